@@ -1,0 +1,47 @@
+# Two entry points for a fresh Debian machine: `make run` and `make test`.
+# Each installs what is missing, builds everything, then runs the product or every test.
+
+NATIVE_BUILD  := build/native
+WINDOWS_BUILD := build/windows
+BENCH_BUILD   := build/bench
+SETUP_EXE     := dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe
+
+.PHONY: run test bench build deps native windows test-native test-web test-windows clean
+
+run: build
+	@echo "Installer: $(abspath $(SETUP_EXE)) ($$(stat -c %s $(SETUP_EXE)) bytes)"
+
+test: build
+	$(MAKE) --no-print-directory test-native test-web test-windows
+
+bench: build
+	bash bench/run.sh
+
+build: deps native windows
+	@mkdir -p dist
+	@cp $(WINDOWS_BUILD)/installer/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe $(SETUP_EXE)
+
+deps:
+	@bash scripts/install-deps.sh
+
+native:
+	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON >/dev/null
+	@cmake --build $(NATIVE_BUILD)
+
+windows: native
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
+	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD)) >/dev/null
+	@cmake --build $(WINDOWS_BUILD)
+
+test-native:
+	cd $(NATIVE_BUILD) && ctest --output-on-failure
+
+test-web:
+	node --test --test-concurrency=1 tests/web/
+
+test-windows:
+	node --test --test-concurrency=1 tests/windows/
+
+clean:
+	rm -rf build dist
