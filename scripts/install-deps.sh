@@ -10,7 +10,7 @@ debian_packages=(
   g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev
   wine wine64 xvfb xdotool imagemagick x11-utils
   nsis zip unzip
-  chromium fonts-noto-core fonts-noto-color-emoji
+  chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
 )
 
 missing=()
