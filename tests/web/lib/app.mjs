@@ -1,0 +1,90 @@
+// Opening the web application the two ways it is used: from its files (as installed) and from a
+// loopback web server (as on the vendor's website), plus readers for what the page stored.
+import { readFile } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { startStaticServer } from './server.mjs';
+
+export const WEBAPP = resolve(dirname(fileURLToPath(import.meta.url)), '../../../webapp');
+export const FILE_URL = pathToFileURL(join(WEBAPP, 'index.html')).href;
+
+export const DB_NAME = 'tovra_house_rent_local_db_v1';
+export const KEYS = {
+  fallback: 'tovra_house_rent_local_db_v1_fallback',
+  auth: 'tovra_house_rent_auth_v1',
+  device: 'tovra_house_rent_device_v1',
+  lang: 'tovra_house_rent_lang_v1',
+  theme: 'tovra_house_rent_theme_v1'
+};
+
+// Both ways of serving the page; `start` gives the page address and a function that stops it.
+export const ORIGINS = [
+  { name: 'file', start: async () => ({ url: FILE_URL, close: async () => {} }) },
+  {
+    name: 'http',
+    start: async () => {
+      const server = await startStaticServer(WEBAPP);
+      return { url: server.url + 'index.html', close: server.close };
+    }
+  }
+];
+
+// Start-up has finished once the navigation is drawn: the steps after it run without waiting.
+export async function waitForStart(page) {
+  await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
+}
+
+export async function openApp(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await waitForStart(page);
+  return page;
+}
+
+export function storedDoc(page) {
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const conn = open.result;
+      if (!conn.objectStoreNames.contains('app')) { conn.close(); resolve(undefined); return; }
+      const get = conn.transaction('app').objectStore('app').get('db');
+      get.onsuccess = () => { conn.close(); resolve(get.result); };
+      get.onerror = () => reject(get.error);
+    };
+  }), DB_NAME);
+}
+
+export function storedKey(page, key) {
+  return page.evaluate((k) => localStorage.getItem(k), key);
+}
+
+export async function navCounters(page) {
+  return page.$$eval('#nav .navbtn', (buttons) => Object.fromEntries(
+    buttons.map((b) => [b.dataset.view, b.querySelector('em') ? b.querySelector('em').textContent : null])));
+}
+
+// Puts a delete button made like the views make theirs on the page and lets the next drawing bind it.
+export async function addDeleteButton(page, collection, id) {
+  await page.evaluate(([c, i]) => {
+    document.body.insertAdjacentHTML('beforeend',
+      `<button class="danger mini testDelete" data-deltype="${c}" data-delid="${i}">x</button>`);
+  }, [collection, id]);
+  await page.click('#nav .navbtn.active');
+}
+
+// Page-side hook for the helpers that no element shows yet: serves app.js with its closure's
+// functions copied onto `window.__tovra` just before start-up. Needs a context whose service
+// workers are blocked, or the worker's cached script would be served instead.
+const INTERNALS = ['money', 'esc', 'tr', 'statusLabel', 'badge', 'head', 'table', 'modal', 'closeModal',
+  'addBtn', 'delBtn', 'field', 'uid', 'today', 'monthKey', 'cloneSeed', 'tenantById', 'leaseByTenant',
+  'save', 'loadDB', 'setLang', 'render', 'renderNav', 'deviceId', 'remoteAuth', 'enter', 'leave', 'showAuth'];
+
+export async function exposeInternals(context) {
+  const source = await readFile(join(WEBAPP, 'app.js'), 'utf8');
+  const anchor = '\n  init();\n})();';
+  if (source.split(anchor).length !== 2) throw new Error('app.js no longer ends with its start-up call');
+  const hook = `\n  window.__tovra = { ${INTERNALS.join(', ')}, get db() { return db; }, set db(value) { db = value; } };`;
+  const patched = source.replace(anchor, hook + anchor);
+  await context.route('**/app.js', (route) => route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: patched }));
+}
