@@ -43,3 +43,11 @@ class FileSystem {
 };
 
 }  // namespace tovra
+
+namespace tovra {
+
+// Creates or empties the file, then writes all of `data` in one piece.
+Status writeWholeFile(FileSystem& fileSystem, const std::string& path, const void* data, std::size_t size,
+                      unsigned mode);
+
+}  // namespace tovra

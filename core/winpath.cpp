@@ -67,7 +67,7 @@ std::string cleanPath(std::string_view path) {
     if (volumeLength == 0 && out.empty() && element.find(':') != std::string_view::npos) out += ".\\";
     out += element;
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');
   return volume + out;
 }
 

@@ -1,0 +1,65 @@
+#include "unzip.hpp"
+
+#include <memory>
+#include <vector>
+
+#include "winpath.hpp"
+#include "zip_reader.hpp"
+
+namespace tovra {
+
+namespace {
+
+constexpr unsigned kFolderMode = 0755;
+constexpr unsigned kFileMode = 0666;
+constexpr std::size_t kCopyBufferSize = 256 * 1024;
+
+Status copyEntry(ZipEntryStream& stream, WritableFile& file, std::vector<unsigned char>& buffer) {
+  for (;;) {
+    std::size_t length = 0;
+    Status status = stream.read(buffer.data(), buffer.size(), length);
+    if (!status.ok()) return status;
+    if (length == 0) return Status::success();
+    status = file.write(buffer.data(), length);
+    if (!status.ok()) return status;
+  }
+}
+
+Status extractFile(FileSystem& fileSystem, ZipReader& reader, const ZipEntry& entry, const std::string& target,
+                   std::vector<unsigned char>& buffer) {
+  Status status = fileSystem.createFolders(parentFolder(target), kFolderMode);
+  if (!status.ok()) return status;
+  std::unique_ptr<ZipEntryStream> stream;
+  status = reader.openEntry(entry, stream);
+  if (!status.ok()) return status;
+  std::unique_ptr<WritableFile> file;
+  status = fileSystem.createFile(target, kFileMode, file);
+  if (!status.ok()) return status;
+  status = copyEntry(*stream, *file, buffer);
+  (void)file->close();
+  return status;
+}
+
+}  // namespace
+
+Status unzip(FileSystem& fileSystem, const std::string& archivePath, const std::string& destination) {
+  std::unique_ptr<ReadableFile> archive;
+  Status status = fileSystem.openForReading(archivePath, archive);
+  if (!status.ok()) return status;
+  std::unique_ptr<ZipReader> reader;
+  status = ZipReader::open(std::move(archive), reader);
+  if (!status.ok()) return status;
+
+  std::vector<unsigned char> buffer(kCopyBufferSize);
+  for (const ZipEntry& entry : reader->entries()) {
+    const std::string name = cleanPath(entry.name);
+    if (isUnsafeEntryName(name)) continue;
+    const std::string target = joinPath({destination, name});
+    status = entry.isFolder() ? fileSystem.createFolders(target, kFolderMode)
+                              : extractFile(fileSystem, *reader, entry, target, buffer);
+    if (!status.ok()) return status;
+  }
+  return Status::success();
+}
+
+}  // namespace tovra

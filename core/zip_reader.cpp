@@ -1,0 +1,260 @@
+#include "zip_reader.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "zip_format.hpp"
+
+namespace tovra {
+
+using namespace zip;
+
+bool ZipEntry::isFolder() const {
+  if (!name.empty() && name.back() == '/') return true;
+  const unsigned system = versionMadeBy >> 8;
+  if (system == kSystemMsDos || system == kSystemNtfs || system == kSystemVfat) {
+    return (externalAttributes & kDosDirectoryAttribute) != 0;
+  }
+  if (system == kSystemUnix || system == kSystemOsX) {
+    return ((externalAttributes >> 16) & kUnixTypeMask) == kUnixDirectory;
+  }
+  return false;
+}
+
+namespace {
+
+constexpr std::size_t kInputChunk = 256 * 1024;
+
+// Checks the running size and CRC-32 of what an entry gave against its record.
+class Verifier {
+ public:
+  explicit Verifier(const ZipEntry& entry) : entry_(entry) {}
+
+  Status take(const void* data, std::size_t length) {
+    produced_ += length;
+    if (produced_ > entry_.uncompressedSize) return Status::failure("entry larger than recorded: " + entry_.name);
+    crc_ = crc32_z(crc_, static_cast<const Bytef*>(data), length);
+    return Status::success();
+  }
+
+  Status finish() const {
+    if (produced_ != entry_.uncompressedSize) return Status::failure("entry size mismatch: " + entry_.name);
+    if (crc_ != entry_.crc32) return Status::failure("CRC-32 mismatch: " + entry_.name);
+    return Status::success();
+  }
+
+ private:
+  const ZipEntry& entry_;
+  std::uint64_t produced_ = 0;
+  uLong crc_ = crc32_z(0, Z_NULL, 0);
+};
+
+class StoredStream : public ZipEntryStream {
+ public:
+  StoredStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
+      : file_(file), entry_(entry), verifier_(entry), offset_(dataOffset), remaining_(entry.compressedSize) {}
+
+  Status read(void* buffer, std::size_t capacity, std::size_t& length) override {
+    length = 0;
+    if (remaining_ == 0) return verifier_.finish();
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining_));
+    Status status = file_.readAt(offset_, buffer, wanted);
+    if (!status.ok()) return status;
+    offset_ += wanted;
+    remaining_ -= wanted;
+    length = wanted;
+    return verifier_.take(buffer, wanted);
+  }
+
+ private:
+  ReadableFile& file_;
+  const ZipEntry& entry_;
+  Verifier verifier_;
+  std::uint64_t offset_;
+  std::uint64_t remaining_;
+};
+
+class DeflateStream : public ZipEntryStream {
+ public:
+  DeflateStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
+      : file_(file), entry_(entry), verifier_(entry), offset_(dataOffset), remaining_(entry.compressedSize) {}
+
+  ~DeflateStream() override {
+    if (started_) inflateEnd(&zstream_);
+  }
+
+  Status start() {
+    std::memset(&zstream_, 0, sizeof zstream_);
+    if (inflateInit2(&zstream_, -MAX_WBITS) != Z_OK) return Status::failure("inflate could not start");
+    started_ = true;
+    input_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kInputChunk, std::max<std::uint64_t>(remaining_, 1))));
+    return Status::success();
+  }
+
+  Status read(void* buffer, std::size_t capacity, std::size_t& length) override {
+    length = 0;
+    if (ended_) return verifier_.finish();
+    zstream_.next_out = static_cast<Bytef*>(buffer);
+    zstream_.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, 1u << 30));
+    while (zstream_.avail_out > 0 && !ended_) {
+      if (zstream_.avail_in == 0 && remaining_ > 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), remaining_));
+        Status status = file_.readAt(offset_, input_.data(), wanted);
+        if (!status.ok()) return status;
+        offset_ += wanted;
+        remaining_ -= wanted;
+        zstream_.next_in = input_.data();
+        zstream_.avail_in = static_cast<uInt>(wanted);
+      }
+      const uInt inputBefore = zstream_.avail_in;
+      const uInt outputBefore = zstream_.avail_out;
+      const int result = inflate(&zstream_, Z_NO_FLUSH);
+      if (result == Z_STREAM_END) {
+        ended_ = true;
+        if (zstream_.avail_in != 0 || remaining_ != 0) return Status::failure("data after deflate stream: " + entry_.name);
+      } else if (result != Z_OK && result != Z_BUF_ERROR) {
+        return Status::failure("damaged deflate data: " + entry_.name);
+      } else if (zstream_.avail_in == inputBefore && zstream_.avail_out == outputBefore && remaining_ == 0) {
+        // No progress and no input left: the stream was cut short.
+        return Status::failure("deflate data cut short: " + entry_.name);
+      }
+    }
+    length = capacity - zstream_.avail_out;
+    if (length == 0 && ended_) return verifier_.finish();
+    return verifier_.take(buffer, length);
+  }
+
+ private:
+  ReadableFile& file_;
+  const ZipEntry& entry_;
+  Verifier verifier_;
+  std::uint64_t offset_;
+  std::uint64_t remaining_;
+  z_stream zstream_{};
+  bool started_ = false;
+  bool ended_ = false;
+  std::vector<unsigned char> input_;
+};
+
+}  // namespace
+
+Status ZipReader::open(std::unique_ptr<ReadableFile> file, std::unique_ptr<ZipReader>& reader) {
+  std::unique_ptr<ZipReader> opened(new ZipReader(std::move(file)));
+  Status status = opened->readCentralDirectory();
+  if (!status.ok()) return status;
+  reader = std::move(opened);
+  return Status::success();
+}
+
+Status ZipReader::readCentralDirectory() {
+  const std::uint64_t fileSize = file_->size();
+  if (fileSize < kEndOfCentralDirectorySize) return Status::failure("not a ZIP archive: too short");
+
+  // The end record sits in the last 22 bytes plus at most a 65535-byte comment.
+  const std::size_t tailSize =
+      static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndOfCentralDirectorySize + kMaxCommentSize));
+  std::vector<unsigned char> tail(tailSize);
+  const std::uint64_t tailOffset = fileSize - tailSize;
+  Status status = file_->readAt(tailOffset, tail.data(), tailSize);
+  if (!status.ok()) return status;
+
+  const unsigned char* end = nullptr;
+  for (std::size_t at = tailSize - kEndOfCentralDirectorySize + 1; at-- > 0;) {
+    const unsigned char* candidate = tail.data() + at;
+    if (readLe32(candidate) != kEndOfCentralDirectorySignature) continue;
+    if (at + kEndOfCentralDirectorySize + readLe16(candidate + 20) == tailSize) {
+      end = candidate;
+      break;
+    }
+  }
+  if (end == nullptr) return Status::failure("not a ZIP archive: no end of central directory");
+
+  const std::uint16_t diskNumber = readLe16(end + 4);
+  const std::uint16_t directoryDisk = readLe16(end + 6);
+  const std::uint16_t entriesOnDisk = readLe16(end + 8);
+  const std::uint16_t entryCount = readLe16(end + 10);
+  const std::uint32_t directorySize = readLe32(end + 12);
+  const std::uint32_t directoryOffset = readLe32(end + 16);
+  if (diskNumber != 0 || directoryDisk != 0 || entriesOnDisk != entryCount) {
+    return Status::failure("multi-disk ZIP archives are not supported");
+  }
+  if (entryCount == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+    return Status::failure("ZIP64 archives are not supported");
+  }
+  const std::uint64_t endOffset = tailOffset + static_cast<std::uint64_t>(end - tail.data());
+  if (static_cast<std::uint64_t>(directoryOffset) + directorySize > endOffset) {
+    return Status::failure("central directory outside the archive");
+  }
+
+  std::vector<unsigned char> directory(directorySize);
+  status = file_->readAt(directoryOffset, directory.data(), directory.size());
+  if (!status.ok()) return status;
+
+  std::size_t at = 0;
+  for (unsigned index = 0; index < entryCount; ++index) {
+    if (directory.size() - at < kCentralHeaderSize || readLe32(directory.data() + at) != kCentralHeaderSignature) {
+      return Status::failure("damaged central directory");
+    }
+    const unsigned char* header = directory.data() + at;
+    const std::size_t nameLength = readLe16(header + 28);
+    const std::size_t extraLength = readLe16(header + 30);
+    const std::size_t commentLength = readLe16(header + 32);
+    const std::size_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
+    if (directory.size() - at < recordSize) return Status::failure("damaged central directory");
+
+    ZipEntry entry;
+    entry.versionMadeBy = readLe16(header + 4);
+    entry.flags = readLe16(header + 8);
+    entry.method = readLe16(header + 10);
+    entry.crc32 = readLe32(header + 16);
+    entry.compressedSize = readLe32(header + 20);
+    entry.uncompressedSize = readLe32(header + 24);
+    entry.externalAttributes = readLe32(header + 38);
+    entry.localHeaderOffset = readLe32(header + 42);
+    entry.name.assign(reinterpret_cast<const char*>(header + kCentralHeaderSize), nameLength);
+    if (entry.compressedSize == 0xFFFFFFFF || entry.uncompressedSize == 0xFFFFFFFF ||
+        entry.localHeaderOffset == 0xFFFFFFFF) {
+      return Status::failure("ZIP64 archives are not supported");
+    }
+    if (entry.localHeaderOffset >= directoryOffset) return Status::failure("entry outside the archive: " + entry.name);
+    entries_.push_back(std::move(entry));
+    at += recordSize;
+  }
+  centralDirectoryOffset_ = directoryOffset;
+  return Status::success();
+}
+
+Status ZipReader::openEntry(const ZipEntry& entry, std::unique_ptr<ZipEntryStream>& stream) {
+  if (entry.flags & kFlagEncrypted) return Status::failure("encrypted entry: " + entry.name);
+  if (entry.method != kMethodStored && entry.method != kMethodDeflate) {
+    return Status::failure("unsupported compression method " + std::to_string(entry.method) + ": " + entry.name);
+  }
+  if (centralDirectoryOffset_ - entry.localHeaderOffset < kLocalHeaderSize) {
+    return Status::failure("damaged local header: " + entry.name);
+  }
+  unsigned char header[kLocalHeaderSize];
+  Status status = file_->readAt(entry.localHeaderOffset, header, sizeof header);
+  if (!status.ok()) return status;
+  if (readLe32(header) != kLocalHeaderSignature) return Status::failure("damaged local header: " + entry.name);
+
+  // The local header's own sizes may be zero (data descriptor); the central record's are used.
+  const std::uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + readLe16(header + 26) + readLe16(header + 28);
+  if (dataOffset > centralDirectoryOffset_ || centralDirectoryOffset_ - dataOffset < entry.compressedSize) {
+    return Status::failure("entry data outside the archive: " + entry.name);
+  }
+
+  if (entry.method == kMethodStored) {
+    if (entry.compressedSize != entry.uncompressedSize) return Status::failure("stored entry sizes differ: " + entry.name);
+    stream = std::make_unique<StoredStream>(*file_, entry, dataOffset);
+    return Status::success();
+  }
+  auto deflated = std::make_unique<DeflateStream>(*file_, entry, dataOffset);
+  status = deflated->start();
+  if (!status.ok()) return status;
+  stream = std::move(deflated);
+  return Status::success();
+}
+
+}  // namespace tovra

@@ -1,0 +1,121 @@
+#include "unzip.hpp"
+
+#include <gtest/gtest.h>
+
+#include "posix/posix_filesystem.hpp"
+#include "temp_folder.hpp"
+#include "zip_writer.hpp"
+
+namespace tovra {
+namespace {
+
+using testing::TempFolder;
+using Listing = std::vector<std::string>;
+
+ZipWriterEntry fileEntry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
+  ZipWriterEntry entry;
+  entry.name = name;
+  entry.content = content;
+  entry.method = method;
+  return entry;
+}
+
+// Writes the archive beside a "dest" folder inside `work`, extracts it there and returns the status.
+Status extract(const TempFolder& work, const std::vector<ZipWriterEntry>& entries) {
+  std::string bytes;
+  EXPECT_TRUE(buildZip(entries, bytes).ok());
+  work.write("archive.zip", bytes);
+  PosixFileSystem fileSystem;
+  return unzip(fileSystem, work / "archive.zip", work / "dest");
+}
+
+TEST(Unzip, SkipsNamesThatLeaveTheDestination) {
+  const char* unsafeNames[] = {"../x.txt",      "a/../../x.txt",  "..",       "...",       "..data/x",
+                               "..\\y.txt",     "a\\..\\..\\y.txt", "C:/x.txt", "c:\\x.txt", "//server/share/x.txt",
+                               "\\\\server\\share\\y.txt"};
+  TempFolder work;
+  std::vector<ZipWriterEntry> entries;
+  for (const char* name : unsafeNames) entries.push_back(fileEntry(name, "escaped"));
+  entries.push_back(fileEntry("inside.txt", "kept"));
+  ASSERT_TRUE(extract(work, entries).ok());
+  EXPECT_EQ(work.listing(), (Listing{"archive.zip", "dest/", "dest/inside.txt"}));
+}
+
+TEST(Unzip, LandsCleanedNamesInsideTheDestination) {
+  TempFolder work;
+  ASSERT_TRUE(extract(work, {fileEntry("/x.txt", "root"), fileEntry("a/../b.txt", "b"), fileEntry("a//b/./c.txt", "c"),
+                             fileEntry("back\\slash.txt", "s")})
+                  .ok());
+  EXPECT_EQ(work.listing(), (Listing{"archive.zip", "dest/", "dest/a/", "dest/a/b/", "dest/a/b/c.txt", "dest/b.txt",
+                                     "dest/back/", "dest/back/slash.txt", "dest/x.txt"}));
+  EXPECT_EQ(work.read("dest/x.txt"), "root");
+  EXPECT_EQ(work.read("dest/a/b/c.txt"), "c");
+}
+
+TEST(Unzip, CreatesFoldersAsNeeded) {
+  TempFolder work;
+  ZipWriterEntry attributeFolder = fileEntry("dosfolder", "", 0);
+  attributeFolder.versionMadeBy = 20;  // MS-DOS
+  attributeFolder.externalAttributes = 0x10;
+  ZipWriterEntry symlink = fileEntry("link", "target/of/link", 0);
+  symlink.externalAttributes = 0120777u << 16;
+  ASSERT_TRUE(extract(work, {fileEntry("assets/icon.svg", "<svg/>"), folderEntry("assets/"), folderEntry("./"),
+                             attributeFolder, symlink, folderEntry("empty/")})
+                  .ok());
+  EXPECT_EQ(work.listing(), (Listing{"archive.zip", "dest/", "dest/assets/", "dest/assets/icon.svg", "dest/dosfolder/",
+                                     "dest/empty/", "dest/link"}));
+  EXPECT_EQ(work.read("dest/link"), "target/of/link");  // a plain file holding the link text
+}
+
+TEST(Unzip, LaterDuplicateOverwrites) {
+  TempFolder work;
+  ASSERT_TRUE(extract(work, {fileEntry("same.txt", "first, longer content"), fileEntry("same.txt", "second")}).ok());
+  EXPECT_EQ(work.read("dest/same.txt"), "second");
+}
+
+TEST(Unzip, EmptyArchiveWritesNothing) {
+  TempFolder work;
+  ASSERT_TRUE(extract(work, {}).ok());
+  EXPECT_EQ(work.listing(), (Listing{"archive.zip"}));
+}
+
+TEST(Unzip, StopsAtTheFirstErrorKeepingWhatCameBefore) {
+  ZipWriterEntry wrongCrc = fileEntry("bad.txt", "decompressed bytes");
+  wrongCrc.recordedCrc = 0xDEADBEEF;
+  const struct {
+    const char* what;
+    std::vector<ZipWriterEntry> entries;
+    Listing after;
+  } cases[] = {
+      {"unsupported method",
+       {fileEntry("before.txt", "b"), fileEntry("odd.txt", "x", 14), fileEntry("after.txt", "a")},
+       {"archive.zip", "dest/", "dest/before.txt"}},
+      {"CRC mismatch",
+       {fileEntry("before.txt", "b"), wrongCrc, fileEntry("after.txt", "a")},
+       {"archive.zip", "dest/", "dest/bad.txt", "dest/before.txt"}},
+      {"file entry cleaning to the destination", {fileEntry("before.txt", "b"), fileEntry("a/..", "")},
+       {"archive.zip", "dest/", "dest/before.txt"}},
+      {"file where a folder exists", {folderEntry("x/"), fileEntry("x", "file")}, {"archive.zip", "dest/", "dest/x/"}},
+      {"folder where a file exists", {fileEntry("y", "file"), folderEntry("y/")}, {"archive.zip", "dest/", "dest/y"}},
+  };
+  for (const auto& c : cases) {
+    TempFolder work;
+    EXPECT_FALSE(extract(work, c.entries).ok()) << c.what;
+    EXPECT_EQ(work.listing(), c.after) << c.what;
+  }
+  TempFolder work;
+  ASSERT_FALSE(extract(work, {wrongCrc}).ok());
+  EXPECT_EQ(work.read("dest/bad.txt"), "decompressed bytes");  // written before the check failed
+}
+
+TEST(Unzip, NotAnArchiveWritesNothing) {
+  TempFolder work;
+  work.write("archive.zip", "plain text, not an archive");
+  PosixFileSystem fileSystem;
+  EXPECT_FALSE(unzip(fileSystem, work / "archive.zip", work / "dest").ok());
+  EXPECT_FALSE(unzip(fileSystem, work / "missing.zip", work / "dest").ok());
+  EXPECT_EQ(work.listing(), (Listing{"archive.zip"}));
+}
+
+}  // namespace
+}  // namespace tovra
