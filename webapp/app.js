@@ -189,7 +189,9 @@
 
   async function loadDB() {
     try {
-      return await readStored();
+      const stored = await readStored();
+      // Saves that missed IndexedDB left the only copy in the fallback; it beats seeding over it.
+      return stored === undefined ? readFallback() : stored;
     } catch (e) {
       return readFallback();
     }

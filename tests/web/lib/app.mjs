@@ -41,6 +41,16 @@ export async function openApp(context, url) {
   return page;
 }
 
+// A session left by an earlier login, so that start-up enters the shell; written only when none is
+// stored, so a logout in the test still counts.
+export async function keepSession(context) {
+  await context.addInitScript((key) => {
+    if (localStorage.getItem(key) === null) {
+      localStorage.setItem(key, JSON.stringify({ user: { name: 'test' }, deviceId: 'DEV-TEST0000', offline: false, last: new Date().toISOString() }));
+    }
+  }, KEYS.auth);
+}
+
 export function storedDoc(page) {
   return page.evaluate((name) => new Promise((resolve, reject) => {
     const open = indexedDB.open(name);
@@ -64,13 +74,38 @@ export async function navCounters(page) {
     buttons.map((b) => [b.dataset.view, b.querySelector('em') ? b.querySelector('em').textContent : null])));
 }
 
-// Puts a delete button made like the views make theirs on the page and lets the next drawing bind it.
-export async function addDeleteButton(page, collection, id) {
+// Deletes through the generic delete: puts a button made like the views make theirs on the page,
+// lets a drawing bind it, presses it and answers the question.
+export async function deleteThroughButton(page, collection, id, { confirm = true } = {}) {
   await page.evaluate(([c, i]) => {
     document.body.insertAdjacentHTML('beforeend',
-      `<button class="danger mini testDelete" data-deltype="${c}" data-delid="${i}">x</button>`);
+      `<button class="danger mini" id="testDelete" data-deltype="${c}" data-delid="${i}">x</button>`);
   }, [collection, id]);
   await page.click('#nav .navbtn.active');
+  let question = null;
+  page.once('dialog', (dialog) => {
+    question = { type: dialog.type(), message: dialog.message() };
+    return confirm ? dialog.accept() : dialog.dismiss();
+  });
+  await page.click('#testDelete');
+  await page.evaluate(() => document.getElementById('testDelete').remove());
+  return question;
+}
+
+// Polls the stored document until `check` accepts it; gives the last one read either way.
+export async function waitForStored(page, check, read = storedDoc) {
+  let doc;
+  for (let i = 0; i < 100; i++) {
+    doc = await read(page);
+    if (doc && check(doc)) return doc;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return doc;
+}
+
+export async function fallbackDoc(page) {
+  const text = await storedKey(page, KEYS.fallback);
+  return text === null ? undefined : JSON.parse(text);
 }
 
 // Page-side hook for the helpers that no element shows yet: serves app.js with its closure's

@@ -1,0 +1,176 @@
+// The local database: first start, restarts, the fallback copy and a save that cannot be stored.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
+import {
+  ORIGINS, KEYS, keepSession, openApp, storedDoc, storedKey, fallbackDoc, navCounters, deleteThroughButton, waitForStored
+} from './lib/app.mjs';
+
+const SEED_IDS = {
+  properties: ['PR-001'],
+  units: ['U-101', 'U-102', 'U-201', 'U-202'],
+  tenants: ['T-001', 'T-002'],
+  leases: ['L-001', 'L-002'],
+  payments: ['RC-001', 'RC-002'],
+  utilities: ['UB-001', 'UB-002'],
+  vehicles: ['V-001'],
+  maintenance: ['M-001'],
+  visitors: ['VS-001'],
+  expenses: ['EX-001'],
+  notices: ['N-001']
+};
+const DELETABLE = Object.keys(SEED_IDS).filter((name) => name !== 'properties');
+const ids = (doc) => Object.fromEntries(Object.keys(SEED_IDS).map((name) => [name, doc[name].map((r) => r.id)]));
+
+// Ways for the page's storage to fail, installed before the page's own script runs.
+const FAILURES = {
+  'IndexedDB cannot be opened': () => {
+    IDBFactory.prototype.open = function () { throw new DOMException('switched off', 'UnknownError'); };
+  },
+  'IndexedDB refuses the write': () => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('disk full', 'QuotaExceededError'); };
+  }
+};
+const FALLBACK_FULL = () => {
+  window.fallbackFull = true;
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    if (window.fallbackFull && key.endsWith('_fallback')) throw new DOMException('full', 'QuotaExceededError');
+    return setItem.call(this, key, value);
+  };
+};
+
+for (const origin of ORIGINS) {
+  describe(`local database, page from ${origin.name}`, () => {
+    let site;
+    before(async () => { site = await origin.start(); });
+    after(() => site.close());
+
+    test('the first start stores the seed; a restart loads the stored document', async () => {
+      const profile = await newProfile();
+      try {
+        let context = await launch(profile);
+        await keepSession(context);
+        await context.addInitScript(() => {
+          window.writeOptions = [];
+          const transaction = IDBDatabase.prototype.transaction;
+          IDBDatabase.prototype.transaction = function (store, mode, options) {
+            if (mode === 'readwrite') window.writeOptions.push(options);
+            return transaction.apply(this, arguments);
+          };
+        });
+        let page = await openApp(context, site.url);
+        const seeded = await storedDoc(page);
+        assert.deepEqual(Object.keys(seeded), ['settings', ...Object.keys(SEED_IDS)]);
+        assert.deepEqual(ids(seeded), SEED_IDS);
+        assert.deepEqual(await page.evaluate(() => window.writeOptions), [{ durability: 'strict' }]);
+        assert.deepEqual(await navCounters(page), { ...Object.fromEntries(Object.keys(await navCounters(page)).map((k) => [k, null])), tenants: '2', maintenance: '1' });
+
+        await deleteThroughButton(page, 'tenants', 'T-001');
+        await waitForStored(page, (doc) => doc.tenants.length === 1);
+        await context.close();
+
+        context = await launch(profile);
+
+        await keepSession(context);
+        page = await openApp(context, site.url);
+        const reloaded = await storedDoc(page);
+        assert.deepEqual(reloaded.tenants.map((t) => t.id), ['T-002']);
+        assert.deepEqual(reloaded.units, seeded.units);
+        assert.equal((await navCounters(page)).tenants, '1');
+        await context.close();
+      } finally {
+        await removeProfile(profile);
+      }
+    });
+
+    test('after every record is deleted a restart shows empty collections, not the seed', async () => {
+      const profile = await newProfile();
+      try {
+        let context = await launch(profile);
+        await keepSession(context);
+        let page = await openApp(context, site.url);
+        for (const name of DELETABLE) {
+          for (const id of SEED_IDS[name]) await deleteThroughButton(page, name, id);
+        }
+        await waitForStored(page, (doc) => DELETABLE.every((name) => doc[name].length === 0));
+        await context.close();
+
+        context = await launch(profile);
+
+        await keepSession(context);
+        page = await openApp(context, site.url);
+        const doc = await storedDoc(page);
+        for (const name of DELETABLE) assert.deepEqual(doc[name], [], name);
+        assert.deepEqual(doc.properties.map((p) => p.id), ['PR-001']);
+        assert.equal((await navCounters(page)).tenants, null);
+        assert.equal((await navCounters(page)).maintenance, null);
+        await context.close();
+      } finally {
+        await removeProfile(profile);
+      }
+    });
+
+    for (const [failure, install] of Object.entries(FAILURES)) {
+      test(`${failure}: changes go to the fallback copy and survive a restart`, async () => {
+        const profile = await newProfile();
+        try {
+          let context = await launch(profile);
+          await keepSession(context);
+          await context.addInitScript(install);
+          let page = await openApp(context, site.url);
+          assert.deepEqual(ids(await fallbackDoc(page)), SEED_IDS);
+          await deleteThroughButton(page, 'notices', 'N-001');
+          await waitForStored(page, (doc) => doc.notices.length === 0, fallbackDoc);
+          await context.close();
+
+          context = await launch(profile);
+
+          await keepSession(context);
+          await context.addInitScript(install);
+          page = await openApp(context, site.url);
+          const doc = await fallbackDoc(page);
+          assert.deepEqual(doc.notices, []);
+          assert.deepEqual(doc.tenants.map((t) => t.id), SEED_IDS.tenants);
+          assert.equal(await page.isVisible('#saveWarning'), false);
+          await context.close();
+        } finally {
+          await removeProfile(profile);
+        }
+      });
+    }
+
+    test('both writes failing: a warning in the current language, the page keeps working, the next save clears it', async () => {
+      const profile = await newProfile();
+      try {
+        const context = await launch(profile);
+        await keepSession(context);
+        await context.addInitScript(FAILURES['IndexedDB cannot be opened']);
+        await context.addInitScript(FALLBACK_FULL);
+        const page = await openApp(context, site.url);
+        const warning = page.locator('#saveWarning');
+        assert.equal(await warning.isVisible(), true);
+        assert.equal(await warning.textContent(),
+          'এই পরিবর্তন এই ডিভাইসে সংরক্ষণ করা যায়নি। তথ্য হারানো এড়াতে এখনই ব্যাকআপ ডাউনলোড করুন।');
+
+        await page.click('.topbar [data-lang="en"]');
+        assert.equal(await warning.textContent(),
+          'This change could not be saved on this device. Download a backup now so that nothing is lost.');
+
+        await deleteThroughButton(page, 'tenants', 'T-002');
+        assert.equal((await navCounters(page)).tenants, '1');
+        assert.equal(await warning.isVisible(), true);
+        assert.equal(await storedKey(page, KEYS.fallback), null);
+
+        await page.evaluate(() => { window.fallbackFull = false; });
+        await deleteThroughButton(page, 'maintenance', 'M-001');
+        const saved = await waitForStored(page, (doc) => doc.maintenance.length === 0, fallbackDoc);
+        assert.deepEqual(saved.tenants.map((t) => t.id), ['T-001']);
+        await page.waitForSelector('#saveWarning', { state: 'hidden' });
+        await context.close();
+      } finally {
+        await removeProfile(profile);
+      }
+    });
+  });
+}
