@@ -15,7 +15,9 @@ test: build
 	$(MAKE) --no-print-directory test-native test-web test-windows
 
 bench: build
-	bash bench/run.sh
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) --target bench_tools
+	BENCH_BUILD=$(BENCH_BUILD) bash bench/run.sh
 
 build: deps native windows
 	@mkdir -p dist
