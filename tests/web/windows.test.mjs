@@ -1,0 +1,46 @@
+// Two windows of the application on one browser profile, as when the launcher is started twice.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
+import { ORIGINS, keepSession, openApp, storedDoc, navCounters, deleteThroughButton, waitForStored } from './lib/app.mjs';
+
+async function waitForCounter(page, key, value) {
+  await page.waitForFunction(([k, v]) => {
+    const em = document.querySelector(`#nav [data-view="${k}"] em`);
+    return (em ? em.textContent : null) === v;
+  }, [key, value]);
+}
+
+for (const origin of ORIGINS) {
+  describe(`two windows on one profile, page from ${origin.name}`, () => {
+    let site;
+    before(async () => { site = await origin.start(); });
+    after(() => site.close());
+
+    test('a change made in one window is neither lost nor overwritten by the other', async () => {
+      const profile = await newProfile();
+      try {
+        const context = await launch(profile);
+        await keepSession(context);
+        const first = await openApp(context, site.url);
+        const second = await openApp(context, site.url);
+
+        await deleteThroughButton(first, 'tenants', 'T-001');
+        await waitForCounter(second, 'tenants', '1');
+
+        await deleteThroughButton(second, 'maintenance', 'M-001');
+        await waitForCounter(first, 'maintenance', null);
+
+        await deleteThroughButton(first, 'notices', 'N-001');
+        const doc = await waitForStored(first, (d) => d.notices.length === 0);
+        assert.deepEqual(doc.tenants.map((t) => t.id), ['T-002']);
+        assert.deepEqual(doc.maintenance, []);
+        assert.deepEqual(doc.notices, []);
+        assert.deepEqual(await navCounters(second), await navCounters(first));
+        await context.close();
+      } finally {
+        await removeProfile(profile);
+      }
+    });
+  });
+}
