@@ -4,6 +4,7 @@ import { readFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { startStaticServer } from './server.mjs';
+import { launch, newProfile, removeProfile } from './chromium.mjs';
 
 export const WEBAPP = resolve(dirname(fileURLToPath(import.meta.url)), '../../../webapp');
 export const FILE_URL = pathToFileURL(join(WEBAPP, 'index.html')).href;
@@ -122,4 +123,23 @@ export async function exposeInternals(context) {
   const hook = `\n  window.__tovra = { ${INTERNALS.join(', ')}, get db() { return db; }, set db(value) { db = value; } };`;
   const patched = source.replace(anchor, hook + anchor);
   await context.route('**/app.js', (route) => route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: patched }));
+}
+
+// A fresh profile and a page from the loopback server with the closure's helpers reachable as
+// `window.__tovra`; `close` undoes all of it.
+export async function openWithInternals({ session = true, beforeStart = async () => {}, options = {} } = {}) {
+  const server = await startStaticServer(WEBAPP);
+  const profile = await newProfile();
+  const context = await launch(profile, { serviceWorkers: 'block', ...options });
+  await exposeInternals(context);
+  if (session) await keepSession(context);
+  const page = await context.newPage();
+  await beforeStart(page);
+  await page.goto(server.url + 'index.html');
+  await waitForStart(page);
+  return {
+    page,
+    context,
+    close: async () => { await context.close(); await server.close(); await removeProfile(profile); }
+  };
 }
