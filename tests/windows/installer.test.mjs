@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { WineSession, WINDOWS_BUILD, listing } from './lib/wine.mjs';
 import {
-  SETUP_EXE, SETUP_CAPTION, PAYLOAD_ENTRIES, EDGE, userEnvironment, installRootOf, fakeSystemPrograms,
+  SETUP_EXE, SETUP_CAPTION, PAYLOAD_ENTRIES, EDGE, PROGRAM_FILES_X86, userEnvironment, installRootOf, fakeSystemPrograms,
   removePowerShell, clearRecords, recordOf, recordPath,
 } from './lib/fixture.mjs';
 
@@ -52,7 +52,7 @@ function shortcutScript(linkPath, launcher, root) {
 
 test('Yes installs the payload and the launcher, writes the link and starts the launcher', async () => {
   const env = userEnvironment('Karim');
-  wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `C:\\PF86\\${EDGE}`);
+  wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `${PROGRAM_FILES_X86}\\${EDGE}`);
   const { status, boxes } = await install(env, [['Return'], ['Return']]);
   assert.equal(status, 0);
   assert.deepEqual(boxes, [box(CONSENT, 0x24), box(DONE, 0x40)]);
@@ -118,7 +118,7 @@ test('A failed shortcut is reported as not made, and the app still opens', async
     ['PowerShell missing', (env) => { removePowerShell(wine); return env; }],
   ]) {
     const env = prepare(userEnvironment('Salma'));
-    wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `C:\\PF86\\${EDGE}`);
+    wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `${PROGRAM_FILES_X86}\\${EDGE}`);
     const { status, boxes } = await install(env, [['Return'], ['Return']]);
     assert.equal(status, 0, what);
     assert.deepEqual(boxes, [box(CONSENT, 0x24), box(DONE_WITHOUT_LINK, 0x40)], what);
@@ -134,7 +134,7 @@ test('User folders with quotes, blanks, #, parentheses and Bengali letters', asy
       url: 'Rahim%E2%80%99s%20Home%20%232%20%28%E0%A6%A2%E0%A6%BE%E0%A6%95%E0%A6%BE%29' },
     { user: '\u2018Q\u201A\u201B', quoted: '\u2018\u2018Q\u201A\u201A\u201B\u201B', url: '%E2%80%98Q%E2%80%9A%E2%80%9B' },
   ];
-  wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `C:\\PF86\\${EDGE}`);
+  wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `${PROGRAM_FILES_X86}\\${EDGE}`);
   for (const { user, quoted, url } of cases) {
     const env = userEnvironment(user);
     const { status } = await install(env, [['Return'], ['Return']]);

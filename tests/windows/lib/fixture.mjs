@@ -17,6 +17,9 @@ export const PAYLOAD_ENTRIES = [
 ];
 
 export const EDGE = 'Microsoft\\Edge\\Application\\msedge.exe';
+// Wine sets ProgramFiles itself for every process, so the stand-ins go to the real folders.
+export const PROGRAM_FILES = 'C:\\Program Files';
+export const PROGRAM_FILES_X86 = 'C:\\Program Files (x86)';
 export const CHROME = 'Google\\Chrome\\Application\\chrome.exe';
 
 // The environment of a user whose profile folder is C:\users\<userName>.
@@ -25,8 +28,7 @@ export function userEnvironment(userName, extra = {}) {
   return {
     USERPROFILE: profile,
     LOCALAPPDATA: `${profile}\\AppData\\Local`,
-    ProgramFiles: 'C:\\PF64',
-    'ProgramFiles(x86)': 'C:\\PF86',
+    'ProgramFiles(x86)': PROGRAM_FILES_X86,
     TOVRA_RECORD_DIR: RECORDS,
     ...extra,
   };
