@@ -1,0 +1,68 @@
+// The shipped payload.zip: the fixed entry order, a stored folder entry first, deflated files,
+// and the same bytes on every build of the same files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "posix/posix_filesystem.hpp"
+#include "temp_folder.hpp"
+#include "zip_reader.hpp"
+
+namespace tovra {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+TEST(Payload, HoldsTheWebApplicationInItsFixedOrder) {
+  PosixFileSystem fileSystem;
+  std::unique_ptr<ReadableFile> file;
+  ASSERT_TRUE(fileSystem.openForReading(TOVRA_PAYLOAD_ZIP, file).ok());
+  std::unique_ptr<ZipReader> reader;
+  ASSERT_TRUE(ZipReader::open(std::move(file), reader).ok());
+
+  const std::vector<std::string> expected = {
+      "assets/",       "assets/tenant1.svg", "assets/icon.svg", "assets/photo-placeholder.svg", "assets/id-back.svg",
+      "assets/rental-bg.svg", "assets/id-front.svg", "assets/tenant2.svg", "index.html", "manifest.json",
+      "config.js",     "sw.js",              "app.js",          "styles.css"};
+  std::vector<std::string> names;
+  for (const ZipEntry& entry : reader->entries()) names.push_back(entry.name);
+  ASSERT_EQ(names, expected);
+
+  const ZipEntry& folder = reader->entries()[0];
+  EXPECT_TRUE(folder.isFolder());
+  EXPECT_EQ(folder.method, 0);
+  EXPECT_EQ(folder.uncompressedSize, 0u);
+  for (std::size_t i = 1; i < reader->entries().size(); ++i) {
+    const ZipEntry& entry = reader->entries()[i];
+    EXPECT_FALSE(entry.isFolder()) << entry.name;
+    EXPECT_EQ(entry.method, 8) << entry.name;
+    std::unique_ptr<ZipEntryStream> stream;
+    ASSERT_TRUE(reader->openEntry(entry, stream).ok());
+    std::string content(entry.uncompressedSize + 1, '\0');
+    std::size_t length = 0;
+    std::string whole;
+    do {
+      ASSERT_TRUE(stream->read(content.data(), content.size(), length).ok()) << entry.name;
+      whole.append(content.data(), length);
+    } while (length > 0);
+    EXPECT_EQ(whole, readFile(std::string(TOVRA_WEBAPP_DIR) + "/" + entry.name)) << entry.name;
+  }
+}
+
+TEST(Payload, SameFilesGiveTheSameBytes) {
+  testing::TempFolder folder;
+  const std::string command = std::string(TOVRA_MAKE_PAYLOAD) + " " + TOVRA_ENTRY_LIST + " " + TOVRA_WEBAPP_DIR + " " +
+                              (folder / "again.zip");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(readFile(folder / "again.zip"), readFile(TOVRA_PAYLOAD_ZIP));
+}
+
+}  // namespace
+}  // namespace tovra
