@@ -25,9 +25,18 @@ Status copyEntry(ZipEntryStream& stream, WritableFile& file, std::vector<unsigne
   }
 }
 
+// Creates a file's folder, skipping the work when the previous file went to the same one.
+Status createParentFolder(FileSystem& fileSystem, const std::string& target, std::string& lastParent) {
+  std::string parent = parentFolder(target);
+  if (parent == lastParent) return Status::success();
+  Status status = fileSystem.createFolders(parent, kFolderMode);
+  if (status.ok()) lastParent = std::move(parent);
+  return status;
+}
+
 Status extractFile(FileSystem& fileSystem, ZipReader& reader, const ZipEntry& entry, const std::string& target,
-                   std::vector<unsigned char>& buffer) {
-  Status status = fileSystem.createFolders(parentFolder(target), kFolderMode);
+                   std::vector<unsigned char>& buffer, std::string& lastParent) {
+  Status status = createParentFolder(fileSystem, target, lastParent);
   if (!status.ok()) return status;
   std::unique_ptr<ZipEntryStream> stream;
   status = reader.openEntry(entry, stream);
@@ -51,12 +60,13 @@ Status unzip(FileSystem& fileSystem, const std::string& archivePath, const std::
   if (!status.ok()) return status;
 
   std::vector<unsigned char> buffer(kCopyBufferSize);
+  std::string lastParent;
   for (const ZipEntry& entry : reader->entries()) {
     const std::string name = cleanPath(entry.name);
     if (isUnsafeEntryName(name)) continue;
     const std::string target = joinPath({destination, name});
     status = entry.isFolder() ? fileSystem.createFolders(target, kFolderMode)
-                              : extractFile(fileSystem, *reader, entry, target, buffer);
+                              : extractFile(fileSystem, *reader, entry, target, buffer, lastParent);
     if (!status.ok()) return status;
   }
   return Status::success();

@@ -89,7 +89,9 @@ class DeflateStream : public ZipEntryStream {
     std::memset(&zstream_, 0, sizeof zstream_);
     if (inflateInit2(&zstream_, -MAX_WBITS) != Z_OK) return Status::failure("inflate could not start");
     started_ = true;
-    input_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kInputChunk, std::max<std::uint64_t>(remaining_, 1))));
+    // Left uninitialised: every byte is read from the archive before inflate sees it.
+    inputSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(kInputChunk, std::max<std::uint64_t>(remaining_, 1)));
+    input_.reset(new unsigned char[inputSize_]);
     return Status::success();
   }
 
@@ -100,12 +102,12 @@ class DeflateStream : public ZipEntryStream {
     zstream_.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, 1u << 30));
     while (zstream_.avail_out > 0 && !ended_) {
       if (zstream_.avail_in == 0 && remaining_ > 0) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(input_.size(), remaining_));
-        Status status = file_.readAt(offset_, input_.data(), wanted);
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(inputSize_, remaining_));
+        Status status = file_.readAt(offset_, input_.get(), wanted);
         if (!status.ok()) return status;
         offset_ += wanted;
         remaining_ -= wanted;
-        zstream_.next_in = input_.data();
+        zstream_.next_in = input_.get();
         zstream_.avail_in = static_cast<uInt>(wanted);
       }
       const uInt inputBefore = zstream_.avail_in;
@@ -135,7 +137,8 @@ class DeflateStream : public ZipEntryStream {
   z_stream zstream_{};
   bool started_ = false;
   bool ended_ = false;
-  std::vector<unsigned char> input_;
+  std::unique_ptr<unsigned char[]> input_;
+  std::size_t inputSize_ = 0;
 };
 
 }  // namespace
