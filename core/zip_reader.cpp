@@ -51,35 +51,53 @@ class Verifier {
   uLong crc_ = crc32_z(0, Z_NULL, 0);
 };
 
-class StoredStream : public ZipEntryStream {
+// An entry's raw bytes in the archive, read front to back.
+class EntryBytes {
  public:
-  StoredStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
-      : file_(file), entry_(entry), verifier_(entry), offset_(dataOffset), remaining_(entry.compressedSize) {}
+  EntryBytes(ReadableFile& file, std::uint64_t offset, std::uint64_t length)
+      : file_(file), offset_(offset), remaining_(length) {}
 
-  Status read(void* buffer, std::size_t capacity, std::size_t& length) override {
-    length = 0;
-    if (remaining_ == 0) return verifier_.finish();
-    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining_));
-    Status status = file_.readAt(offset_, buffer, wanted);
+  bool exhausted() const { return remaining_ == 0; }
+  std::uint64_t remaining() const { return remaining_; }
+
+  // Reads up to `capacity` bytes into `buffer`.
+  Status next(void* buffer, std::size_t capacity, std::size_t& length) {
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining_));
+    Status status = file_.readAt(offset_, buffer, length);
     if (!status.ok()) return status;
-    offset_ += wanted;
-    remaining_ -= wanted;
-    length = wanted;
-    return verifier_.take(buffer, wanted);
+    offset_ += length;
+    remaining_ -= length;
+    return Status::success();
   }
 
  private:
   ReadableFile& file_;
-  const ZipEntry& entry_;
-  Verifier verifier_;
   std::uint64_t offset_;
   std::uint64_t remaining_;
+};
+
+class StoredStream : public ZipEntryStream {
+ public:
+  StoredStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
+      : bytes_(file, dataOffset, entry.compressedSize), verifier_(entry) {}
+
+  Status read(void* buffer, std::size_t capacity, std::size_t& length) override {
+    length = 0;
+    if (bytes_.exhausted()) return verifier_.finish();
+    Status status = bytes_.next(buffer, capacity, length);
+    if (!status.ok()) return status;
+    return verifier_.take(buffer, length);
+  }
+
+ private:
+  EntryBytes bytes_;
+  Verifier verifier_;
 };
 
 class DeflateStream : public ZipEntryStream {
  public:
   DeflateStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
-      : file_(file), entry_(entry), verifier_(entry), offset_(dataOffset), remaining_(entry.compressedSize) {}
+      : entry_(entry), bytes_(file, dataOffset, entry.compressedSize), verifier_(entry) {}
 
   ~DeflateStream() override {
     if (started_) inflateEnd(&zstream_);
@@ -90,7 +108,8 @@ class DeflateStream : public ZipEntryStream {
     if (inflateInit2(&zstream_, -MAX_WBITS) != Z_OK) return Status::failure("inflate could not start");
     started_ = true;
     // Left uninitialised: every byte is read from the archive before inflate sees it.
-    inputSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(kInputChunk, std::max<std::uint64_t>(remaining_, 1)));
+    inputSize_ =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kInputChunk, std::max<std::uint64_t>(bytes_.remaining(), 1)));
     input_.reset(new unsigned char[inputSize_]);
     return Status::success();
   }
@@ -101,24 +120,22 @@ class DeflateStream : public ZipEntryStream {
     zstream_.next_out = static_cast<Bytef*>(buffer);
     zstream_.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, 1u << 30));
     while (zstream_.avail_out > 0 && !ended_) {
-      if (zstream_.avail_in == 0 && remaining_ > 0) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(inputSize_, remaining_));
-        Status status = file_.readAt(offset_, input_.get(), wanted);
+      if (zstream_.avail_in == 0 && !bytes_.exhausted()) {
+        std::size_t got = 0;
+        Status status = bytes_.next(input_.get(), inputSize_, got);
         if (!status.ok()) return status;
-        offset_ += wanted;
-        remaining_ -= wanted;
         zstream_.next_in = input_.get();
-        zstream_.avail_in = static_cast<uInt>(wanted);
+        zstream_.avail_in = static_cast<uInt>(got);
       }
       const uInt inputBefore = zstream_.avail_in;
       const uInt outputBefore = zstream_.avail_out;
       const int result = inflate(&zstream_, Z_NO_FLUSH);
       if (result == Z_STREAM_END) {
         ended_ = true;
-        if (zstream_.avail_in != 0 || remaining_ != 0) return Status::failure("data after deflate stream: " + entry_.name);
+        if (zstream_.avail_in != 0 || !bytes_.exhausted()) return Status::failure("data after deflate stream: " + entry_.name);
       } else if (result != Z_OK && result != Z_BUF_ERROR) {
         return Status::failure("damaged deflate data: " + entry_.name);
-      } else if (zstream_.avail_in == inputBefore && zstream_.avail_out == outputBefore && remaining_ == 0) {
+      } else if (zstream_.avail_in == inputBefore && zstream_.avail_out == outputBefore && bytes_.exhausted()) {
         // No progress and no input left: the stream was cut short.
         return Status::failure("deflate data cut short: " + entry_.name);
       }
@@ -129,11 +146,9 @@ class DeflateStream : public ZipEntryStream {
   }
 
  private:
-  ReadableFile& file_;
   const ZipEntry& entry_;
+  EntryBytes bytes_;
   Verifier verifier_;
-  std::uint64_t offset_;
-  std::uint64_t remaining_;
   z_stream zstream_{};
   bool started_ = false;
   bool ended_ = false;

@@ -4,27 +4,19 @@
 
 #include "posix/posix_filesystem.hpp"
 #include "temp_folder.hpp"
-#include "zip_writer.hpp"
+#include "zip_fixtures.hpp"
 
 namespace tovra {
 namespace {
 
 using testing::TempFolder;
+using testing::archiveOf;
+using testing::fileEntry;
 using Listing = std::vector<std::string>;
-
-ZipWriterEntry fileEntry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  ZipWriterEntry entry;
-  entry.name = name;
-  entry.content = content;
-  entry.method = method;
-  return entry;
-}
 
 // Writes the archive beside a "dest" folder inside `work`, extracts it there and returns the status.
 Status extract(const TempFolder& work, const std::vector<ZipWriterEntry>& entries) {
-  std::string bytes;
-  EXPECT_TRUE(buildZip(entries, bytes).ok());
-  work.write("archive.zip", bytes);
+  work.write("archive.zip", archiveOf(entries));
   PosixFileSystem fileSystem;
   return unzip(fileSystem, work / "archive.zip", work / "dest");
 }

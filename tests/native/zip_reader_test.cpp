@@ -4,12 +4,14 @@
 
 #include "posix/posix_filesystem.hpp"
 #include "temp_folder.hpp"
-#include "zip_writer.hpp"
+#include "zip_fixtures.hpp"
 
 namespace tovra {
 namespace {
 
 using testing::TempFolder;
+using testing::archiveOf;
+using testing::fileEntry;
 
 // Opens archive bytes written to a temporary file; returns the open status.
 Status openArchive(const TempFolder& folder, const std::string& bytes, std::unique_ptr<ZipReader>& reader) {
@@ -32,20 +34,6 @@ Status readAll(ZipReader& reader, const ZipEntry& entry, std::string& content) {
     if (!status.ok() || length == 0) return status;
     content.append(buffer, length);
   }
-}
-
-std::string archiveOf(const std::vector<ZipWriterEntry>& entries) {
-  std::string bytes;
-  EXPECT_TRUE(buildZip(entries, bytes).ok());
-  return bytes;
-}
-
-ZipWriterEntry fileEntry(const std::string& name, const std::string& content, std::uint16_t method = 8) {
-  ZipWriterEntry entry;
-  entry.name = name;
-  entry.content = content;
-  entry.method = method;
-  return entry;
 }
 
 TEST(ZipReader, ReadsStoredDeflatedAndDataDescriptorEntries) {
