@@ -11,6 +11,7 @@ debian_packages=(
   wine wine64 xvfb xdotool imagemagick x11-utils
   nsis zip unzip
   chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libssl-dev openssl wrk nginx sqlite3
 )
 
 missing=()
