@@ -1,0 +1,259 @@
+// Account access against a faked endpoint: requests, answers, notices, the session and its re-entry.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
+import { ORIGINS, KEYS, openApp, storedKey } from './lib/app.mjs';
+import { ANSWERS, fakeAccountServer } from './lib/account.mjs';
+
+const API_URL = 'https://tovrasoft.example/api.php';
+const DEVICE = /^DEV-[0-9A-Z]{8}$/;
+const CHECKING = { bn: 'অ্যাকাউন্ট যাচাই হচ্ছে...', en: 'Checking account...' };
+const REGISTERING = { bn: 'রেজিস্টার করা হচ্ছে...', en: 'Registering...' };
+const LOGIN_OFFLINE = 'লগইনের জন্য ইন্টারনেট সংযোগ প্রয়োজন। একবার লগইন হলে এই ডিভাইসে সেশন থাকবে।';
+
+const notice = (page) => page.textContent('#authNotice');
+const session = async (page) => JSON.parse(await storedKey(page, KEYS.auth));
+const shellShown = (page) => page.evaluate(() => [
+  document.getElementById('loginPage').classList.contains('hidden'),
+  document.getElementById('appShell').classList.contains('hidden')
+]);
+
+// Submits and waits until the answer has been handled (the notice has left its "sent" text).
+async function submit(page, button, sentText) {
+  await page.click(button);
+  await page.waitForFunction((t) => document.getElementById('authNotice').textContent !== t ||
+    !document.getElementById('appShell').classList.contains('hidden'), sentText);
+}
+
+async function withApp(site, fn) {
+  const profile = await newProfile();
+  try {
+    const context = await launch(profile);
+    const account = await fakeAccountServer(context);
+    const page = await openApp(context, site.url);
+    await fn({ context, account, page, profile });
+    await context.close();
+  } finally {
+    await removeProfile(profile);
+  }
+}
+
+for (const origin of ORIGINS) {
+  describe(`account access, page from ${origin.name}`, () => {
+    let site;
+    before(async () => { site = await origin.start(); });
+    after(() => site.close());
+
+    test('login: the request sent, every kind of answer, then entering with a session record', async () => {
+      await withApp(site, async ({ account, page }) => {
+        const cases = [
+          ['no network', ANSWERS.networkDown, LOGIN_OFFLINE],
+          ['HTTP 401 with a message', ANSWERS.status(401, { ok: false, message: 'Wrong password' }), LOGIN_OFFLINE],
+          ['HTTP 500', ANSWERS.status(500, { ok: true, user: 1 }), LOGIN_OFFLINE],
+          ['a body that is not JSON', ANSWERS.text('<html>busy</html>'), LOGIN_OFFLINE],
+          ['a JSON body that is not an object', ANSWERS.json(null), LOGIN_OFFLINE],
+          ['refusal without a message', ANSWERS.json({ ok: false }), 'লগইন হয়নি'],
+          ['refusal with an empty message', ANSWERS.json({ ok: 0, message: '' }), 'লগইন হয়নি'],
+          ['refusal with a message', ANSWERS.json({ ok: false, message: 'ভুল পাসওয়ার্ড <b>!</b>', offline: true }), 'ভুল পাসওয়ার্ড <b>!</b>'],
+          ['refusal with ok null', ANSWERS.json({ ok: null, message: 'Account blocked' }), 'Account blocked']
+        ];
+        await page.fill('#loginPhone', '  01711-000000 ');
+        await page.fill('#loginPass', ' secret 1 ');
+        for (const [name, answer, expected] of cases) {
+          account.next(answer);
+          await submit(page, '#loginBtn', CHECKING.bn);
+          assert.equal(await notice(page), expected, name);
+          assert.deepEqual(await shellShown(page), [false, true], name);
+          assert.equal(await page.inputValue('#loginPass'), ' secret 1 ', name);
+        }
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#authNotice *').length), 0);
+        assert.equal(await storedKey(page, KEYS.auth), null);
+
+        const device = await storedKey(page, KEYS.device);
+        assert.match(device, DEVICE);
+        assert.equal(account.requests.length, cases.length);
+        for (const request of account.requests) {
+          assert.equal(request.url, API_URL);
+          assert.equal(request.method, 'POST');
+          assert.equal(request.headers['content-type'], 'application/json');
+          assert.equal(request.body, JSON.stringify({ action: 'login', phone: '01711-000000', password: ' secret 1 ', device_id: device }));
+        }
+
+        const user = { id: 7, name: 'ল্যান্ডলর্ড', roles: ['owner'] };
+        account.next(ANSWERS.json({ ok: 'yes', user, token: 'ignored' }));
+        const before = Date.now();
+        await submit(page, '#loginBtn', CHECKING.bn);
+        assert.deepEqual(await shellShown(page), [true, false]);
+        const record = await session(page);
+        assert.deepEqual(Object.keys(record), ['user', 'deviceId', 'offline', 'last']);
+        assert.deepEqual({ ...record, last: null }, { user, deviceId: device, offline: false, last: null });
+        assert.match(record.last, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+        assert.ok(Date.parse(record.last) >= before - 1000 && Date.parse(record.last) <= Date.now());
+        assert.equal(await page.evaluate(() => document.querySelectorAll('#nav .navbtn.active').length), 1);
+      });
+    });
+
+    test('register: different passwords send nothing; answers; success returns to the login form', async () => {
+      await withApp(site, async ({ account, page }) => {
+        await page.click('#showRegister');
+        assert.deepEqual(await page.evaluate(() => ['loginForm', 'registerForm', 'showLogin', 'showRegister']
+          .map((id) => document.getElementById(id).className)), ['hidden', '', 'ghost', 'primary']);
+        await page.fill('#regName', '   ');
+        await page.fill('#regPhone', '01811');
+        await page.fill('#regPass', 'abcd');
+        await page.fill('#regConfirm', 'abcd');
+        await page.click('#regBtn');
+        assert.equal(await notice(page), 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।');
+
+        await page.fill('#regName', ' রহিম ');
+        await page.fill('#regConfirm', 'abce');
+        await page.click('#regBtn');
+        assert.equal(await notice(page), 'দুইটি পাসওয়ার্ড এক নয়।');
+        await page.click('.login-lang [data-lang="en"]');
+        await page.click('#regBtn');
+        assert.equal(await notice(page), 'Passwords do not match.');
+        assert.equal(account.requests.length, 0);
+
+        await page.fill('#regConfirm', 'abcd');
+        const cases = [
+          [ANSWERS.networkDown, 'Internet is required to register.'],
+          [ANSWERS.json({ ok: false }), 'Registration failed'],
+          [ANSWERS.json({ ok: false, message: 'এই নম্বরে আগেই অ্যাকাউন্ট আছে' }), 'এই নম্বরে আগেই অ্যাকাউন্ট আছে']
+        ];
+        for (const [answer, expected] of cases) {
+          account.next(answer);
+          await submit(page, '#regBtn', REGISTERING.en);
+          assert.equal(await notice(page), expected);
+        }
+        const device = await storedKey(page, KEYS.device);
+        assert.equal(account.requests[0].body,
+          JSON.stringify({ action: 'register', name: 'রহিম', phone: '01811', password: 'abcd', device_id: device }));
+
+        await page.evaluate(() => { document.getElementById('loginPass').value = 'left over'; });
+        account.next(ANSWERS.json({ ok: true, user: { id: 1 } }));
+        await submit(page, '#regBtn', REGISTERING.en);
+        assert.equal(await notice(page), 'Registration complete. Now login with your password.');
+        assert.equal(await page.inputValue('#loginPhone'), '01811');
+        assert.equal(await page.inputValue('#loginPass'), '');
+        assert.deepEqual(await page.evaluate(() => ['loginForm', 'registerForm', 'showLogin', 'showRegister']
+          .map((id) => document.getElementById(id).className)), ['', 'hidden', 'primary', 'ghost']);
+        assert.deepEqual(await shellShown(page), [false, true]);
+        assert.equal(await storedKey(page, KEYS.auth), null);
+      });
+    });
+
+    test('re-entry without network, logout, and a device identifier that never changes', async () => {
+      const profile = await newProfile();
+      try {
+        let context = await launch(profile);
+        const account = await fakeAccountServer(context);
+        let page = await openApp(context, site.url);
+        const user = { id: 42 };
+        account.next(ANSWERS.json({ ok: true, user }));
+        await page.fill('#loginPhone', '017');
+        await page.fill('#loginPass', 'pw');
+        await submit(page, '#loginBtn', CHECKING.bn);
+        const device = (await session(page)).deviceId;
+        await context.close();
+
+        context = await launch(profile, { offline: true });
+        await context.route('**/api.php', () => assert.fail('re-entry must not ask the server'));
+        const started = Date.now();
+        page = await openApp(context, site.url);
+        assert.deepEqual(await shellShown(page), [true, false]);
+        const record = await session(page);
+        assert.deepEqual({ ...record, last: null }, { user, deviceId: device, offline: true, last: null });
+        assert.ok(Date.parse(record.last) >= started);
+
+        await page.click('#logoutBtn');
+        assert.deepEqual(await shellShown(page), [false, true]);
+        assert.equal(await storedKey(page, KEYS.auth), null);
+        assert.equal(await storedKey(page, KEYS.device), device);
+        await context.close();
+
+        context = await launch(profile);
+        const again = await fakeAccountServer(context);
+        page = await openApp(context, site.url);
+        assert.deepEqual(await shellShown(page), [false, true]);
+        await page.fill('#loginPhone', '017');
+        await page.fill('#loginPass', 'pw');
+        await submit(page, '#loginBtn', CHECKING.bn);
+        assert.equal(JSON.parse(again.requests[0].body).device_id, device);
+        await context.close();
+      } finally {
+        await removeProfile(profile);
+      }
+    });
+  });
+}
+
+describe('session records and the login page', () => {
+  let site;
+  before(async () => { site = await ORIGINS[0].start(); });
+  after(() => site.close());
+
+  test('a record that does not parse, or has no usable user, keeps the login page', async () => {
+    const records = ['{not json', 'null', '5', JSON.stringify({ deviceId: 'DEV-AAAAAAAA' }),
+      JSON.stringify({ user: 0 }), JSON.stringify({ user: '' }), JSON.stringify({ user: false })];
+    const profile = await newProfile();
+    try {
+      const context = await launch(profile);
+      const page = await openApp(context, site.url);
+      for (const text of records) {
+        await page.evaluate(([k, v]) => localStorage.setItem(k, v), [KEYS.auth, text]);
+        await page.reload();
+        await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
+        assert.deepEqual(await shellShown(page), [false, true], text);
+      }
+      await context.close();
+    } finally {
+      await removeProfile(profile);
+    }
+  });
+
+  test('switching the language while a request is under way shows the default notice until the answer', async () => {
+    await withApp(site, async ({ account, page }) => {
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      account.next(async (route) => { await held; return ANSWERS.json({ ok: false, message: 'late answer' })(route); });
+      await page.fill('#loginPhone', '017');
+      await page.fill('#loginPass', 'pw');
+      await page.click('#loginBtn');
+      await page.waitForFunction((t) => document.getElementById('authNotice').textContent === t, CHECKING.bn);
+      await page.click('.login-lang [data-lang="en"]');
+      assert.equal(await notice(page), 'Any new user can register and login.');
+      release();
+      await page.waitForFunction(() => document.getElementById('authNotice').textContent === 'late answer');
+    });
+  });
+
+  test('download links, footer and the install button', async () => {
+    await withApp(site, async ({ page }) => {
+      const links = await page.evaluate(() => ['desktopDownloadLogin', 'desktopInstallerTop'].map((id) => {
+        const a = document.getElementById(id);
+        return [a.getAttribute('href'), a.hasAttribute('download')];
+      }));
+      const download = 'https://tovrasoft.example/downloads/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe';
+      assert.deepEqual(links, [[download, false], [download, true]]);
+      assert.equal(await page.textContent('#siteFoot'), 'TovraSoft • tovrasoft.example');
+
+      const button = page.locator('#pwaInstallBtn');
+      assert.equal(await button.isVisible(), false);
+      await button.evaluate((b) => b.click());
+      const offered = await page.evaluate(() => {
+        window.prompts = 0;
+        const offer = new Event('beforeinstallprompt', { cancelable: true });
+        offer.prompt = () => { window.prompts++; return Promise.resolve(); };
+        offer.userChoice = Promise.resolve({ outcome: 'accepted' });
+        window.dispatchEvent(offer);
+        return offer.defaultPrevented;
+      });
+      assert.equal(offered, true);
+      assert.equal(await button.isVisible(), true);
+      await button.click();
+      await button.click();
+      assert.equal(await page.evaluate(() => window.prompts), 1);
+      assert.equal(await button.isVisible(), true);
+    });
+  });
+});
