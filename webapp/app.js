@@ -235,6 +235,7 @@
   function showSaveWarning(failed) {
     saveFailed = failed;
     let box = $('#saveWarning');
+    if (!box && !failed) return;
     if (!box) {
       box = document.createElement('div');
       box.id = 'saveWarning';
