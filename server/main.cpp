@@ -1,0 +1,129 @@
+// The account server: registration and login for the web application, plus the application's
+// files and the Windows installer for local use.
+#include <httplib.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "account_api.hpp"
+#include "account_store.hpp"
+#include "http_site.hpp"
+#include "login_limiter.hpp"
+#include "options.hpp"
+#include "password.hpp"
+#include "site_config.hpp"
+
+namespace {
+
+using namespace tovra::server;
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What a browser on this machine types to reach a server listening on `host`.
+std::string reachable_host(const std::string& host) {
+  if (host == "0.0.0.0") return "127.0.0.1";
+  if (host == "::") return "[::1]";
+  if (host.find(':') != std::string::npos) return "[" + host + "]";
+  return host;
+}
+
+std::unique_ptr<httplib::Server> make_server(const Options& options) {
+  if (options.tls_cert.empty()) return std::make_unique<httplib::Server>();
+  return std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
+}
+
+int fail(const std::string& message) {
+  std::cerr << "tovra-account-server: " << message << "\n";
+  return 1;
+}
+
+int run(const Options& options) {
+  auto shipped_config = read_file(options.webapp_dir + "/config.js");
+  if (!shipped_config || !std::filesystem::is_regular_file(options.webapp_dir + "/index.html"))
+    return fail("no web application in " + options.webapp_dir);
+  if (!options.public_url.empty() && !is_site_address(options.public_url))
+    return fail("--public-url must be http(s)://host[:port] without a path: " + options.public_url);
+
+  AccountStore store(options.database);
+  PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024},
+                        std::max(1u, std::thread::hardware_concurrency()));
+  LoginLimiter limiter(options.failures_per_phone, options.failures_per_address,
+                       std::chrono::seconds(options.failure_window_seconds));
+  AccountApi api(store, hasher, limiter);
+
+  auto server = make_server(options);
+  if (!server->is_valid()) return fail("cannot load the TLS certificate or key");
+  int threads = options.threads;
+  server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+  server->set_keep_alive_max_count(1000);
+
+  int port = options.port == 0 ? server->bind_to_any_port(options.listen_address)
+                               : (server->bind_to_port(options.listen_address, options.port) ? options.port : -1);
+  if (port < 0) return fail("cannot listen on " + options.listen_address + ":" + std::to_string(options.port));
+
+  std::string scheme = options.tls_cert.empty() ? "http" : "https";
+  std::string bound = scheme + "://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
+  std::string site = options.public_url.empty() ? bound : options.public_url;
+  SiteFiles files{options.webapp_dir, "", options.installer};
+  auto config = config_for_site(*shipped_config, site);
+  if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
+  files.config_js = *config;
+  add_routes(*server, api, files);
+
+  // Signals are taken by one waiting thread, which may call into the server safely.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stop_signals, &signal);
+    server->stop();
+  });
+
+  std::cout << "listening on " << bound << "\n"
+            << "open " << site << "/ in a browser; accounts are kept in " << options.database << "\n";
+  if (!std::filesystem::is_regular_file(options.installer))
+    std::cout << "no installer at " << options.installer << " yet: " << installer_url << " answers 404 until it exists\n";
+  std::cout.flush();
+
+  bool listened = server->listen_after_bind();
+  kill(getpid(), SIGTERM);  // wakes the waiting thread if the server stopped on its own
+  stopper.join();
+  return listened ? 0 : fail("the server stopped unexpectedly");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Blocked before any thread starts, so every thread inherits the mask and only sigwait sees them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  auto parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.options) {
+    (parsed.failed ? std::cerr : std::cout) << parsed.message;
+    return parsed.failed ? 2 : 0;
+  }
+  try {
+    return run(*parsed.options);
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
+}

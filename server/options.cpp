@@ -1,0 +1,98 @@
+#include "options.hpp"
+
+#include <sodium.h>
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace tovra::server {
+namespace {
+
+template <typename Number>
+bool parse_number(const std::string& text, Number min, Number max, Number& out) {
+  Number value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+struct OptionSpec {
+  const char* value_name;
+  const char* help;
+  std::function<bool(Options&, const std::string&)> apply;
+};
+
+template <typename Number>
+std::function<bool(Options&, const std::string&)> number_into(Number Options::*field, Number min, Number max) {
+  return [=](Options& o, const std::string& v) { return parse_number(v, min, max, o.*field); };
+}
+
+std::function<bool(Options&, const std::string&)> text_into(std::string Options::*field) {
+  return [=](Options& o, const std::string& v) {
+    o.*field = v;
+    return !v.empty();
+  };
+}
+
+const std::map<std::string, OptionSpec>& specs() {
+  static const std::map<std::string, OptionSpec> table = {
+      {"--listen", {"ADDRESS", "address to listen on (default 127.0.0.1)", text_into(&Options::listen_address)}},
+      {"--port", {"N", "port to listen on, 0 for any free one (default 8080)", number_into(&Options::port, 0, 65535)}},
+      {"--database", {"FILE", "SQLite file of the accounts (default var/accounts.sqlite3)", text_into(&Options::database)}},
+      {"--public-url", {"URL", "the site's public address, scheme and host only (default: the address listened on)",
+                        text_into(&Options::public_url)}},
+      {"--webapp", {"DIR", "folder of the web application (default webapp)", text_into(&Options::webapp_dir)}},
+      {"--installer", {"FILE", "the Windows installer to offer for download", text_into(&Options::installer)}},
+      {"--tls-cert", {"FILE", "PEM certificate chain; with --tls-key serves HTTPS", text_into(&Options::tls_cert)}},
+      {"--tls-key", {"FILE", "PEM private key", text_into(&Options::tls_key)}},
+      {"--argon2-ops", {"N", "Argon2id passes for new password hashes (default: libsodium's interactive cost)",
+                        number_into<unsigned long long>(&Options::argon2_ops, crypto_pwhash_OPSLIMIT_MIN, 64)}},
+      {"--argon2-mem-kib", {"N", "Argon2id memory in KiB for new password hashes",
+                            number_into<std::size_t>(&Options::argon2_mem_kib, crypto_pwhash_MEMLIMIT_MIN / 1024,
+                                                     4 * 1024 * 1024)}},
+      {"--failures-per-phone", {"N", "failed logins allowed per phone within the window (default 10)",
+                                number_into(&Options::failures_per_phone, 1, 1000000)}},
+      {"--failures-per-address", {"N", "failed logins allowed per client address within the window (default 30)",
+                                  number_into(&Options::failures_per_address, 1, 1000000)}},
+      {"--failure-window-seconds", {"N", "length of the failed-login window (default 900)",
+                                    number_into(&Options::failure_window_seconds, 1, 7 * 24 * 3600)}},
+      {"--threads", {"N", "request worker threads (default 16)", number_into(&Options::threads, 1, 1024)}},
+  };
+  return table;
+}
+
+std::string usage() {
+  std::ostringstream out;
+  out << "usage: tovra-account-server [options]\n";
+  for (const auto& [name, spec] : specs()) {
+    std::string left = name + " " + spec.value_name;
+    out << "  " << left << std::string(left.size() < 30 ? 30 - left.size() : 1, ' ') << spec.help << "\n";
+  }
+  out << "  --help                        this text\n";
+  return out.str();
+}
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  Options options;
+  options.argon2_ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+  options.argon2_mem_kib = crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (name == "--help") return {std::nullopt, usage(), false};
+    auto spec = specs().find(name);
+    if (spec == specs().end()) return {std::nullopt, "unknown option " + name + "\n" + usage(), true};
+    if (i + 1 == args.size()) return {std::nullopt, name + " needs a value\n", true};
+    const std::string& value = args[++i];
+    if (!spec->second.apply(options, value)) return {std::nullopt, "bad value for " + name + ": " + value + "\n", true};
+  }
+  if (options.tls_cert.empty() != options.tls_key.empty())
+    return {std::nullopt, "--tls-cert and --tls-key go together\n", true};
+  return {options, "", false};
+}
+
+}  // namespace tovra::server

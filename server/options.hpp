@@ -1,0 +1,35 @@
+#pragma once
+// The server's settings, all from the command line.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovra::server {
+
+struct Options {
+  std::string listen_address = "127.0.0.1";
+  int port = 8080;  // 0 picks any free port
+  std::string database = "var/accounts.sqlite3";
+  std::string public_url;  // empty: derived from the address actually listened on
+  std::string webapp_dir = "webapp";
+  std::string installer = "dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe";
+  std::string tls_cert;
+  std::string tls_key;
+  unsigned long long argon2_ops;        // defaults set from libsodium's interactive cost
+  std::size_t argon2_mem_kib;
+  int failures_per_phone = 10;
+  int failures_per_address = 30;
+  int failure_window_seconds = 15 * 60;
+  int threads = 16;
+};
+
+struct ParsedOptions {
+  std::optional<Options> options;  // empty when the program should stop
+  std::string message;             // usage or the reason for stopping
+  bool failed = false;
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+}  // namespace tovra::server
