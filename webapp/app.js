@@ -515,6 +515,24 @@
     $('#themeBtn').onclick = toggleTheme;
   }
 
+  /* ---------- Properties and units ---------- */
+
+  /* ---------- Image capture and viewer ---------- */
+
+  /* ---------- Tenants and identity documents ---------- */
+
+  /* ---------- Lease agreements ---------- */
+
+  /* ---------- Rent collection, utility bills and receipts ---------- */
+
+  /* ---------- Dashboard and reports ---------- */
+
+  /* ---------- Parking, maintenance and visitors ---------- */
+
+  /* ---------- Expenses and notices ---------- */
+
+  /* ---------- Backup, restore and settings ---------- */
+
   /* ---------- Account access ---------- */
 
   // Marks "no usable answer" apart from anything a server could send.
