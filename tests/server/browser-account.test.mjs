@@ -1,0 +1,60 @@
+// Registering and logging in from the real page in Chromium against the real server, both from
+// the server's own address and from the page's files, which have no web origin of their own.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { KEYS, storedKey, waitForStart } from '../web/lib/app.mjs';
+import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
+import { installedCopy, startAccountServer } from './account-server.mjs';
+
+const WAYS = [
+  { name: 'from the server', open: async (server) => ({ url: server.url + '/', close: async () => {} }) },
+  { name: 'from the installed files', open: installedCopy }
+];
+
+async function notice(page, text) {
+  await page.waitForFunction((t) => document.getElementById('authNotice').textContent === t, text);
+}
+
+for (const way of WAYS) {
+  test(`register then log in ${way.name}`, async () => {
+    const server = await startAccountServer();
+    const site = await way.open(server);
+    const profile = await newProfile();
+    const context = await launch(profile, { serviceWorkers: 'block' });
+    try {
+      const page = await context.newPage();
+      await page.goto(site.url);
+      await waitForStart(page);
+
+      await page.click('#showRegister');
+      await page.fill('#regName', 'Rahima Khatun');
+      await page.fill('#regPhone', '01711223344');
+      await page.fill('#regPass', 'bari-bhara');
+      await page.fill('#regConfirm', 'bari-bhara');
+      await page.click('#regBtn');
+      await notice(page, 'রেজিস্টার হয়েছে। এখন আপনার পাসওয়ার্ড দিয়ে লগইন করুন।');
+      assert.equal(await page.inputValue('#loginPhone'), '01711223344');
+
+      // The server's refusal reaches the user word for word.
+      await page.fill('#loginPass', 'wrong');
+      await page.click('#loginBtn');
+      await notice(page, 'মোবাইল নম্বর বা পাসওয়ার্ড সঠিক নয়। / Wrong mobile number or password.');
+
+      await page.fill('#loginPass', 'bari-bhara');
+      await page.click('#loginBtn');
+      await page.waitForSelector('#appShell:not(.hidden)');
+      const session = JSON.parse(await storedKey(page, KEYS.auth));
+      assert.equal(session.offline, false);
+      assert.deepEqual(Object.keys(session.user).sort(), ['id', 'name', 'phone']);
+      assert.equal(session.user.name, 'Rahima Khatun');
+      assert.equal(session.user.phone, '01711223344');
+      assert.match(server.output(), /registered/);
+      await page.screenshot({ path: `${process.env.TOVRA_SCREENSHOTS || '/tmp'}/server-login-${way.name.split(' ').pop()}.png` });
+    } finally {
+      await context.close();
+      await removeProfile(profile);
+      await site.close();
+      await server.close();
+    }
+  });
+}
