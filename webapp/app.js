@@ -66,7 +66,7 @@
     ],
     tenants: [
       {
-        id: 'T-001', name: 'আরিফ হোসেন', phone: '০১৭১১-০০০১০১', altPhone: '', email: 'আরিফ.হোসেন@example.com',
+        id: 'T-001', name: 'আরিফ হোসেন', phone: '০১৭১১-০০০১০১', altPhone: '', email: 'arif.hossain@example.com',
         gender: 'পুরুষ', dob: '1987-05-18', blood: 'B+', nationality: 'বাংলাদেশি',
         idType: 'জাতীয় পরিচয়পত্র (NID)', idNo: 'SAMPLE-NID-001',
         father: 'আব্দুল হোসেন', mother: 'রাশিদা বেগম', spouse: 'নাসরিন আক্তার',
@@ -79,7 +79,7 @@
         extra1: '', extra2: '', signature: '', note: 'নমুনা ভাড়াটিয়া'
       },
       {
-        id: 'T-002', name: 'সুমাইয়া রহমান', phone: '০১৮১১-০০০২০১', altPhone: '', email: 'সুমাইয়া.রহমান@example.com',
+        id: 'T-002', name: 'সুমাইয়া রহমান', phone: '০১৮১১-০০০২০১', altPhone: '', email: 'sumaiya.rahman@example.com',
         gender: 'নারী', dob: '1991-11-07', blood: 'A+', nationality: 'বাংলাদেশি',
         idType: 'পাসপোর্ট', idNo: 'SAMPLE-PASSPORT-002',
         father: 'মাহবুব রহমান', mother: 'শাহনাজ পারভীন', spouse: 'তানভীর আহমেদ',
