@@ -5,14 +5,22 @@ NATIVE_BUILD  := build/native
 WINDOWS_BUILD := build/windows
 BENCH_BUILD   := build/bench
 SETUP_EXE     := dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe
+SERVER_EXE    := $(NATIVE_BUILD)/server/tovra-account-server
+SERVER_PORT   ?= 8080
 
-.PHONY: run test bench build deps native windows test-native test-web test-windows clean
+.PHONY: run test bench build deps native windows test-native test-web test-windows test-server clean
 
+# The account server in the foreground on loopback, with the web application and the installer;
+# PUBLIC_URL=https://... sets the address written into the page's configuration.
 run: build
+	@mkdir -p var
 	@echo "Installer: $(abspath $(SETUP_EXE)) ($$(stat -c %s $(SETUP_EXE)) bytes)"
+	@echo "Stop the server with Ctrl+C."
+	@exec $(SERVER_EXE) --listen 127.0.0.1 --port $(SERVER_PORT) --database var/accounts.sqlite3 \
+	  --webapp webapp --installer $(SETUP_EXE) $(if $(PUBLIC_URL),--public-url $(PUBLIC_URL))
 
 test: build
-	$(MAKE) --no-print-directory test-native test-web test-windows
+	$(MAKE) --no-print-directory test-native test-web test-windows test-server
 
 bench: build
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF >/dev/null
@@ -37,13 +45,17 @@ windows: native
 	@cmake --build $(WINDOWS_BUILD)
 
 test-native:
-	cd $(NATIVE_BUILD) && ctest --output-on-failure
+	cd $(NATIVE_BUILD) && ctest --output-on-failure -LE server
 
 test-web:
 	node --test --test-concurrency=1 tests/web/
 
 test-windows:
 	node --test --test-concurrency=1 tests/windows/
+
+test-server:
+	cd $(NATIVE_BUILD) && ctest --output-on-failure -L server
+	node --test --test-concurrency=1 tests/server/
 
 clean:
 	rm -rf build dist
