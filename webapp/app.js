@@ -279,7 +279,8 @@
   }
 
   function money(amount) {
-    const number = amount === undefined || amount === null || amount === '' ? 0 : Number(amount);
+    // Missing, empty and not-a-number amounts (a sum with a missing term) all show as 0.
+    const number = Number(amount) || 0;
     return '৳ ' + number.toLocaleString(lang === 'bn' ? 'bn-BD' : 'en-US');
   }
 
@@ -517,17 +518,1048 @@
 
   /* ---------- Properties and units ---------- */
 
+  // A number input gives '' when empty and a valid decimal text otherwise.
+  function amountOf(text) {
+    return text === '' ? 0 : Number(text);
+  }
+
+  // A stored value counts as missing when it is absent or empty text.
+  function storedOr(value, fallback) {
+    return value === undefined || value === null || value === '' ? fallback : value;
+  }
+
+  // Options are [value, text] pairs; the first one is chosen unless `chosenIndex` names another.
+  function choiceList(id, label, options, chosenIndex, extraClass) {
+    const chosen = chosenIndex >= 0 ? chosenIndex : 0;
+    const items = options.map(([value, text], i) =>
+      `<option value="${esc(value)}"${i === chosen ? ' selected' : ''}>${esc(text)}</option>`).join('');
+    return `<div class="field${extraClass ? ' ' + extraClass : ''}"><label for="${id}">${label}</label><select id="${id}">${items}</select></div>`;
+  }
+
+  // The parser drops one line break right after <textarea>; the one written here keeps a text's own.
+  function textArea(id, label, value, extraClass) {
+    return `<div class="field${extraClass ? ' ' + extraClass : ''}"><label for="${id}">${label}</label><textarea id="${id}">\n${esc(value)}</textarea></div>`;
+  }
+
+  // Collections are appended to; a document restored without one gets it back.
+  function listToAppend(name) {
+    if (!Array.isArray(db[name])) db[name] = [];
+    return db[name];
+  }
+
+  const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়াকৃত'], ['maintenance', 'মেরামত']];
+
+  function unitCard(unit) {
+    return '<div class="unit-card">' +
+      `<div class="rowline"><div><h4>${esc(unit.unit)}</h4><small>${esc(unit.property)} • ${esc(unit.floor)}</small></div>${badge(unit.status)}</div>` +
+      `<p>${esc(unit.type)}</p><p>${esc(unit.meters)}</p><p>${esc(unit.note)}</p>` +
+      `<p class="price">${money(unit.rent)} + ${money(unit.service)} ${tr('সার্ভিস', 'service')}</p>` +
+      `<div class="guest-actions"><button class="ghost mini" data-editunit="${esc(unit.id)}">${tr('এডিট', 'Edit')}</button>${delBtn('units', unit.id)}</div>` +
+      '</div>';
+  }
+
+  function units() {
+    return head(tr('বাড়ি/ফ্ল্যাট/ইউনিট', 'Properties & Units'),
+      tr('ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
+      addBtn('unit', tr('নতুন ইউনিট', 'Add unit'))) +
+      `<div class="unit-grid">${records('units').map(unitCard).join('')}</div>`;
+  }
+
+  function unitById(id) {
+    return id ? records('units').find((unit) => unit.id === id) : undefined;
+  }
+
+  function formUnit(id) {
+    const unit = unitById(id);
+    const settingsName = db.settings ? db.settings.name : '';
+    const body = '<div class="formgrid">' +
+      field('uProperty', tr('বাড়ি/ভবনের নাম', 'Property'), unit ? storedOr(unit.property, settingsName) : settingsName) +
+      field('uUnit', tr('ফ্ল্যাট/ইউনিট', 'Unit'), unit ? unit.unit : '') +
+      field('uFloor', tr('তলা', 'Floor'), unit ? unit.floor : '') +
+      field('uType', tr('ধরন', 'Type'), unit ? storedOr(unit.type, '২ বেডরুম') : '২ বেডরুম') +
+      field('uRent', tr('মাসিক ভাড়া', 'Monthly rent'), unit ? storedOr(unit.rent, 0) : 0, 'number') +
+      field('uService', tr('সার্ভিস চার্জ', 'Service charge'), unit ? storedOr(unit.service, 0) : 0, 'number') +
+      choiceList('uStatus', tr('অবস্থা', 'Status'), UNIT_STATUSES,
+        unit ? UNIT_STATUSES.findIndex(([code]) => code === unit.status) : 0) +
+      field('uMeters', tr('মিটার/ইউটিলিটি নম্বর', 'Meter / utility no.'), unit ? unit.meters : '') +
+      textArea('uNote', tr('নোট', 'Note'), unit ? unit.note : '', 'span2') +
+      '</div>';
+    modal(unit ? tr('ইউনিট এডিট', 'Edit Unit') : tr('নতুন ইউনিট', 'New Unit'), body,
+      `<button class="ghost" id="cancelModal">${tr('বাতিল', 'Cancel')}</button>` +
+      `<button class="primary" id="saveUnit">${tr('সংরক্ষণ', 'Save')}</button>`);
+    $('#cancelModal').onclick = closeModal;
+    $('#saveUnit').onclick = () => saveUnit(unit ? unit.id : '');
+  }
+
+  function saveUnit(id) {
+    const code = $('#uUnit').value.trim();
+    if (!code) {
+      alert(tr('ইউনিট নম্বর দিন', 'Enter unit'));
+      return;
+    }
+    // Looked up again: another window's save may have replaced the document while the form was open.
+    const unit = unitById(id);
+    const record = {
+      id: unit ? unit.id : uid('U'),
+      property: $('#uProperty').value,
+      unit: code,
+      floor: $('#uFloor').value,
+      type: $('#uType').value,
+      rent: amountOf($('#uRent').value),
+      service: amountOf($('#uService').value),
+      status: $('#uStatus').value,
+      meters: $('#uMeters').value,
+      note: $('#uNote').value
+    };
+    if (unit) Object.assign(unit, record);
+    else listToAppend('units').push(record);
+    save();
+    closeModal();
+    render();
+  }
+
+  views.units = units;
+  forms.unit = formUnit;
+
   /* ---------- Image capture and viewer ---------- */
+
+  const PHOTO_PLACEHOLDER = 'assets/photo-placeholder.svg';
+  const IMAGE_MAX_SIDE = 1000;
+  const JPEG_QUALITY = 0.72;
+
+  function uploadBox(key, title, current, capture) {
+    const source = draftImages[key] || current || PHOTO_PLACEHOLDER;
+    const input = (hint) => `<input type="file" accept="image/*"${hint ? ` capture="${esc(hint)}"` : ''} data-imgkey="${esc(key)}">`;
+    return '<div class="photoBox">' +
+      `<h4>${title}</h4>` +
+      `<img id="prev_${esc(key)}" src="${esc(source)}" alt="">` +
+      '<div class="uploadRow">' +
+      `<label class="ghost mini uploadBtn">📷 ${tr('ক্যামেরা', 'Camera')}${input(capture || 'environment')}</label>` +
+      `<label class="ghost mini uploadBtn">🖼 ${tr('ফাইল/গ্যালারি', 'File/Gallery')}${input('')}</label>` +
+      `<button type="button" class="danger mini" data-clearimg="${esc(key)}">${tr('মুছুন', 'Clear')}</button>` +
+      '</div></div>';
+  }
+
+  // The newest pick or clear of a key wins, whichever encoding finishes last; a result that
+  // arrives after its form was closed goes to that form's own, discarded store.
+  const imageTurns = new WeakMap();
+  function takeImageTurn(store, key) {
+    const turns = imageTurns.get(store) || {};
+    imageTurns.set(store, turns);
+    turns[key] = (turns[key] || 0) + 1;
+    return turns[key];
+  }
+
+  function bindImageInputs() {
+    $$('input[data-imgkey]').forEach((input) => {
+      input.onchange = () => {
+        const key = input.getAttribute('data-imgkey');
+        const store = draftImages;
+        const preview = document.getElementById('prev_' + key);
+        const file = input.files[0];
+        // Emptied so that choosing the same file again counts as a new pick.
+        input.value = '';
+        if (!file) return;
+        const turn = takeImageTurn(store, key);
+        fileToData(file, (data) => {
+          if (imageTurns.get(store)[key] !== turn) return;
+          store[key] = data;
+          if (preview && preview.isConnected) preview.src = data;
+        });
+      };
+    });
+    $$('[data-clearimg]').forEach((button) => {
+      button.onclick = () => {
+        const key = button.getAttribute('data-clearimg');
+        takeImageTurn(draftImages, key);
+        draftImages[key] = '';
+        const preview = document.getElementById('prev_' + key);
+        if (preview) preview.src = PHOTO_PLACEHOLDER;
+      };
+    });
+  }
+
+  function scaledSize(width, height) {
+    if (width <= IMAGE_MAX_SIDE && height <= IMAGE_MAX_SIDE) return [width, height];
+    const k = Math.min(IMAGE_MAX_SIDE / width, IMAGE_MAX_SIDE / height);
+    return [Math.round(width * k), Math.round(height * k)];
+  }
+
+  // Anything that cannot be read, decoded or drawn ends here without a word.
+  function fileToData(file, cb) {
+    if (!file) return;
+    const reader = new FileReader();
+    reader.onload = () => {
+      const image = new Image();
+      image.onload = () => {
+        // A picture without a size of its own (some SVG files) would encode as an empty canvas.
+        if (!image.naturalWidth || !image.naturalHeight) return;
+        const [width, height] = scaledSize(image.naturalWidth, image.naturalHeight);
+        const canvas = document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        let data;
+        try {
+          canvas.getContext('2d').drawImage(image, 0, 0, width, height);
+          data = canvas.toDataURL('image/jpeg', JPEG_QUALITY);
+        } catch (e) {
+          return;
+        }
+        // Where JPEG cannot be made the browser gives PNG or "data:,"; only a JPEG is kept.
+        if (data.startsWith('data:image/jpeg')) cb(data);
+      };
+      image.src = reader.result;
+    };
+    reader.readAsDataURL(file);
+  }
+
+  function showImage(src) {
+    modal(tr('ছবি', 'Image'), `<div style="text-align:center"><img class="imagePreview" src="${esc(src)}" alt=""></div>`, '');
+  }
 
   /* ---------- Tenants and identity documents ---------- */
 
+  const ID_FRONT_PLACEHOLDER = 'assets/id-front.svg';
+  const ID_BACK_PLACEHOLDER = 'assets/id-back.svg';
+  const ID_TYPES = ['জাতীয় পরিচয়পত্র (NID)', 'পাসপোর্ট', 'ড্রাইভিং লাইসেন্স', 'জন্ম নিবন্ধন', 'অন্যান্য পরিচয়পত্র'];
+
+  // The six image slots of the form, in order: key, Bengali and English title, camera hint.
+  const TENANT_IMAGES = [
+    ['photo', 'ভাড়াটিয়ার ছবি', 'Tenant photo', 'user'],
+    ['idFront', 'পরিচয়পত্র সামনে / প্রথম পৃষ্ঠা', 'ID front / first page', 'environment'],
+    ['idBack', 'পরিচয়পত্র পেছনে / দ্বিতীয় পৃষ্ঠা', 'ID back / second page', 'environment'],
+    ['extra1', 'অতিরিক্ত ডকুমেন্ট ১', 'Additional document 1', 'environment'],
+    ['extra2', 'অতিরিক্ত ডকুমেন্ট ২', 'Additional document 2', 'environment'],
+    ['signature', 'ভাড়াটিয়ার স্বাক্ষর (ঐচ্ছিক)', 'Tenant signature (optional)', 'environment']
+  ];
+
+  // The detail window's gallery: the documents only, captions in Bengali in both languages.
+  const TENANT_DOCUMENTS = [
+    ['idFront', 'পরিচয়পত্র সামনে'],
+    ['idBack', 'পরিচয়পত্র পেছনে'],
+    ['extra1', 'অতিরিক্ত ১'],
+    ['extra2', 'অতিরিক্ত ২'],
+    ['signature', 'স্বাক্ষর']
+  ];
+
+  function viewableImage(source, className) {
+    return `<img${className ? ` class="${className}"` : ''} src="${esc(source)}" data-image="${esc(source)}" alt="">`;
+  }
+
+  function tenantCard(tenant) {
+    const lease = leaseByTenant(tenant.id);
+    return '<div class="tenant-card">' +
+      viewableImage(tenant.photo || PHOTO_PLACEHOLDER, 'photo') +
+      '<div>' +
+      `<h4>${esc(tenant.name)}</h4>` +
+      `<p>📞 ${esc(tenant.phone)}${tenant.altPhone ? ' • ' + esc(tenant.altPhone) : ''}</p>` +
+      `<p>🪪 ${esc(tenant.idType)}: ${esc(tenant.idNo)}</p>` +
+      `<p>🏠 ${lease ? esc(lease.unit) : tr('কোন সক্রিয় ইউনিট নেই', 'No active unit')}</p>` +
+      '<div class="uploadPreview">' +
+      viewableImage(tenant.idFront || ID_FRONT_PLACEHOLDER) + viewableImage(tenant.idBack || ID_BACK_PLACEHOLDER) +
+      '</div>' +
+      '<div class="guest-actions">' +
+      `<button class="ghost mini" data-viewtenant="${esc(tenant.id)}">${tr('বিস্তারিত', 'Details')}</button>` +
+      `<button class="primary mini" data-edittenant="${esc(tenant.id)}">✏ ${tr('এডিট', 'Edit')}</button>` +
+      delBtn('tenants', tenant.id) +
+      '</div></div></div>';
+  }
+
+  function tenants() {
+    return head(tr('ভাড়াটিয়া ও পরিচয়পত্র', 'Tenants & Identity Documents'),
+      tr('ভাড়াটিয়ার পূর্ণ তথ্য, ছবি, NID/পাসপোর্ট/অন্যান্য পরিচয়পত্রের ফটোকপি', 'Full tenant profile, photo and copies of NID/passport/other ID'),
+      addBtn('tenant', tr('নতুন ভাড়াটিয়া', 'New tenant'))) +
+      `<div class="tenant-grid">${records('tenants').map(tenantCard).join('')}</div>`;
+  }
+
+  function orDash(value) {
+    return value === undefined || value === null || value === '' ? '—' : esc(value);
+  }
+
+  function tenantDetail(id) {
+    const tenant = tenantById(id);
+    if (!tenant) return;
+    const lease = leaseByTenant(tenant.id);
+    const photo = tenant.photo || PHOTO_PLACEHOLDER;
+    const labelled = (label, value) => `<p><b>${label}</b>: ${value}</p>`;
+    const identity = [
+      `📞 <b>${esc(tenant.phone)}</b>${tenant.altPhone ? ' • ' + esc(tenant.altPhone) : ''}`,
+      `✉ ${orDash(tenant.email)}`,
+      `🪪 <b>${esc(tenant.idType)}</b>: ${esc(tenant.idNo)}`,
+      `${tr('লিঙ্গ', 'Gender')}: ${orDash(tenant.gender)} • ${tr('জন্মতারিখ', 'DOB')}: ${orDash(tenant.dob)} • ${tr('রক্ত', 'Blood')}: ${orDash(tenant.blood)}`,
+      `${tr('পেশা', 'Profession')}: ${orDash(tenant.profession)} • ${esc(tenant.organization)}`,
+      `${tr('বর্তমান ইউনিট', 'Current unit')}: <b>${lease ? orDash(lease.unit) : '—'}</b>`
+    ];
+    const left = '<div class="panel">' +
+      '<div class="identityBlock">' + viewableImage(photo, 'profileLarge') +
+      `<div class="identityText">${identity.map((text) => `<p>${text}</p>`).join('')}</div></div>` +
+      '<hr class="soft">' +
+      labelled(tr('পিতা', 'Father'), orDash(tenant.father)) +
+      labelled(tr('মাতা', 'Mother'), orDash(tenant.mother)) +
+      labelled(tr('স্বামী/স্ত্রী', 'Spouse'), orDash(tenant.spouse)) +
+      labelled(tr('পরিবার', 'Family'), orDash(tenant.familyMembers)) +
+      labelled(tr('বর্তমান ঠিকানা', 'Present address'), orDash(tenant.presentAddress)) +
+      labelled(tr('স্থায়ী ঠিকানা', 'Permanent address'), orDash(tenant.permanentAddress)) +
+      labelled(tr('জরুরি যোগাযোগ', 'Emergency'),
+        `${orDash(tenant.emergencyName)} • ${orDash(tenant.emergencyPhone)} • ${esc(tenant.emergencyRelation)}`) +
+      labelled(tr('আগের বাড়িওয়ালা', 'Previous landlord'), orDash(tenant.previousLandlord)) +
+      labelled(tr('নোট', 'Note'), orDash(tenant.note)) +
+      '</div>';
+    const gallery = TENANT_DOCUMENTS.filter(([key]) => tenant[key])
+      .map(([key, caption]) => `<div>${viewableImage(tenant[key])}<small>${caption}</small></div>`).join('');
+    const right = `<div class="panel"><h3>${tr('পরিচয়পত্র ও ডকুমেন্ট', 'ID & Documents')}</h3><div class="docGallery">${gallery}</div></div>`;
+    modal(esc(tenant.name), `<div class="grid2">${left}${right}</div>`,
+      `<button class="primary" id="editTenantFromDetail">✏ ${tr('এডিট', 'Edit')}</button>`);
+    $('#editTenantFromDetail').onclick = () => formTenant(tenant.id);
+    $$('[data-image]').forEach((el) => { el.onclick = () => showImage(el.getAttribute('data-image')); });
+  }
+
+  function idTypeIndex(stored) {
+    if (typeof stored !== 'string') return 0;
+    return stored.includes('জাতীয়') ? 0 : ID_TYPES.indexOf(stored);
+  }
+
+  function formTenant(id) {
+    const tenant = id ? tenantById(id) : undefined;
+    const value = (name) => (tenant ? tenant[name] : '');
+    draftImages = {};
+    TENANT_IMAGES.forEach(([key]) => { draftImages[key] = (tenant && tenant[key]) || ''; });
+    const section = (bn, en) => `<div class="sectionTitle">${tr(bn, en)}</div>`;
+    const body = '<div class="formgrid">' +
+      section('ব্যক্তিগত ও যোগাযোগ তথ্য', 'Personal & Contact Information') +
+      field('tName', tr('পূর্ণ নাম', 'Full name'), value('name')) +
+      field('tPhone', tr('মোবাইল নম্বর', 'Phone'), value('phone')) +
+      field('tAlt', tr('বিকল্প মোবাইল', 'Alternate phone'), value('altPhone')) +
+      field('tEmail', tr('ই-মেইল', 'Email'), value('email'), 'email') +
+      field('tGender', tr('লিঙ্গ', 'Gender'), value('gender')) +
+      field('tDob', tr('জন্মতারিখ', 'Date of birth'), value('dob'), 'date') +
+      field('tBlood', tr('রক্তের গ্রুপ', 'Blood group'), value('blood')) +
+      field('tNationality', tr('জাতীয়তা', 'Nationality'), storedOr(value('nationality'), 'বাংলাদেশি')) +
+      section('পরিবার ও পেশা', 'Family & Profession') +
+      field('tFather', tr('পিতার নাম', 'Father'), value('father')) +
+      field('tMother', tr('মাতার নাম', 'Mother'), value('mother')) +
+      field('tSpouse', tr('স্বামী/স্ত্রীর নাম', 'Spouse'), value('spouse')) +
+      field('tProfession', tr('পেশা', 'Profession'), value('profession')) +
+      field('tOrg', tr('প্রতিষ্ঠান/কর্মস্থল', 'Organization'), value('organization')) +
+      field('tOffice', tr('অফিস ঠিকানা', 'Office address'), value('officeAddress')) +
+      textArea('tFamily', tr('পরিবারের সদস্যদের নাম/সম্পর্ক', 'Family members / relations'), value('familyMembers'), 'span3') +
+      section('পরিচয়পত্র', 'Identity Document') +
+      choiceList('tIdType', tr('পরিচয়পত্রের ধরন', 'ID type'), ID_TYPES.map((text) => [text, text]),
+        tenant ? idTypeIndex(tenant.idType) : 0) +
+      field('tIdNo', tr('পরিচয়পত্র নম্বর', 'ID number'), value('idNo')) +
+      '<div></div>' +
+      section('ঠিকানা ও জরুরি যোগাযোগ', 'Address & Emergency Contact') +
+      textArea('tPresent', tr('বর্তমান ঠিকানা', 'Present address'), value('presentAddress'), 'span2') +
+      textArea('tPermanent', tr('স্থায়ী ঠিকানা', 'Permanent address'), value('permanentAddress')) +
+      field('tEmergencyName', tr('জরুরি ব্যক্তির নাম', 'Emergency contact'), value('emergencyName')) +
+      field('tEmergencyPhone', tr('জরুরি মোবাইল', 'Emergency phone'), value('emergencyPhone')) +
+      field('tEmergencyRelation', tr('সম্পর্ক', 'Relation'), value('emergencyRelation')) +
+      field('tPrevious', tr('আগের বাড়িওয়ালা/যোগাযোগ', 'Previous landlord/contact'), value('previousLandlord')) +
+      textArea('tNote', tr('নোট', 'Note'), value('note'), 'span2') +
+      section('ছবি ও পরিচয়পত্রের ফটোকপি', 'Photos & ID Copies') +
+      TENANT_IMAGES.map(([key, bn, en, capture]) => uploadBox(key, tr(bn, en), value(key), capture)).join('') +
+      '</div>';
+    modal(tenant ? tr('ভাড়াটিয়া এডিট', 'Edit Tenant') : tr('নতুন ভাড়াটিয়া', 'New Tenant'), body,
+      `<button class="ghost" id="cancelModal">${tr('বাতিল', 'Cancel')}</button>` +
+      `<button class="primary" id="saveTenant">${tenant ? tr('পরিবর্তন সংরক্ষণ', 'Save changes') : tr('ভাড়াটিয়া সংরক্ষণ', 'Save tenant')}</button>`);
+    bindImageInputs();
+    $('#cancelModal').onclick = closeModal;
+    $('#saveTenant').onclick = () => saveTenant(tenant ? tenant.id : '');
+  }
+
+  function saveTenant(id) {
+    const name = $('#tName').value.trim();
+    const phone = $('#tPhone').value.trim();
+    if (!name || !phone) {
+      alert(tr('নাম ও মোবাইল দিন', 'Enter name and phone'));
+      return;
+    }
+    // Looked up again: another window's save may have replaced the document while the form was open.
+    const tenant = id ? tenantById(id) : undefined;
+    const text = (elementId) => $('#' + elementId).value;
+    const record = {
+      id: tenant ? tenant.id : uid('T'),
+      name,
+      phone,
+      altPhone: text('tAlt'),
+      email: text('tEmail'),
+      gender: text('tGender'),
+      dob: text('tDob'),
+      blood: text('tBlood'),
+      nationality: text('tNationality'),
+      idType: text('tIdType'),
+      idNo: text('tIdNo'),
+      father: text('tFather'),
+      mother: text('tMother'),
+      spouse: text('tSpouse'),
+      profession: text('tProfession'),
+      organization: text('tOrg'),
+      officeAddress: text('tOffice'),
+      presentAddress: text('tPresent'),
+      permanentAddress: text('tPermanent'),
+      emergencyName: text('tEmergencyName'),
+      emergencyPhone: text('tEmergencyPhone'),
+      emergencyRelation: text('tEmergencyRelation'),
+      familyMembers: text('tFamily'),
+      previousLandlord: text('tPrevious')
+    };
+    TENANT_IMAGES.forEach(([key]) => { record[key] = draftImages[key] || ''; });
+    record.note = text('tNote');
+    if (tenant) Object.assign(tenant, record);
+    else listToAppend('tenants').push(record);
+    save();
+    closeModal();
+    render();
+    renderNav();
+  }
+
+  views.tenants = tenants;
+  forms.tenant = formTenant;
+
   /* ---------- Lease agreements ---------- */
+
+  // `field` makes one-column inputs only; choice lists, multi-line notes and wider inputs use these.
+  function formCell(id, label, control, width) {
+    return `<div class="field${width ? ` ${width}` : ''}"><label for="${id}">${label}</label>${control}</div>`;
+  }
+
+  function choiceCell(id, label, options, width) {
+    return formCell(id, label, `<select id="${id}">${options}</select>`, width);
+  }
+
+  function notesCell(id, label) {
+    return formCell(id, label, `<textarea id="${id}"></textarea>`, 'span3');
+  }
+
+  function choiceOption(value, text) {
+    return `<option value="${esc(value)}">${esc(text)}</option>`;
+  }
+
+  // Amount inputs store numbers; an empty input is 0.
+  function amountIn(id) {
+    return Number($(`#${id}`).value);
+  }
+
+  function textIn(id) {
+    return $(`#${id}`).value;
+  }
+
+  // A document restored without one of the collections gets it back with its first new record.
+  function addRecord(name, record) {
+    if (!Array.isArray(db[name])) db[name] = [];
+    db[name].push(record);
+  }
+
+  function cancelAndSave(saveId, saveLabel) {
+    return `<button class="ghost" id="cancelModal">${tr('বাতিল', 'Cancel')}</button>` +
+      `<button class="primary" id="${saveId}">${saveLabel}</button>`;
+  }
+
+  // Codes need not be unique: the first unit with the code stands for it.
+  function unitByCode(code) {
+    return records('units').find((unit) => unit.unit === code);
+  }
+
+  function leases() {
+    const rows = records('leases').map((lease) => '<tr>' +
+      `<td><b>${esc(lease.agreementNo)}</b></td>` +
+      `<td>${esc(lease.tenant)}</td>` +
+      `<td>${esc(lease.unit)}</td>` +
+      `<td>${esc(lease.start)}</td>` +
+      `<td>${esc(lease.end)}</td>` +
+      `<td>${money(lease.monthlyRent)} + ${money(lease.serviceCharge)}</td>` +
+      `<td>${money(lease.deposit)}</td>` +
+      `<td>${badge(lease.status)}</td>` +
+      `<td><button class="ghost mini" data-viewlease="${esc(lease.id)}">${tr('দেখুন', 'View')}</button> ${delBtn('leases', lease.id)}</td>` +
+      '</tr>');
+    return head(tr('ভাড়ার চুক্তি', 'Rental Agreements'),
+      tr('চুক্তি নম্বর, মেয়াদ, জামানত, মাসিক ভাড়া ও সাক্ষী', 'Agreement number, term, deposit, monthly rent and witnesses'),
+      addBtn('lease', tr('নতুন চুক্তি', 'New agreement'))) +
+      table([tr('চুক্তি', 'Agreement'), tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('শুরু', 'Start'), tr('শেষ', 'End'),
+        tr('মাসিক', 'Monthly'), tr('জামানত', 'Deposit'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.leases = leases;
+
+  // The year is the local one, while the proposed start date follows the UTC calendar.
+  function proposedAgreementNo() {
+    return `AGR-${new Date().getFullYear()}-${String(records('leases').length + 1).padStart(3, '0')}`;
+  }
+
+  function fillLeaseAmounts() {
+    const code = textIn('lUnit');
+    const unit = code === '' ? null : unitByCode(code);
+    if (!unit) return;
+    $('#lRent').value = unit.rent;
+    $('#lService').value = unit.service;
+  }
+
+  function formLease() {
+    const tenants = records('tenants').map((tenant) => choiceOption(tenant.id, `${tenant.name} • ${tenant.phone}`)).join('');
+    const units = records('units').filter((unit) => unit.status !== 'maintenance')
+      .map((unit) => `<option value="${esc(unit.unit)}">${esc(unit.unit)} • ${esc(unit.type)} • ${money(unit.rent)}</option>`).join('');
+    const rentDay = db.settings ? db.settings.rentDay : undefined;
+    modal(tr('নতুন ভাড়ার চুক্তি', 'New Rental Agreement'),
+      '<div class="formgrid">' +
+      choiceCell('lTenant', tr('ভাড়াটিয়া', 'Tenant'), tenants, 'span2') +
+      choiceCell('lUnit', tr('ইউনিট', 'Unit'), units) +
+      field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo()) +
+      field('lStart', tr('শুরুর তারিখ', 'Start date'), today(), 'date') +
+      field('lEnd', tr('শেষ তারিখ', 'End date'), '', 'date') +
+      field('lRent', tr('মাসিক ভাড়া', 'Monthly rent'), 0, 'number') +
+      field('lService', tr('সার্ভিস চার্জ', 'Service charge'), 0, 'number') +
+      field('lDeposit', tr('জামানত', 'Deposit'), 0, 'number') +
+      field('lAdvance', tr('অগ্রিম', 'Advance'), 0, 'number') +
+      field('lDue', tr('ভাড়া দেওয়ার দিন', 'Due day'), rentDay, 'number') +
+      field('lIncrement', tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), 'বার্ষিক ৫%') +
+      field('lW1', tr('সাক্ষী ১', 'Witness 1'), '') +
+      field('lW2', tr('সাক্ষী ২', 'Witness 2'), '') +
+      notesCell('lNote', tr('নোট/শর্ত', 'Note / Terms')) +
+      '</div>',
+      cancelAndSave('saveLease', tr('সংরক্ষণ', 'Save')));
+    fillLeaseAmounts();
+    $('#lUnit').onchange = fillLeaseAmounts;
+    $('#cancelModal').onclick = closeModal;
+    $('#saveLease').onclick = saveLease;
+  }
+  forms.lease = formLease;
+
+  function saveLease() {
+    const tenant = tenantById(textIn('lTenant'));
+    const code = textIn('lUnit');
+    if (!tenant || code === '') return;
+    const due = textIn('lDue');
+    addRecord('leases', {
+      id: uid('L'),
+      agreementNo: textIn('lAgr'),
+      tenantId: tenant.id,
+      tenant: tenant.name,
+      unit: code,
+      start: textIn('lStart'),
+      end: textIn('lEnd'),
+      monthlyRent: amountIn('lRent'),
+      serviceCharge: amountIn('lService'),
+      deposit: amountIn('lDeposit'),
+      advance: amountIn('lAdvance'),
+      dueDay: due === '' ? 5 : Number(due),
+      increment: textIn('lIncrement'),
+      status: 'active',
+      witness1: textIn('lW1'),
+      witness2: textIn('lW2'),
+      note: textIn('lNote')
+    });
+    const unit = unitByCode(code);
+    if (unit) unit.status = 'occupied';
+    save();
+    closeModal();
+    render();
+    renderNav();
+  }
+
+  function leaseDetailLine(label, value) {
+    return `<p><b>${label}</b>: ${value}</p>`;
+  }
+
+  function leaseDetail(id) {
+    const lease = records('leases').find((record) => record.id === id);
+    if (!lease) return;
+    const witnesses = esc(lease.witness1) + (lease.witness2 ? ` • ${esc(lease.witness2)}` : '');
+    modal(tr('চুক্তির বিস্তারিত', 'Agreement Details'),
+      '<div class="grid2"><div class="panel">' +
+      `<h3>${esc(lease.agreementNo)}</h3>` +
+      leaseDetailLine(tr('ভাড়াটিয়া', 'Tenant'), esc(lease.tenant)) +
+      leaseDetailLine(tr('ইউনিট', 'Unit'), esc(lease.unit)) +
+      leaseDetailLine(tr('মেয়াদ', 'Term'), `${esc(lease.start)} → ${lease.end ? esc(lease.end) : '—'}`) +
+      leaseDetailLine(tr('মাসিক ভাড়া', 'Monthly rent'), money(lease.monthlyRent)) +
+      leaseDetailLine(tr('সার্ভিস', 'Service'), money(lease.serviceCharge)) +
+      '</div><div class="panel">' +
+      leaseDetailLine(tr('জামানত', 'Deposit'), money(lease.deposit)) +
+      leaseDetailLine(tr('অগ্রিম', 'Advance'), money(lease.advance)) +
+      leaseDetailLine(tr('বকেয়া দিন', 'Due day'), esc(lease.dueDay)) +
+      leaseDetailLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), esc(lease.increment)) +
+      leaseDetailLine(tr('সাক্ষী', 'Witnesses'), witnesses) +
+      leaseDetailLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? esc(lease.note) : '—') +
+      '</div></div>');
+  }
 
   /* ---------- Rent collection, utility bills and receipts ---------- */
 
+  // A term missing from a record makes the sum NaN, which `money` shows as 0.
+  function paymentTotal(payment) {
+    return Number(payment.rent) + Number(payment.service) + Number(payment.utility) + Number(payment.other) - Number(payment.discount);
+  }
+
+  function billTotal(bill) {
+    return Number(bill.electric) + Number(bill.gas) + Number(bill.water) + Number(bill.service) + Number(bill.other);
+  }
+
+  // The rent form takes the service charge from the agreement, so the bill's own is left out here.
+  function billUtility(bill) {
+    return Number(bill.electric) + Number(bill.gas) + Number(bill.water) + Number(bill.other);
+  }
+
+  function offeredLeases() {
+    return records('leases').filter((lease) => lease.status === 'active');
+  }
+
+  function pickedLease(id) {
+    const chosen = textIn(id);
+    return offeredLeases().find((lease) => lease.id === chosen);
+  }
+
+  function offeredLeaseOptions() {
+    return offeredLeases().map((lease) => choiceOption(lease.id, `${lease.tenant} • ${lease.unit}`)).join('');
+  }
+
+  function copiedTenantCell(record) {
+    return `<td>${esc(record.tenant)}<br><small>${esc(record.unit)}</small></td>`;
+  }
+
+  // Views list the newest first without touching the stored order.
+  function listedNewestFirst(name) {
+    return records(name).slice().reverse();
+  }
+
+  function payments() {
+    const rows = listedNewestFirst('payments').map((payment) => '<tr>' +
+      `<td><b>${esc(payment.id)}</b></td>` +
+      `<td>${esc(payment.month)}</td>` +
+      copiedTenantCell(payment) +
+      `<td>${esc(payment.date)}</td>` +
+      `<td>${money(paymentTotal(payment))}</td>` +
+      `<td><b>${money(payment.paid)}</b></td>` +
+      `<td>${esc(payment.method)}</td>` +
+      `<td><button class="ghost mini" data-receipt="${esc(payment.id)}">🧾 ${tr('রসিদ', 'Receipt')}</button> ${delBtn('payments', payment.id)}</td>` +
+      '</tr>');
+    return head(tr('ভাড়া আদায় ও রসিদ', 'Rent Collection & Receipts'),
+      tr('মাসিক ভাড়া, সার্ভিস, ইউটিলিটি, অন্যান্য চার্জ ও রসিদ', 'Monthly rent, service, utility, other charges and receipts'),
+      addBtn('payment', tr('ভাড়া গ্রহণ', 'Receive rent'))) +
+      table([tr('রসিদ', 'Receipt'), tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('তারিখ', 'Date'), tr('মোট বিল', 'Total bill'),
+        tr('আদায়', 'Paid'), tr('পদ্ধতি', 'Method'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.payments = payments;
+
+  const PAYMENT_METHODS = ['নগদ', 'বিকাশ', 'নগদ মোবাইল', 'ব্যাংক', 'কার্ড'];
+
+  function fillPayment() {
+    const lease = pickedLease('pLease');
+    if (!lease) return;
+    $('#pRent').value = lease.monthlyRent;
+    $('#pService').value = lease.serviceCharge;
+    const month = textIn('pMonth');
+    const bill = records('utilities').find((record) => record.tenantId === lease.tenantId && record.month === month);
+    $('#pUtility').value = bill ? billUtility(bill) : 0;
+    $('#pPaid').value = amountIn('pRent') + amountIn('pService') + amountIn('pUtility');
+  }
+
+  function formPayment() {
+    modal(tr('ভাড়া গ্রহণ', 'Receive Rent'),
+      '<div class="formgrid">' +
+      choiceCell('pLease', tr('চুক্তি/ভাড়াটিয়া', 'Agreement / Tenant'), offeredLeaseOptions(), 'span2') +
+      field('pMonth', tr('ভাড়ার মাস', 'Rent month'), monthKey(), 'month') +
+      field('pDate', tr('পরিশোধের তারিখ', 'Payment date'), today(), 'date') +
+      field('pRent', tr('ভাড়া', 'Rent'), 0, 'number') +
+      field('pService', tr('সার্ভিস চার্জ', 'Service'), 0, 'number') +
+      field('pUtility', tr('ইউটিলিটি', 'Utility'), 0, 'number') +
+      field('pOther', tr('অন্যান্য চার্জ', 'Other'), 0, 'number') +
+      field('pDiscount', tr('ছাড়', 'Discount'), 0, 'number') +
+      field('pPaid', tr('আদায়', 'Paid'), 0, 'number') +
+      choiceCell('pMethod', tr('পদ্ধতি', 'Method'), PAYMENT_METHODS.map((method) => choiceOption(method, method)).join('')) +
+      formCell('pNote', tr('নোট', 'Note'), '<input id="pNote" type="text" value="">', 'span2') +
+      '</div>',
+      cancelAndSave('savePayment', tr('সংরক্ষণ ও রসিদ', 'Save & receipt')));
+    fillPayment();
+    $('#pLease').onchange = fillPayment;
+    $('#pMonth').onchange = fillPayment;
+    $('#cancelModal').onclick = closeModal;
+    $('#savePayment').onclick = savePayment;
+  }
+  forms.payment = formPayment;
+
+  function savePayment() {
+    const lease = pickedLease('pLease');
+    if (!lease) return;
+    const method = $('#pMethod');
+    const payment = {
+      id: uid('RC'),
+      tenantId: lease.tenantId,
+      tenant: lease.tenant,
+      unit: lease.unit,
+      month: textIn('pMonth'),
+      date: textIn('pDate'),
+      rent: amountIn('pRent'),
+      service: amountIn('pService'),
+      utility: amountIn('pUtility'),
+      other: amountIn('pOther'),
+      discount: amountIn('pDiscount'),
+      paid: amountIn('pPaid'),
+      method: method.options[method.selectedIndex].text,
+      note: textIn('pNote')
+    };
+    addRecord('payments', payment);
+    save();
+    closeModal();
+    render();
+    receipt(payment.id);
+  }
+
+  function receiptLine(label, value) {
+    return `<tr><th>${label}</th><td>${value}</td></tr>`;
+  }
+
+  function receipt(id) {
+    const payment = records('payments').find((record) => record.id === id);
+    if (!payment) return;
+    const settings = db.settings || {};
+    modal(tr('ভাড়া রসিদ', 'Rent Receipt'),
+      '<div class="receipt printable"><div class="receiptHead">' +
+      `<div><h2>${esc(settings.name)}</h2><p>${esc(settings.address)}</p><p>${esc(settings.phone)}</p></div>` +
+      `<div style="text-align:right"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p>${esc(payment.id)}</p><p>${esc(payment.date)}</p></div>` +
+      '</div><table><tbody>' +
+      receiptLine(tr('ভাড়াটিয়া', 'Tenant'), esc(payment.tenant)) +
+      receiptLine(tr('ইউনিট', 'Unit'), esc(payment.unit)) +
+      receiptLine(tr('ভাড়ার মাস', 'Rent month'), esc(payment.month)) +
+      receiptLine(tr('বাড়ি ভাড়া', 'Rent'), money(payment.rent)) +
+      receiptLine(tr('সার্ভিস চার্জ', 'Service'), money(payment.service)) +
+      receiptLine(tr('ইউটিলিটি', 'Utility'), money(payment.utility)) +
+      receiptLine(tr('অন্যান্য', 'Other'), money(payment.other)) +
+      receiptLine(tr('ছাড়', 'Discount'), money(payment.discount)) +
+      receiptLine(tr('মোট বিল', 'Total bill'), `<b>${money(paymentTotal(payment))}</b>`) +
+      receiptLine(tr('আদায়', 'Paid'), `<b>${money(payment.paid)}</b>`) +
+      receiptLine(tr('পদ্ধতি', 'Method'), esc(payment.method)) +
+      '</tbody></table><div class="signature">' +
+      `<div>${tr('ভাড়াটিয়ার স্বাক্ষর', 'Tenant Signature')}</div><div>${tr('বাড়িওয়ালা/ম্যানেজার', 'Owner / Manager')}</div>` +
+      '</div></div>',
+      `<button class="primary" id="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`);
+    $('#printReceipt').onclick = () => window.print();
+  }
+
+  function utilities() {
+    const rows = listedNewestFirst('utilities').map((bill) => '<tr>' +
+      `<td>${esc(bill.month)}</td>` +
+      copiedTenantCell(bill) +
+      `<td>${money(bill.electric)}</td>` +
+      `<td>${money(bill.gas)}</td>` +
+      `<td>${money(bill.water)}</td>` +
+      `<td>${money(bill.service)}</td>` +
+      `<td>${money(bill.other)}</td>` +
+      `<td><b>${money(billTotal(bill))}</b></td>` +
+      `<td>${delBtn('utilities', bill.id)}</td>` +
+      '</tr>');
+    return head(tr('ইউটিলিটি বিল', 'Utility Bills'),
+      tr('বিদ্যুৎ, গ্যাস, পানি, সার্ভিস চার্জ ও অন্যান্য বিল', 'Electricity, gas, water, service charge and other bills'),
+      addBtn('utility', tr('নতুন বিল', 'Add bill'))) +
+      table([tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('বিদ্যুৎ', 'Electric'), tr('গ্যাস', 'Gas'), tr('পানি', 'Water'),
+        tr('সার্ভিস', 'Service'), tr('অন্যান্য', 'Other'), tr('মোট', 'Total'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.utilities = utilities;
+
+  function fillUtility() {
+    const lease = pickedLease('ubLease');
+    if (lease) $('#ubService').value = lease.serviceCharge;
+  }
+
+  function formUtility() {
+    modal(tr('ইউটিলিটি বিল যোগ', 'Add Utility Bill'),
+      '<div class="formgrid">' +
+      choiceCell('ubLease', tr('ভাড়াটিয়া', 'Tenant'), offeredLeaseOptions(), 'span2') +
+      field('ubMonth', tr('মাস', 'Month'), monthKey(), 'month') +
+      field('ubElectric', tr('বিদ্যুৎ', 'Electricity'), 0, 'number') +
+      field('ubGas', tr('গ্যাস', 'Gas'), 0, 'number') +
+      field('ubWater', tr('পানি', 'Water'), 0, 'number') +
+      field('ubService', tr('সার্ভিস চার্জ', 'Service charge'), 0, 'number') +
+      field('ubOther', tr('অন্যান্য', 'Other'), 0, 'number') +
+      notesCell('ubNote', tr('নোট/মিটার রিডিং', 'Note / meter reading')) +
+      '</div>',
+      cancelAndSave('saveUtility', tr('সংরক্ষণ', 'Save')));
+    fillUtility();
+    $('#ubLease').onchange = fillUtility;
+    $('#cancelModal').onclick = closeModal;
+    $('#saveUtility').onclick = saveUtility;
+  }
+  forms.utility = formUtility;
+
+  function saveUtility() {
+    const lease = pickedLease('ubLease');
+    if (!lease) return;
+    addRecord('utilities', {
+      id: uid('UB'),
+      tenantId: lease.tenantId,
+      tenant: lease.tenant,
+      unit: lease.unit,
+      month: textIn('ubMonth'),
+      electric: amountIn('ubElectric'),
+      gas: amountIn('ubGas'),
+      water: amountIn('ubWater'),
+      service: amountIn('ubService'),
+      other: amountIn('ubOther'),
+      note: textIn('ubNote')
+    });
+    save();
+    closeModal();
+    render();
+  }
+
   /* ---------- Dashboard and reports ---------- */
 
+  // Amounts may come from older files as text; a missing or empty one counts nothing.
+  function amountOf(value) {
+    return value === undefined || value === null || value === '' ? 0 : Number(value);
+  }
+
+  function sumOf(list, key) {
+    return list.reduce((total, record) => total + amountOf(record[key]), 0);
+  }
+
+  function activeLeases() {
+    return records('leases').filter((lease) => lease.status === 'active');
+  }
+
+  function activeLeaseCount() {
+    return activeLeases().length;
+  }
+
+  // The first payment of each tenant for the month, in stored order. The views take all of them in
+  // one pass rather than searching thousands of payments once per lease.
+  function monthPaymentsByTenant(month) {
+    const found = new Map();
+    records('payments').forEach((payment) => {
+      if (payment.month === month && !found.has(payment.tenantId)) found.set(payment.tenantId, payment);
+    });
+    return found;
+  }
+
+  function monthPaymentFor(tid, m) {
+    return monthPaymentsByTenant(m === undefined ? monthKey() : m).get(tid);
+  }
+
+  function statCard(icon, figure, label) {
+    return `<div class="stat"><span>${icon}</span><b>${figure}</b><small>${label}</small></div>`;
+  }
+
+  function leaseTitle(lease) {
+    return `<b>${esc(lease.tenant)} • ${esc(lease.unit)}</b>`;
+  }
+
+  function leaseMonthly(lease) {
+    return money(amountOf(lease.monthlyRent) + amountOf(lease.serviceCharge));
+  }
+
+  function dashboard() {
+    const month = monthKey();
+    const units = records('units');
+    const leases = activeLeases();
+    const paidBy = monthPaymentsByTenant(month);
+    const due = leases.filter((lease) => !paidBy.has(lease.tenantId));
+    const collected = sumOf(records('payments').filter((payment) => payment.month === month), 'paid');
+    const cards = [
+      statCard('🏠', String(units.length), tr('মোট ইউনিট', 'Total units')),
+      statCard('🔑', String(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
+      statCard('✓', String(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
+      statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
+      statCard('৳', money(collected), tr('এই মাসে আদায়', 'Collected this month')),
+      statCard('!', String(due.length), tr('এই মাসে বকেয়া', 'Unpaid this month'))
+    ];
+    const rentLines = leases.map((lease) => `<div class="rowline"><div>${leaseTitle(lease)}` +
+      `<small>${tr('মাসিক', 'Monthly')}: ${leaseMonthly(lease)}</small></div>` +
+      (paidBy.has(lease.tenantId)
+        ? `<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`
+        : `<span class="badge warn">${tr('বকেয়া', 'Due')}</span>`) + '</div>');
+    const day = today();
+    const snapshot = [
+      [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
+      [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
+      [tr('আজকের ভিজিটর', 'Visitors today'), day, records('visitors').filter((entry) => entry.date === day).length]
+    ].map(([label, sub, figure]) => `<div class="rowline"><div><b>${label}</b><small>${sub}</small></div>` +
+      `<span class="metric">${figure}</span></div>`);
+    return head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues')) +
+      `<div class="cards">${cards.join('')}</div>` +
+      '<div class="grid2">' +
+      `<div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentLines.join('')}</div>` +
+      `<div class="panel"><h3>${tr('গুরুত্বপূর্ণ অবস্থা', 'Operational snapshot')}</h3>${snapshot.join('')}</div>` +
+      '</div>';
+  }
+  views.dashboard = dashboard;
+
+  function reports() {
+    const month = monthKey();
+    const leases = activeLeases();
+    const paidBy = monthPaymentsByTenant(month);
+    const collected = sumOf(records('payments'), 'paid');
+    const spent = sumOf(records('expenses'), 'amount');
+    const cards = [
+      statCard('৳', money(collected), tr('মোট আদায়', 'Total collected')),
+      statCard('▾', money(spent), tr('মোট খরচ', 'Total expenses')),
+      statCard('◈', money(collected - spent), tr('নিট ক্যাশ', 'Net cash')),
+      statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
+      statCard('🏠', String(records('units').length), tr('ইউনিট', 'Units')),
+      statCard('!', String(leases.filter((lease) => !paidBy.has(lease.tenantId)).length), tr('বর্তমান বকেয়া', 'Current dues'))
+    ];
+    const lines = leases.map((lease) => {
+      const payment = paidBy.get(lease.tenantId);
+      return `<div class="rowline"><div>${leaseTitle(lease)}` +
+        `<small>${esc(lease.agreementNo)} • ${leaseMonthly(lease)}</small></div>` +
+        `<span>${payment ? money(amountOf(payment.paid)) : tr('বকেয়া', 'Due')}</span></div>`;
+    });
+    return head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview')) +
+      `<div class="cards">${cards.join('')}</div>` +
+      `<div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${lines.join('')}</div>`;
+  }
+  views.reports = reports;
+
   /* ---------- Parking, maintenance and visitors ---------- */
+
+  // A stored document may lack a collection; the first new record starts it.
+  function appendRecord(name, record) {
+    if (!Array.isArray(db[name])) db[name] = [];
+    db[name].push(record);
+  }
+
+  function choiceField(id, label, options, span) {
+    return `<div class="field${span ? ' ' + span : ''}"><label for="${id}">${label}</label><select id="${id}">${options}</select></div>`;
+  }
+
+  function noteField(id, label) {
+    return `<div class="field span3"><label for="${id}">${label}</label><textarea id="${id}"></textarea></div>`;
+  }
+
+  function valueOf(id) {
+    return $('#' + id).value;
+  }
+
+  // Opens a record form whose save button runs `onSave`; Cancel closes it with nothing saved.
+  function recordForm(title, fields, saveId, onSave) {
+    modal(title, `<div class="formgrid">${fields.join('')}</div>`,
+      `<button id="cancelModal" class="ghost">${tr('বাতিল', 'Cancel')}</button>` +
+      `<button id="${saveId}" class="primary">${tr('সংরক্ষণ', 'Save')}</button>`);
+    $('#cancelModal').onclick = closeModal;
+    $('#' + saveId).onclick = onSave;
+  }
+
+  function finishRecord(name, record) {
+    appendRecord(name, record);
+    save();
+    closeModal();
+    render();
+  }
+
+  function leaseChoices() {
+    return activeLeases().map((lease) =>
+      `<option value="${esc(lease.id)}">${esc(lease.tenant)} • ${esc(lease.unit)}</option>`).join('');
+  }
+
+  function chosenLease(id) {
+    // Option values are texts; an identifier from a restored file may be a number.
+    return activeLeases().find((lease) => String(lease.id ?? '') === valueOf(id));
+  }
+
+  function tenantAndUnit(record) {
+    return `${esc(record.tenant)}<br><small>${esc(record.unit)}</small>`;
+  }
+
+  function localTime() {
+    const now = new Date();
+    return String(now.getHours()).padStart(2, '0') + ':' + String(now.getMinutes()).padStart(2, '0');
+  }
+
+  function vehicles() {
+    const rows = records('vehicles').map((v) => '<tr>' +
+      `<td>${tenantAndUnit(v)}</td><td>${esc(v.vehicleType)}</td><td><b>${esc(v.vehicleNo)}</b></td>` +
+      `<td>${esc(v.driver)}</td><td>${esc(v.phone)}</td><td>${esc(v.slot)}</td><td>${delBtn('vehicles', v.id)}</td></tr>`);
+    return head(tr('গাড়ি ও পার্কিং', 'Vehicles & Parking'),
+      tr('ভাড়াটিয়ার গাড়ি, নম্বর, ড্রাইভার ও পার্কিং স্লট', 'Tenant vehicles, registration, driver and parking slot'),
+      addBtn('vehicle', tr('গাড়ি যোগ করুন', 'Add vehicle'))) +
+      table([tr('ভাড়াটিয়া', 'Tenant'), tr('ধরন', 'Type'), tr('গাড়ি নম্বর', 'Vehicle no.'), tr('ড্রাইভার', 'Driver'),
+        tr('মোবাইল', 'Phone'), tr('স্লট', 'Slot'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.vehicles = vehicles;
+
+  function formVehicle() {
+    recordForm(tr('গাড়ি/পার্কিং যোগ', 'Add Vehicle / Parking'), [
+      choiceField('vLease', tr('ভাড়াটিয়া', 'Tenant'), leaseChoices(), 'span2'),
+      field('vType', tr('গাড়ির ধরন', 'Vehicle type'), 'মোটরসাইকেল'),
+      field('vNo', tr('গাড়ি নম্বর', 'Vehicle no.'), ''),
+      field('vDriver', tr('ড্রাইভার', 'Driver'), ''),
+      field('vPhone', tr('মোবাইল', 'Phone'), ''),
+      field('vSlot', tr('পার্কিং স্লট', 'Parking slot'), ''),
+      noteField('vNote', tr('নোট', 'Note'))
+    ], 'saveVehicle', () => {
+      const lease = chosenLease('vLease');
+      if (!lease) return;
+      finishRecord('vehicles', {
+        id: uid('V'), tenantId: lease.tenantId, tenant: lease.tenant, unit: lease.unit,
+        vehicleType: valueOf('vType'), vehicleNo: valueOf('vNo'), driver: valueOf('vDriver'),
+        phone: valueOf('vPhone'), slot: valueOf('vSlot'), note: valueOf('vNote')
+      });
+    });
+  }
+  forms.vehicle = formVehicle;
+
+  function maintenance() {
+    const rows = records('maintenance').slice().reverse().map((job) => '<tr>' +
+      `<td>${esc(job.date)}</td><td><b>${esc(job.unit)}</b></td><td>${esc(job.category)}</td><td>${esc(job.issue)}</td>` +
+      `<td>${money(job.cost)}</td><td>${esc(job.assigned)}</td><td>${badge(job.status)}</td>` +
+      `<td><button class="ghost mini" data-maint="${esc(job.id)}">${tr('অবস্থা বদল', 'Toggle')}</button> ${delBtn('maintenance', job.id)}</td></tr>`);
+    return head(tr('মেরামত ও রক্ষণাবেক্ষণ', 'Maintenance'),
+      tr('ইউনিটভিত্তিক অভিযোগ, কাজ, খরচ ও দায়িত্বপ্রাপ্ত ব্যক্তি', 'Unit issues, jobs, cost and assigned person'),
+      addBtn('maintenance', tr('নতুন কাজ', 'New job'))) +
+      table([tr('তারিখ', 'Date'), tr('ইউনিট', 'Unit'), tr('ধরন', 'Category'), tr('সমস্যা/কাজ', 'Issue / Task'),
+        tr('খরচ', 'Cost'), tr('দায়িত্ব', 'Assigned'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.maintenance = maintenance;
+
+  function formMaintenance() {
+    const units = records('units').map((unit) => `<option value="${esc(unit.unit)}">${esc(unit.unit)}</option>`).join('');
+    recordForm(tr('নতুন মেরামত কাজ', 'New Maintenance Job'), [
+      field('mDate', tr('তারিখ', 'Date'), today(), 'date'),
+      choiceField('mUnit', tr('ইউনিট', 'Unit'), units),
+      field('mCat', tr('ধরন', 'Category'), 'প্লাম্বিং'),
+      field('mIssue', tr('সমস্যা/কাজ', 'Issue / Task'), ''),
+      field('mCost', tr('খরচ', 'Cost'), 0, 'number'),
+      field('mAssigned', tr('দায়িত্বপ্রাপ্ত', 'Assigned to'), ''),
+      noteField('mNote', tr('নোট', 'Note'))
+    ], 'saveMaint', () => {
+      finishRecord('maintenance', {
+        id: uid('M'), date: valueOf('mDate'), unit: valueOf('mUnit'), category: valueOf('mCat'),
+        issue: valueOf('mIssue'), cost: amountOf(valueOf('mCost')), status: 'open',
+        assigned: valueOf('mAssigned'), note: valueOf('mNote')
+      });
+      renderNav();
+    });
+  }
+  forms.maintenance = formMaintenance;
+
+  function visitors() {
+    const rows = records('visitors').slice().reverse().map((entry) => '<tr>' +
+      `<td>${esc(entry.date)}</td><td>${tenantAndUnit(entry)}</td><td>${esc(entry.visitor)}</td><td>${esc(entry.phone)}</td>` +
+      `<td>${esc(entry.entry)}</td><td>${esc(entry.exit) || '—'}</td><td>${esc(entry.purpose)}</td>` +
+      `<td>${delBtn('visitors', entry.id)}</td></tr>`);
+    return head(tr('ভিজিটর ও নিরাপত্তা রেজিস্টার', 'Visitors & Security Register'),
+      tr('কোন ভাড়াটিয়ার কাছে কে এসেছে, প্রবেশ/বাহির ও উদ্দেশ্য', 'Visitor, host tenant, entry/exit and purpose'),
+      addBtn('visitor', tr('ভিজিটর এন্ট্রি', 'Visitor entry'))) +
+      table([tr('তারিখ', 'Date'), tr('ভাড়াটিয়া/ইউনিট', 'Tenant/Unit'), tr('ভিজিটর', 'Visitor'), tr('মোবাইল', 'Phone'),
+        tr('প্রবেশ', 'Entry'), tr('বাহির', 'Exit'), tr('উদ্দেশ্য', 'Purpose'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.visitors = visitors;
+
+  function formVisitor() {
+    recordForm(tr('ভিজিটর এন্ট্রি', 'Visitor Entry'), [
+      field('vsDate', tr('তারিখ', 'Date'), today(), 'date'),
+      choiceField('vsLease', tr('ভাড়াটিয়া/ইউনিট', 'Tenant / Unit'), leaseChoices()),
+      field('vsName', tr('ভিজিটরের নাম', 'Visitor name'), ''),
+      field('vsPhone', tr('মোবাইল', 'Phone'), ''),
+      field('vsEntry', tr('প্রবেশ সময়', 'Entry time'), localTime(), 'time'),
+      field('vsExit', tr('বাহির সময়', 'Exit time'), '', 'time'),
+      field('vsPurpose', tr('উদ্দেশ্য', 'Purpose'), 'সাক্ষাৎ')
+    ], 'saveVisitor', () => {
+      const lease = chosenLease('vsLease');
+      if (!lease) return;
+      finishRecord('visitors', {
+        id: uid('VS'), date: valueOf('vsDate'), tenant: lease.tenant, unit: lease.unit, visitor: valueOf('vsName'),
+        phone: valueOf('vsPhone'), entry: valueOf('vsEntry'), exit: valueOf('vsExit'), purpose: valueOf('vsPurpose')
+      });
+    });
+  }
+  forms.visitor = formVisitor;
 
   /* ---------- Expenses and notices ---------- */
 
