@@ -1301,21 +1301,17 @@
 
   /* ---------- Dashboard and reports ---------- */
 
-  // Amounts may come from older files as text; a missing or empty one counts nothing.
-  function amountOf(value) {
+  // Amounts of records; a missing or empty one counts nothing.
+  function recordAmount(value) {
     return value === undefined || value === null || value === '' ? 0 : Number(value);
   }
 
   function sumOf(list, key) {
-    return list.reduce((total, record) => total + amountOf(record[key]), 0);
-  }
-
-  function activeLeases() {
-    return records('leases').filter((lease) => lease.status === 'active');
+    return list.reduce((total, record) => total + recordAmount(record[key]), 0);
   }
 
   function activeLeaseCount() {
-    return activeLeases().length;
+    return offeredLeases().length;
   }
 
   // The first payment of each tenant for the month, in stored order. The views take all of them in
@@ -1341,15 +1337,15 @@
   }
 
   function leaseMonthly(lease) {
-    return money(amountOf(lease.monthlyRent) + amountOf(lease.serviceCharge));
+    return money(recordAmount(lease.monthlyRent) + recordAmount(lease.serviceCharge));
   }
 
   function dashboard() {
     const month = monthKey();
+    const day = today();
     const units = records('units');
-    const leases = activeLeases();
+    const leases = offeredLeases();
     const paidBy = monthPaymentsByTenant(month);
-    const due = leases.filter((lease) => !paidBy.has(lease.tenantId));
     const collected = sumOf(records('payments').filter((payment) => payment.month === month), 'paid');
     const cards = [
       statCard('🏠', String(units.length), tr('মোট ইউনিট', 'Total units')),
@@ -1357,14 +1353,13 @@
       statCard('✓', String(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
       statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
       statCard('৳', money(collected), tr('এই মাসে আদায়', 'Collected this month')),
-      statCard('!', String(due.length), tr('এই মাসে বকেয়া', 'Unpaid this month'))
+      statCard('!', String(leases.filter((lease) => !paidBy.has(lease.tenantId)).length), tr('এই মাসে বকেয়া', 'Unpaid this month'))
     ];
     const rentLines = leases.map((lease) => `<div class="rowline"><div>${leaseTitle(lease)}` +
       `<small>${tr('মাসিক', 'Monthly')}: ${leaseMonthly(lease)}</small></div>` +
       (paidBy.has(lease.tenantId)
         ? `<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`
         : `<span class="badge warn">${tr('বকেয়া', 'Due')}</span>`) + '</div>');
-    const day = today();
     const snapshot = [
       [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
       [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
@@ -1381,9 +1376,8 @@
   views.dashboard = dashboard;
 
   function reports() {
-    const month = monthKey();
-    const leases = activeLeases();
-    const paidBy = monthPaymentsByTenant(month);
+    const leases = offeredLeases();
+    const paidBy = monthPaymentsByTenant(monthKey());
     const collected = sumOf(records('payments'), 'paid');
     const spent = sumOf(records('expenses'), 'amount');
     const cards = [
@@ -1398,7 +1392,7 @@
       const payment = paidBy.get(lease.tenantId);
       return `<div class="rowline"><div>${leaseTitle(lease)}` +
         `<small>${esc(lease.agreementNo)} • ${leaseMonthly(lease)}</small></div>` +
-        `<span>${payment ? money(amountOf(payment.paid)) : tr('বকেয়া', 'Due')}</span></div>`;
+        `<span>${payment ? money(recordAmount(payment.paid)) : tr('বকেয়া', 'Due')}</span></div>`;
     });
     return head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview')) +
       `<div class="cards">${cards.join('')}</div>` +
@@ -1408,52 +1402,18 @@
 
   /* ---------- Parking, maintenance and visitors ---------- */
 
-  // A stored document may lack a collection; the first new record starts it.
-  function appendRecord(name, record) {
-    if (!Array.isArray(db[name])) db[name] = [];
-    db[name].push(record);
-  }
-
-  function choiceField(id, label, options, span) {
-    return `<div class="field${span ? ' ' + span : ''}"><label for="${id}">${label}</label><select id="${id}">${options}</select></div>`;
-  }
-
-  function noteField(id, label) {
-    return `<div class="field span3"><label for="${id}">${label}</label><textarea id="${id}"></textarea></div>`;
-  }
-
-  function valueOf(id) {
-    return $('#' + id).value;
-  }
-
   // Opens a record form whose save button runs `onSave`; Cancel closes it with nothing saved.
-  function recordForm(title, fields, saveId, onSave) {
-    modal(title, `<div class="formgrid">${fields.join('')}</div>`,
-      `<button id="cancelModal" class="ghost">${tr('বাতিল', 'Cancel')}</button>` +
-      `<button id="${saveId}" class="primary">${tr('সংরক্ষণ', 'Save')}</button>`);
+  function recordForm(title, cells, saveId, onSave) {
+    modal(title, `<div class="formgrid">${cells.join('')}</div>`, cancelAndSave(saveId, tr('সংরক্ষণ', 'Save')));
     $('#cancelModal').onclick = closeModal;
     $('#' + saveId).onclick = onSave;
   }
 
-  function finishRecord(name, record) {
-    appendRecord(name, record);
+  function keepRecord(name, record) {
+    addRecord(name, record);
     save();
     closeModal();
     render();
-  }
-
-  function leaseChoices() {
-    return activeLeases().map((lease) =>
-      `<option value="${esc(lease.id)}">${esc(lease.tenant)} • ${esc(lease.unit)}</option>`).join('');
-  }
-
-  function chosenLease(id) {
-    // Option values are texts; an identifier from a restored file may be a number.
-    return activeLeases().find((lease) => String(lease.id ?? '') === valueOf(id));
-  }
-
-  function tenantAndUnit(record) {
-    return `${esc(record.tenant)}<br><small>${esc(record.unit)}</small>`;
   }
 
   function localTime() {
@@ -1462,9 +1422,9 @@
   }
 
   function vehicles() {
-    const rows = records('vehicles').map((v) => '<tr>' +
-      `<td>${tenantAndUnit(v)}</td><td>${esc(v.vehicleType)}</td><td><b>${esc(v.vehicleNo)}</b></td>` +
-      `<td>${esc(v.driver)}</td><td>${esc(v.phone)}</td><td>${esc(v.slot)}</td><td>${delBtn('vehicles', v.id)}</td></tr>`);
+    const rows = records('vehicles').map((v) => `<tr>${copiedTenantCell(v)}` +
+      `<td>${esc(v.vehicleType)}</td><td><b>${esc(v.vehicleNo)}</b></td><td>${esc(v.driver)}</td>` +
+      `<td>${esc(v.phone)}</td><td>${esc(v.slot)}</td><td>${delBtn('vehicles', v.id)}</td></tr>`);
     return head(tr('গাড়ি ও পার্কিং', 'Vehicles & Parking'),
       tr('ভাড়াটিয়ার গাড়ি, নম্বর, ড্রাইভার ও পার্কিং স্লট', 'Tenant vehicles, registration, driver and parking slot'),
       addBtn('vehicle', tr('গাড়ি যোগ করুন', 'Add vehicle'))) +
@@ -1475,27 +1435,27 @@
 
   function formVehicle() {
     recordForm(tr('গাড়ি/পার্কিং যোগ', 'Add Vehicle / Parking'), [
-      choiceField('vLease', tr('ভাড়াটিয়া', 'Tenant'), leaseChoices(), 'span2'),
+      choiceCell('vLease', tr('ভাড়াটিয়া', 'Tenant'), offeredLeaseOptions(), 'span2'),
       field('vType', tr('গাড়ির ধরন', 'Vehicle type'), 'মোটরসাইকেল'),
       field('vNo', tr('গাড়ি নম্বর', 'Vehicle no.'), ''),
       field('vDriver', tr('ড্রাইভার', 'Driver'), ''),
       field('vPhone', tr('মোবাইল', 'Phone'), ''),
       field('vSlot', tr('পার্কিং স্লট', 'Parking slot'), ''),
-      noteField('vNote', tr('নোট', 'Note'))
+      notesCell('vNote', tr('নোট', 'Note'))
     ], 'saveVehicle', () => {
-      const lease = chosenLease('vLease');
+      const lease = pickedLease('vLease');
       if (!lease) return;
-      finishRecord('vehicles', {
+      keepRecord('vehicles', {
         id: uid('V'), tenantId: lease.tenantId, tenant: lease.tenant, unit: lease.unit,
-        vehicleType: valueOf('vType'), vehicleNo: valueOf('vNo'), driver: valueOf('vDriver'),
-        phone: valueOf('vPhone'), slot: valueOf('vSlot'), note: valueOf('vNote')
+        vehicleType: textIn('vType'), vehicleNo: textIn('vNo'), driver: textIn('vDriver'),
+        phone: textIn('vPhone'), slot: textIn('vSlot'), note: textIn('vNote')
       });
     });
   }
   forms.vehicle = formVehicle;
 
   function maintenance() {
-    const rows = records('maintenance').slice().reverse().map((job) => '<tr>' +
+    const rows = listedNewestFirst('maintenance').map((job) => '<tr>' +
       `<td>${esc(job.date)}</td><td><b>${esc(job.unit)}</b></td><td>${esc(job.category)}</td><td>${esc(job.issue)}</td>` +
       `<td>${money(job.cost)}</td><td>${esc(job.assigned)}</td><td>${badge(job.status)}</td>` +
       `<td><button class="ghost mini" data-maint="${esc(job.id)}">${tr('অবস্থা বদল', 'Toggle')}</button> ${delBtn('maintenance', job.id)}</td></tr>`);
@@ -1508,20 +1468,20 @@
   views.maintenance = maintenance;
 
   function formMaintenance() {
-    const units = records('units').map((unit) => `<option value="${esc(unit.unit)}">${esc(unit.unit)}</option>`).join('');
+    const units = records('units').map((unit) => choiceOption(unit.unit, unit.unit)).join('');
     recordForm(tr('নতুন মেরামত কাজ', 'New Maintenance Job'), [
       field('mDate', tr('তারিখ', 'Date'), today(), 'date'),
-      choiceField('mUnit', tr('ইউনিট', 'Unit'), units),
+      choiceCell('mUnit', tr('ইউনিট', 'Unit'), units),
       field('mCat', tr('ধরন', 'Category'), 'প্লাম্বিং'),
       field('mIssue', tr('সমস্যা/কাজ', 'Issue / Task'), ''),
       field('mCost', tr('খরচ', 'Cost'), 0, 'number'),
       field('mAssigned', tr('দায়িত্বপ্রাপ্ত', 'Assigned to'), ''),
-      noteField('mNote', tr('নোট', 'Note'))
+      notesCell('mNote', tr('নোট', 'Note'))
     ], 'saveMaint', () => {
-      finishRecord('maintenance', {
-        id: uid('M'), date: valueOf('mDate'), unit: valueOf('mUnit'), category: valueOf('mCat'),
-        issue: valueOf('mIssue'), cost: amountOf(valueOf('mCost')), status: 'open',
-        assigned: valueOf('mAssigned'), note: valueOf('mNote')
+      keepRecord('maintenance', {
+        id: uid('M'), date: textIn('mDate'), unit: textIn('mUnit'), category: textIn('mCat'),
+        issue: textIn('mIssue'), cost: amountIn('mCost'), status: 'open',
+        assigned: textIn('mAssigned'), note: textIn('mNote')
       });
       renderNav();
     });
@@ -1529,10 +1489,9 @@
   forms.maintenance = formMaintenance;
 
   function visitors() {
-    const rows = records('visitors').slice().reverse().map((entry) => '<tr>' +
-      `<td>${esc(entry.date)}</td><td>${tenantAndUnit(entry)}</td><td>${esc(entry.visitor)}</td><td>${esc(entry.phone)}</td>` +
-      `<td>${esc(entry.entry)}</td><td>${esc(entry.exit) || '—'}</td><td>${esc(entry.purpose)}</td>` +
-      `<td>${delBtn('visitors', entry.id)}</td></tr>`);
+    const rows = listedNewestFirst('visitors').map((entry) => `<tr><td>${esc(entry.date)}</td>${copiedTenantCell(entry)}` +
+      `<td>${esc(entry.visitor)}</td><td>${esc(entry.phone)}</td><td>${esc(entry.entry)}</td>` +
+      `<td>${esc(entry.exit) || '—'}</td><td>${esc(entry.purpose)}</td><td>${delBtn('visitors', entry.id)}</td></tr>`);
     return head(tr('ভিজিটর ও নিরাপত্তা রেজিস্টার', 'Visitors & Security Register'),
       tr('কোন ভাড়াটিয়ার কাছে কে এসেছে, প্রবেশ/বাহির ও উদ্দেশ্য', 'Visitor, host tenant, entry/exit and purpose'),
       addBtn('visitor', tr('ভিজিটর এন্ট্রি', 'Visitor entry'))) +
@@ -1544,18 +1503,18 @@
   function formVisitor() {
     recordForm(tr('ভিজিটর এন্ট্রি', 'Visitor Entry'), [
       field('vsDate', tr('তারিখ', 'Date'), today(), 'date'),
-      choiceField('vsLease', tr('ভাড়াটিয়া/ইউনিট', 'Tenant / Unit'), leaseChoices()),
+      choiceCell('vsLease', tr('ভাড়াটিয়া/ইউনিট', 'Tenant / Unit'), offeredLeaseOptions()),
       field('vsName', tr('ভিজিটরের নাম', 'Visitor name'), ''),
       field('vsPhone', tr('মোবাইল', 'Phone'), ''),
       field('vsEntry', tr('প্রবেশ সময়', 'Entry time'), localTime(), 'time'),
       field('vsExit', tr('বাহির সময়', 'Exit time'), '', 'time'),
       field('vsPurpose', tr('উদ্দেশ্য', 'Purpose'), 'সাক্ষাৎ')
     ], 'saveVisitor', () => {
-      const lease = chosenLease('vsLease');
+      const lease = pickedLease('vsLease');
       if (!lease) return;
-      finishRecord('visitors', {
-        id: uid('VS'), date: valueOf('vsDate'), tenant: lease.tenant, unit: lease.unit, visitor: valueOf('vsName'),
-        phone: valueOf('vsPhone'), entry: valueOf('vsEntry'), exit: valueOf('vsExit'), purpose: valueOf('vsPurpose')
+      keepRecord('visitors', {
+        id: uid('VS'), date: textIn('vsDate'), tenant: lease.tenant, unit: lease.unit, visitor: textIn('vsName'),
+        phone: textIn('vsPhone'), entry: textIn('vsEntry'), exit: textIn('vsExit'), purpose: textIn('vsPurpose')
       });
     });
   }
@@ -1563,7 +1522,185 @@
 
   /* ---------- Expenses and notices ---------- */
 
+  // Stored as these Bengali texts whatever the language.
+  const EXPENSE_METHODS = ['নগদ', 'বিকাশ', 'ব্যাংক'];
+
+  function expenses() {
+    const rows = listedNewestFirst('expenses').map((expense) => '<tr>' +
+      `<td>${esc(expense.date)}</td><td>${esc(expense.category)}</td><td>${esc(expense.description)}</td>` +
+      `<td><b>${money(expense.amount)}</b></td><td>${esc(expense.method)}</td><td>${esc(expense.note)}</td>` +
+      `<td>${delBtn('expenses', expense.id)}</td></tr>`);
+    return head(tr('খরচ', 'Expenses'),
+      tr('বাড়ির মেরামত, ইউটিলিটি, কর্মচারী ও অন্যান্য খরচ', 'Property maintenance, utilities, staff and other expenses'),
+      addBtn('expense', tr('খরচ যোগ করুন', 'Add expense'))) +
+      table([tr('তারিখ', 'Date'), tr('ধরন', 'Category'), tr('বিবরণ', 'Description'), tr('টাকা', 'Amount'),
+        tr('পদ্ধতি', 'Method'), tr('নোট', 'Note'), tr('কার্যক্রম', 'Action')], rows);
+  }
+  views.expenses = expenses;
+
+  function formExpense() {
+    recordForm(tr('খরচ যোগ করুন', 'Add Expense'), [
+      field('exDate', tr('তারিখ', 'Date'), today(), 'date'),
+      field('exCat', tr('ধরন', 'Category'), 'মেরামত'),
+      field('exDesc', tr('বিবরণ', 'Description'), ''),
+      field('exAmount', tr('টাকা', 'Amount'), 0, 'number'),
+      choiceCell('exMethod', tr('পদ্ধতি', 'Method'), EXPENSE_METHODS.map((method) => choiceOption(method, method)).join('')),
+      field('exNote', tr('নোট', 'Note'), '')
+    ], 'saveExpense', () => keepRecord('expenses', {
+      id: uid('EX'), date: textIn('exDate'), category: textIn('exCat'), description: textIn('exDesc'),
+      amount: amountIn('exAmount'), method: textIn('exMethod'), note: textIn('exNote')
+    }));
+  }
+  forms.expense = formExpense;
+
+  function notices() {
+    const cards = listedNewestFirst('notices').map((notice) => '<div class="panel">' +
+      `<h3>${esc(notice.title)}</h3><p>${esc(notice.date)}</p><p>${esc(notice.body)}</p>` +
+      `<div class="guest-actions">${delBtn('notices', notice.id)}</div></div>`);
+    return head(tr('নোটিশ', 'Notices'),
+      tr('ভাড়াটিয়াদের জন্য বাড়ির নিয়ম, ভাড়া ও অন্যান্য নোটিশ', 'Rent, rules and other tenant notices'),
+      addBtn('notice', tr('নতুন নোটিশ', 'New notice'))) +
+      `<div class="grid3">${cards.join('')}</div>`;
+  }
+  views.notices = notices;
+
+  function formNotice() {
+    recordForm(tr('নতুন নোটিশ', 'New Notice'), [
+      field('nDate', tr('তারিখ', 'Date'), today(), 'date'),
+      field('nTitle', tr('শিরোনাম', 'Title'), ''),
+      notesCell('nBody', tr('নোটিশ', 'Notice'))
+    ], 'saveNotice', () => keepRecord('notices', {
+      id: uid('N'), date: textIn('nDate'), title: textIn('nTitle'), body: textIn('nBody')
+    }));
+  }
+  forms.notice = formNotice;
+
   /* ---------- Backup, restore and settings ---------- */
+
+  const COLLECTIONS = ['properties', 'units', 'tenants', 'leases', 'payments', 'utilities', 'vehicles',
+    'maintenance', 'visitors', 'expenses', 'notices'];
+  const REQUIRED = ['tenants', 'units', 'leases'];
+
+  const hasOwn = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
+  const isPlainRecord = (value) => value !== null && typeof value === 'object' && !Array.isArray(value);
+
+  function backup() {
+    return head(tr('ব্যাকআপ ও রিস্টোর', 'Backup & Restore'), tr('লোকাল ডেটা JSON ফাইলে সংরক্ষণ ও পুনরুদ্ধার', 'Save and restore local data as JSON')) +
+      `<div class="panel"><h3>${tr('লোকাল ডেটা নিরাপত্তা', 'Local data safety')}</h3>` +
+      `<p>${tr('ভাড়াটিয়ার ছবি ও পরিচয়পত্রসহ সব ব্যবসায়িক তথ্য এই ডিভাইসের IndexedDB-তে থাকে। নিয়মিত ব্যাকআপ ডাউনলোড করে রাখুন।', 'Tenant photos, ID copies and business data stay in this device IndexedDB. Download backups regularly.')}</p>` +
+      '<div class="toolbar">' +
+      `<button id="downloadBackup" class="primary">⬇ ${tr('ব্যাকআপ ডাউনলোড', 'Download backup')}</button>` +
+      `<label class="ghost uploadBtn">⬆ ${tr('ব্যাকআপ রিস্টোর', 'Restore backup')}<input id="restoreFile" type="file" accept="application/json"></label>` +
+      '</div></div>';
+  }
+  views.backup = backup;
+
+  function downloadBackup() {
+    const url = URL.createObjectURL(new Blob([JSON.stringify(db, null, 2)], { type: 'application/json' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = 'Tovra-House-Rent-Backup-' + today() + '.json';
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(url), 1000);
+  }
+
+  // The document a backup file holds, completed so that every view can read it, or nothing when the
+  // file is no backup. A collection that is there but no list would break the views, so it is refused.
+  function backupDocument(text) {
+    let doc;
+    try { doc = JSON.parse(text); } catch (e) { return null; }
+    if (!isPlainRecord(doc)) return null;
+    if (!REQUIRED.every((name) => hasOwn(doc, name) && doc[name])) return null;
+    if (COLLECTIONS.some((name) => hasOwn(doc, name) && !Array.isArray(doc[name]))) return null;
+    if (hasOwn(doc, 'settings') && !isPlainRecord(doc.settings)) return null;
+    COLLECTIONS.forEach((name) => { if (!hasOwn(doc, name)) doc[name] = []; });
+    if (!hasOwn(doc, 'settings')) doc.settings = {};
+    return doc;
+  }
+
+  // Draws every view and the navigation off the page; false when one of them fails on the document.
+  function drawsEveryView() {
+    try {
+      navItems.forEach((item) => { if (views[item.key]) views[item.key](); });
+      navCounters();
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // A file that is no backup, or a document that cannot be drawn or stored, leaves the current
+  // document in force in memory and in storage.
+  async function restoreBackup(e) {
+    const input = e.target;
+    const file = input.files && input.files[0];
+    if (!file) return;
+    const refuse = () => {
+      input.value = '';
+      alert(tr('ব্যাকআপ ফাইল সঠিক নয়', 'Invalid backup file'));
+    };
+    let doc = null;
+    try { doc = backupDocument(await file.text()); } catch (error) { doc = null; }
+    if (!doc) {
+      refuse();
+      return;
+    }
+    const previous = db;
+    const warned = saveFailed;
+    db = doc;
+    if (!drawsEveryView()) {
+      db = previous;
+      refuse();
+      return;
+    }
+    await save();
+    if (saveFailed) {
+      // Nothing of the file was stored, so the stored document is still the previous one.
+      db = previous;
+      showSaveWarning(warned);
+      refuse();
+      return;
+    }
+    try {
+      renderNav();
+      render();
+    } catch (error) {
+      db = previous;
+      await save();
+      renderNav();
+      render();
+      refuse();
+      return;
+    }
+    alert(tr('ব্যাকআপ রিস্টোর হয়েছে', 'Backup restored'));
+  }
+
+  function settings() {
+    const stored = isPlainRecord(db.settings) ? db.settings : {};
+    return head(tr('সেটিংস', 'Settings'), tr('বাড়ির নাম, মালিক, যোগাযোগ ও ভাড়া গ্রহণের তারিখ', 'Property name, owner, contact and rent due date')) +
+      '<div class="panel"><div class="formgrid">' +
+      field('sName', tr('সফটওয়্যার/বাড়ির নাম', 'Property / app name'), stored.name) +
+      field('sOwner', tr('মালিক/ব্যবস্থাপক', 'Owner / Manager'), stored.owner) +
+      field('sPhone', tr('মোবাইল', 'Phone'), stored.phone) +
+      formCell('sAddress', tr('ঠিকানা', 'Address'), `<input id="sAddress" type="text" value="${esc(stored.address)}">`, 'span2') +
+      field('sRentDay', tr('ভাড়া দেওয়ার শেষ দিন', 'Rent due day'), stored.rentDay, 'number', 'min="1" max="31"') +
+      '</div>' +
+      `<div class="guest-actions"><button id="saveSettings" class="primary">${tr('সংরক্ষণ', 'Save')}</button></div></div>`;
+  }
+  views.settings = settings;
+
+  function saveSettings() {
+    const rentDay = textIn('sRentDay');
+    db.settings = Object.assign({}, isPlainRecord(db.settings) ? db.settings : {}, {
+      name: textIn('sName'),
+      owner: textIn('sOwner'),
+      phone: textIn('sPhone'),
+      address: textIn('sAddress'),
+      rentDay: rentDay === '' ? 5 : Number(rentDay)
+    });
+    save();
+    render();
+  }
 
   /* ---------- Account access ---------- */
 
