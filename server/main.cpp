@@ -68,6 +68,12 @@ int run(const Options& options) {
   int threads = options.threads;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server->set_keep_alive_max_count(1000);
+  server->set_tcp_nodelay(true);  // small answers go out at once instead of waiting for an ACK
+  // Quick restarts, but never two servers sharing one port (the library's default allows that).
+  server->set_socket_options([](socket_t socket) {
+    int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
 
   int port = options.port == 0 ? server->bind_to_any_port(options.listen_address)
                                : (server->bind_to_port(options.listen_address, options.port) ? options.port : -1);

@@ -43,6 +43,16 @@ TEST(Startup, RefusesSettingsItCannotServe) {
   }
 }
 
+TEST(Startup, APortInUseIsNotShared) {
+  TestServer first;
+  std::string port = first.process->url().substr(first.process->url().rfind(':') + 1);
+  TempFolder folder;
+  Finished second = ServerProcess::run_to_end(
+      {"--port", port, "--database", folder / "accounts.sqlite3", "--webapp", webapp_dir}, folder.path());
+  EXPECT_NE(second.exit_status, 0);
+  EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
+}
+
 TEST(Startup, ServesHttpsWithTheGivenCertificate) {
   TestServer plain;  // only for its folder
   std::string cert = plain.folder / "cert.pem", key = plain.folder / "key.pem";

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Account server: static files of the web application next to Debian's nginx serving the same
+# folder (wrk on loopback: requests per second and p99 latency), and logins per second at the
+# server's own Argon2id cost next to the bare hash check on every core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BENCH_BUILD:-build/bench}
+cmake --build "$build" --target tovra-account-server argon2_verify_rate >/dev/null
+server_exe=$build/server/tovra-account-server
+rate_tool=$build/bench/server/argon2_verify_rate
+for tool in wrk nginx sqlite3 node; do
+  command -v "$tool" >/dev/null || { echo "missing $tool: run make deps" >&2; exit 1; }
+done
+
+seconds=5
+connections=16
+paths=(/ /app.js /styles.css /assets/icon.svg)
+
+work=$(mktemp -d)
+children=()
+cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
+}
+
+# Ours, at its default cost and thread count.
+"$server_exe" --port 0 --database "$work/accounts.sqlite3" --webapp webapp \
+  --installer dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe >"$work/server.out" 2>"$work/server.log" &
+children+=($!)
+for _ in $(seq 100); do grep -q '^listening on ' "$work/server.out" && break; sleep 0.1; done
+ours=$(sed -n 's/^listening on //p' "$work/server.out")
+[ -n "$ours" ] || { cat "$work/server.out" "$work/server.log" >&2; exit 1; }
+
+# nginx as Debian configures it for static files, limited to this folder and this run.
+nginx_port=$(free_port)
+mkdir -p "$work/nginx"
+cat >"$work/nginx/nginx.conf" <<NGINX
+$( [ "$(id -u)" -eq 0 ] && echo "user root;" )
+daemon off;
+worker_processes auto;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  include /etc/nginx/mime.types;
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 10000;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $PWD/webapp;
+  }
+}
+NGINX
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
+children+=($!)
+for _ in $(seq 100); do curl -fs "http://127.0.0.1:$nginx_port/" >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Prints "requests-per-second p99-milliseconds" of one wrk run.
+measure() {
+  wrk -t2 -c"$1" -d"${seconds}s" --latency "${@:2}" | awk '
+    function ms(text) {
+      if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
+      if (text ~ /ms$/) return substr(text, 1, length(text) - 2)
+      if (text ~ /s$/) return substr(text, 1, length(text) - 1) * 1000
+      return text
+    }
+    /Requests\/sec:/ { rps = $2 }
+    $1 == "99%" { p99 = ms($2) }
+    /Non-2xx or 3xx responses:/ { bad = $NF }
+    /^failed_logins/ { bad += $2 }
+    END { if (bad > 0) { print "wrk saw " bad " failed responses" > "/dev/stderr"; exit 1 } print rps, p99 }'
+}
+
+echo "static files: wrk, 2 threads, $connections connections, ${seconds} s per file and server"
+printf "  %-18s %12s %10s %12s %10s %8s\n" file "ours req/s" "p99 ms" "nginx req/s" "p99 ms" ratio
+worst=999
+for path in "${paths[@]}"; do
+  cmp -s <(curl -fs "$ours$path") <(curl -fs "http://127.0.0.1:$nginx_port$path") \
+    || [ "$path" = /config.js ] || { echo "ours and nginx serve different bytes for $path" >&2; exit 1; }
+  read -r nginx_rps nginx_p99 < <(measure "$connections" "http://127.0.0.1:$nginx_port$path")
+  read -r ours_rps ours_p99 < <(measure "$connections" "$ours$path")
+  ratio=$(awk -v a="$ours_rps" -v b="$nginx_rps" 'BEGIN { printf "%.2f", a / b }')
+  worst=$(awk -v a="$ratio" -v b="$worst" 'BEGIN { print (a < b) ? a : b }')
+  printf "  %-18s %12.0f %10.2f %12.0f %10.2f %7.2fx\n" "$path" "$ours_rps" "$ours_p99" "$nginx_rps" "$nginx_p99" "$ratio"
+done
+awk -v r="$worst" 'BEGIN { printf "%-28s %.2fx   goal >= 0.5x: %s\n", "ours / nginx (worst file):", r, (r >= 0.5 ? "met" : "NOT met") }'
+
+# Logins: one account, the right password, as many at once as the page's users might send.
+password=bench-password-4711
+login='{"action":"login","phone":"01700000000","password":"'$password'","device_id":"DEV-BENCH000"}'
+curl -fs -H 'Content-Type: application/json' \
+  -d '{"action":"register","name":"Bench","phone":"01700000000","password":"'$password'","device_id":"DEV-BENCH000"}' \
+  "$ours/api.php" | grep -q '"ok":true'
+cat >"$work/login.lua" <<LUA
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/json"
+wrk.body = '$login'
+local threads = {}
+function setup(thread) table.insert(threads, thread) end
+function init() failed = 0 end
+function response(status, headers, body)
+  if status ~= 200 or not body:find('"ok":true', 1, true) then failed = failed + 1 end
+end
+function done()
+  local total = 0
+  for _, thread in ipairs(threads) do total = total + thread:get("failed") end
+  io.write("failed_logins " .. total .. "\n")
+end
+LUA
+hash=$(sqlite3 "$work/accounts.sqlite3" "SELECT password_hash FROM accounts")
+read -r login_rps login_p99 < <(seconds=10 measure 4 -s "$work/login.lua" "$ours/api.php")
+bare=$("$rate_tool" "$hash" "$password" 5)
+cost=$(echo "$hash" | cut -d'$' -f4)
+echo "logins: Argon2id $cost (${hash:0:10}...), 4 connections for 10 s; reference: the same hash checked on every core"
+printf "  %-36s %8.1f /s   p99 %.0f ms\n" "logins over HTTP (ours)" "$login_rps" "$login_p99"
+printf "  %-36s %8.1f /s\n" "bare Argon2id checks (the limit)" "$bare"
+awk -v a="$login_rps" -v b="$bare" 'BEGIN { printf "%-28s %.2fx   (1.0x = no cost beyond the hash)\n", "logins / bare checks:", a / b }'
