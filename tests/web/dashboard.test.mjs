@@ -1,0 +1,251 @@
+// The dashboard and the reports: every figure on small documents made for one rule each, the month
+// and the day taken from the UTC calendar, and record text shown as typed.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { waitForStart } from './lib/app.mjs';
+import { writeDoc } from './lib/fixture.mjs';
+import { TRICKY, documentWith, openOnDocument, showView } from './lib/rental.mjs';
+
+// 15 October 2026, midday UTC: the current month is 2026-10 and today 2026-10-15.
+const OCTOBER = new Date('2026-10-15T12:00:00Z');
+
+const unit = (code, status) => ({ id: 'U-' + code, unit: code, status });
+const tenant = (id) => ({ id, name: 'Tenant ' + id });
+const lease = (id, tenantId, more = {}) => ({
+  id, agreementNo: 'AGR-' + id, tenantId, tenant: 'Tenant ' + tenantId, unit: 'U' + id, monthlyRent: 10000,
+  serviceCharge: 500, status: 'active', ...more
+});
+const payment = (id, tenantId, month, paid, more = {}) => ({ id, tenantId, month, date: '2026-10-15', paid, ...more });
+
+// What the dashboard shows: its cards, the rent status lines and the snapshot lines.
+function readDashboard(page) {
+  return page.evaluate(() => {
+    const text = (el, selector) => el.querySelector(selector).textContent;
+    const [rent, snapshot] = document.querySelectorAll('#main .grid2 > .panel');
+    return {
+      head: [text(document, '#main .pagehead h2'), text(document, '#main .pagehead p')],
+      cards: Array.from(document.querySelectorAll('#main .cards > .stat')).map((c) => [text(c, 'span'), text(c, 'b'), text(c, 'small')]),
+      rentTitle: text(rent, 'h3'),
+      rent: Array.from(rent.querySelectorAll('.rowline')).map((line) => [text(line, 'b'), text(line, 'small'), line.lastElementChild.className, line.lastElementChild.textContent]),
+      snapshotTitle: text(snapshot, 'h3'),
+      snapshot: Array.from(snapshot.querySelectorAll('.rowline')).map((line) => [text(line, 'b'), text(line, 'small'), text(line, '.metric')])
+    };
+  });
+}
+
+// What the reports show: their cards and the month's line per active lease.
+function readReports(page) {
+  return page.evaluate(() => {
+    const text = (el, selector) => el.querySelector(selector).textContent;
+    const panel = document.querySelector('#main > .panel');
+    return {
+      head: [text(document, '#main .pagehead h2'), text(document, '#main .pagehead p')],
+      cards: Array.from(document.querySelectorAll('#main .cards > .stat')).map((c) => [text(c, 'span'), text(c, 'b'), text(c, 'small')]),
+      title: text(panel, 'h3'),
+      lines: Array.from(panel.querySelectorAll('.rowline')).map((line) => [text(line, 'b'), text(line, 'small'), line.lastElementChild.outerHTML])
+    };
+  });
+}
+
+const DASHBOARD_LABELS = [['🏠', 'Total units'], ['🔑', 'Occupied'], ['✓', 'Available'], ['👤', 'Tenants'], ['৳', 'Collected this month'], ['!', 'Unpaid this month']];
+const REPORT_LABELS = [['৳', 'Total collected'], ['▾', 'Total expenses'], ['◈', 'Net cash'], ['👤', 'Tenants'], ['🏠', 'Units'], ['!', 'Current dues']];
+const withLabels = (labels, figures) => labels.map(([icon, label], i) => [icon, figures[i], label]);
+
+// One document per rule, the figures expected on both views (English) and the lines of both lists.
+const CASES = [
+  {
+    rule: 'an empty database',
+    doc: documentWith({}),
+    dashboard: ['0', '0', '0', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '0', '0'],
+    reports: ['৳ 0', '৳ 0', '৳ 0', '0', '0', '0'], lines: []
+  },
+  {
+    rule: 'due by tenant and month: last month\'s payment made today clears nothing, an ended lease is not listed',
+    doc: documentWith({
+      tenants: [tenant('T1'), tenant('T2'), tenant('T3')],
+      leases: [lease('L1', 'T1'), lease('L2', 'T2'), lease('L3', 'T3', { status: 'ended' })],
+      payments: [payment('P1', 'T2', '2026-09', 700), payment('P2', 'T1', '2026-10', 10500, { date: '2026-09-30' })]
+    }),
+    dashboard: ['0', '0', '0', '3', '৳ 10,500', '1'],
+    rent: [['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid'], ['Tenant T2 • UL2', 'Monthly: ৳ 10,500', 'badge warn', 'Due']],
+    snapshot: ['2', '0', '0'],
+    reports: ['৳ 11,200', '৳ 0', '৳ 11,200', '3', '0', '1'],
+    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 10,500</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>Due</span>']]
+  },
+  {
+    rule: 'a payment with paid 0 marks the lease paid and adds nothing; a missing paid counts 0',
+    doc: documentWith({
+      tenants: [tenant('T1'), tenant('T2')],
+      leases: [lease('L1', 'T1'), lease('L2', 'T2')],
+      payments: [payment('P1', 'T1', '2026-10', 0), payment('P2', 'T2', '2026-10', undefined)]
+    }),
+    dashboard: ['0', '0', '0', '2', '৳ 0', '0'],
+    rent: [['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid'], ['Tenant T2 • UL2', 'Monthly: ৳ 10,500', 'badge ok', 'Paid']],
+    snapshot: ['2', '0', '0'],
+    reports: ['৳ 0', '৳ 0', '৳ 0', '2', '0', '0'],
+    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 0</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>৳ 0</span>']]
+  },
+  {
+    rule: 'two active leases of one tenant: one payment marks both paid; without one both are due',
+    doc: documentWith({
+      tenants: [tenant('T1'), tenant('T2')],
+      leases: [lease('L1', 'T1'), lease('L2', 'T1', { monthlyRent: '7000', serviceCharge: '' }), lease('L3', 'T2'), lease('L4', 'T2')],
+      payments: [payment('P1', 'T1', '2026-10', 3000)]
+    }),
+    dashboard: ['0', '0', '0', '2', '৳ 3,000', '2'],
+    rent: [
+      ['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid'], ['Tenant T1 • UL2', 'Monthly: ৳ 7,000', 'badge ok', 'Paid'],
+      ['Tenant T2 • UL3', 'Monthly: ৳ 10,500', 'badge warn', 'Due'], ['Tenant T2 • UL4', 'Monthly: ৳ 10,500', 'badge warn', 'Due']
+    ],
+    snapshot: ['4', '0', '0'],
+    reports: ['৳ 3,000', '৳ 0', '৳ 3,000', '2', '0', '2'],
+    lines: [
+      ['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 3,000</span>'], ['Tenant T1 • UL2', 'AGR-L2 • ৳ 7,000', '<span>৳ 3,000</span>'],
+      ['Tenant T2 • UL3', 'AGR-L3 • ৳ 10,500', '<span>Due</span>'], ['Tenant T2 • UL4', 'AGR-L4 • ৳ 10,500', '<span>Due</span>']
+    ]
+  },
+  {
+    rule: 'two payments of one month: the collection adds both, the reports show the first; a payment without a lease counts',
+    doc: documentWith({
+      tenants: [tenant('T1')],
+      leases: [lease('L1', 'T1')],
+      payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T1', '2026-10', '2500'), payment('P3', 'T-GONE', '2026-10', 1000)]
+    }),
+    dashboard: ['0', '0', '0', '1', '৳ 7,500', '0'],
+    rent: [['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid']],
+    snapshot: ['1', '0', '0'],
+    reports: ['৳ 7,500', '৳ 0', '৳ 7,500', '1', '0', '0'],
+    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 4,000</span>']]
+  },
+  {
+    rule: 'units under maintenance or of an unknown status count only in the total',
+    doc: documentWith({ units: [unit('A', 'occupied'), unit('B', 'available'), unit('C', 'maintenance'), unit('D', 'painting'), unit('E', 'occupied')] }),
+    dashboard: ['5', '2', '1', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '0', '0'],
+    reports: ['৳ 0', '৳ 0', '৳ 0', '0', '5', '0'], lines: []
+  },
+  {
+    rule: 'a job of an unknown status counts as open; today\'s visitors by date only',
+    doc: documentWith({
+      maintenance: [{ id: 'M1', status: 'open' }, { id: 'M2', status: 'done' }, { id: 'M3', status: 'waiting' }],
+      visitors: [{ id: 'V1', date: '2026-10-15' }, { id: 'V2', date: '2026-10-14' }, { id: 'V3', date: '2026-10-15' }]
+    }),
+    dashboard: ['0', '0', '0', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '2', '2'],
+    reports: ['৳ 0', '৳ 0', '৳ 0', '0', '0', '0'], lines: []
+  },
+  {
+    rule: 'expenses above the collections give a negative net cash',
+    doc: documentWith({
+      payments: [payment('P1', 'T1', '2026-03', 1000)],
+      expenses: [{ id: 'E1', amount: 2000 }, { id: 'E2', amount: '500' }, { id: 'E3', amount: '' }]
+    }),
+    dashboard: ['0', '0', '0', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '0', '0'],
+    reports: ['৳ 1,000', '৳ 2,500', '৳ -1,500', '0', '0', '0'], lines: []
+  }
+];
+
+// One window for the cases: each stores its document and starts the page again on it.
+async function restartOn(page, doc) {
+  await writeDoc(page, doc);
+  await page.reload();
+  await waitForStart(page);
+}
+
+describe('dashboard and reports figures', () => {
+  let app;
+  before(async () => { app = await openOnDocument(documentWith({}), { time: OCTOBER }); });
+  after(() => app.close());
+
+  for (const c of CASES) {
+    test(c.rule, async () => {
+      await restartOn(app.page, c.doc);
+      const dashboard = await readDashboard(app.page);
+      assert.deepEqual(dashboard.cards, withLabels(DASHBOARD_LABELS, c.dashboard));
+      assert.deepEqual(dashboard.rent, c.rent);
+      assert.deepEqual(dashboard.snapshot, [
+        ['Active leases', 'Current rental agreements', c.snapshot[0]],
+        ['Open maintenance', 'Pending jobs', c.snapshot[1]],
+        ['Visitors today', '2026-10-15', c.snapshot[2]]
+      ]);
+      await showView(app.page, 'reports');
+      const reports = await readReports(app.page);
+      assert.deepEqual(reports.cards, withLabels(REPORT_LABELS, c.reports));
+      assert.deepEqual(reports.lines, c.lines);
+      assert.deepEqual(app.errors, []);
+    });
+  }
+
+  test('heads, panel titles and figures in Bengali: counts stay plain numerals, money takes Bengali digits', async () => {
+    await restartOn(app.page, CASES[1].doc);
+    await app.page.click('.topbar [data-lang="bn"]');
+    try {
+      const dashboard = await readDashboard(app.page);
+      assert.deepEqual(dashboard.head, ['ড্যাশবোর্ড', 'বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ']);
+      assert.deepEqual(dashboard.cards.map((card) => card.slice(1)), [
+        ['0', 'মোট ইউনিট'], ['0', 'ভাড়াকৃত'], ['0', 'খালি ইউনিট'], ['3', 'ভাড়াটিয়া'], ['৳ ১০,৫০০', 'এই মাসে আদায়'], ['1', 'এই মাসে বকেয়া']
+      ]);
+      assert.equal(dashboard.rentTitle, 'এই মাসের ভাড়া অবস্থা');
+      assert.deepEqual(dashboard.rent.map((line) => line.slice(1)), [
+        ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধ'], ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া']
+      ]);
+      assert.equal(dashboard.snapshotTitle, 'গুরুত্বপূর্ণ অবস্থা');
+      assert.deepEqual(dashboard.snapshot, [
+        ['সক্রিয় চুক্তি', 'বর্তমান ভাড়ার চুক্তি', '2'], ['মেরামত বাকি', 'অসম্পন্ন কাজ', '0'], ['আজকের ভিজিটর', '2026-10-15', '0']
+      ]);
+      await showView(app.page, 'reports');
+      const reports = await readReports(app.page);
+      assert.deepEqual(reports.head, ['রিপোর্ট', 'আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ']);
+      assert.deepEqual(reports.cards.map((card) => card[2]), ['মোট আদায়', 'মোট খরচ', 'নিট ক্যাশ', 'ভাড়াটিয়া', 'ইউনিট', 'বর্তমান বকেয়া']);
+      assert.equal(reports.title, 'ভাড়াটিয়া অনুযায়ী বর্তমান মাস');
+      assert.deepEqual(reports.lines.map((line) => line[2]), ['<span>৳ ১০,৫০০</span>', '<span>বকেয়া</span>']);
+      await app.page.click('.topbar [data-lang="en"]');
+      assert.deepEqual((await readReports(app.page)).head, ['Reports', 'Collection, expense, tenants, units and dues overview']);
+      await showView(app.page, 'dashboard');
+      assert.deepEqual((await readDashboard(app.page)).head, ['Dashboard', 'Overview of properties, tenants, monthly rent and dues']);
+    } finally {
+      await app.page.click('.topbar [data-lang="en"]');
+    }
+  });
+
+
+  test('tenant, unit and agreement texts show exactly as stored and run nothing', async () => {
+    const doc = documentWith({
+      tenants: [tenant('T1')],
+      leases: [lease('L1', 'T1', { tenant: TRICKY, unit: TRICKY, agreementNo: TRICKY })]
+    });
+    await restartOn(app.page, doc);
+    assert.deepEqual((await readDashboard(app.page)).rent[0].slice(0, 1), [`${TRICKY} • ${TRICKY}`]);
+    await showView(app.page, 'reports');
+    assert.deepEqual((await readReports(app.page)).lines[0].slice(0, 2), [`${TRICKY} • ${TRICKY}`, `${TRICKY} • ৳ 10,500`]);
+    assert.equal(await app.page.evaluate(() => window.__ran), undefined);
+  });
+});
+
+describe('the UTC calendar on the dashboard and the reports', () => {
+  test('05:30 in Dhaka on the first of a month is still the last day of the previous month', async () => {
+    const doc = documentWith({
+      tenants: [tenant('T1')],
+      leases: [lease('L1', 'T1')],
+      payments: [payment('P1', 'T1', '2026-09', 9000), payment('P2', 'T9', '2026-10', 50)],
+      visitors: [{ id: 'V1', date: '2026-09-30' }, { id: 'V2', date: '2026-10-01' }, { id: 'V3', date: '2026-09-30' }]
+    });
+    const app = await openOnDocument(doc, { time: new Date('2026-10-01T05:30:00+06:00'), timezoneId: 'Asia/Dhaka' });
+    try {
+      assert.equal(await app.page.evaluate(() => new Date().getDate()), 1);
+      let dashboard = await readDashboard(app.page);
+      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 9,000', '0']);
+      assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Paid']);
+      assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-09-30', '2']);
+
+      await app.page.clock.setFixedTime(new Date('2026-10-01T06:00:00+06:00'));
+      await showView(app.page, 'dashboard');
+      dashboard = await readDashboard(app.page);
+      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '1']);
+      assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Due']);
+      assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-10-01', '1']);
+      await showView(app.page, 'reports');
+      assert.deepEqual((await readReports(app.page)).lines.map((line) => line[2]), ['<span>Due</span>']);
+    } finally {
+      await app.close();
+    }
+  });
+});
