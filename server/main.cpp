@@ -68,6 +68,9 @@ int run(const Options& options) {
   int threads = options.threads;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server->set_keep_alive_max_count(1000);
+  // Each open connection holds a worker thread; idle ones give theirs back soon, and a stop
+  // never waits long for them.
+  server->set_keep_alive_timeout(2);
   server->set_tcp_nodelay(true);  // small answers go out at once instead of waiting for an ACK
   // Quick restarts, but never two servers sharing one port (the library's default allows that).
   server->set_socket_options([](socket_t socket) {

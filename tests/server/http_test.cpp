@@ -30,6 +30,7 @@ TEST(Http, RequestsThePageNeverSendsGet4xxAndChangeNothing) {
       {"[\"register\"]", "application/json", 400},
       {"\"login\"", "application/json", 400},
       {"null", "application/json", 400},
+      {std::string(8000, '[') + std::string(8000, ']'), "application/json", 400},
       {"{}", "application/json", 400},
       {R"({"action":"delete","phone":"017"})", "application/json", 400},
       {R"({"action":7})", "application/json", 400},
