@@ -199,10 +199,20 @@ describe('units', () => {
   });
 
   test('markup, quotes and ampersands in every text field show as typed and run nothing', async () => {
-    app = await openOnDocument();
-    const { page } = app;
     const hostile = (name) => `<img src=x onerror="window.ran=1">${name} "q" 'a' & &amp; </textarea><script>window.ran=2</script>`;
+    // A record from elsewhere (a restored backup) with such a text as identifier and status.
+    app = await openOnDocument((doc) => {
+      doc.units[0] = { ...doc.units[0], id: hostile('id'), status: hostile('status') };
+      return doc;
+    });
+    const { page } = app;
     await page.click('#nav [data-view="units"]');
+    const foreign = (await readCards(page))[0];
+    assert.deepEqual(foreign.buttons.map((b) => b[2]), [hostile('id'), `units:${hostile('id')}`]);
+    assert.equal(foreign.badge, `${hostile('status')} badge busy`);
+    await page.click('.unit-card:first-child [data-editunit]');
+    assert.equal(await page.inputValue('#uUnit'), 'A-1');
+    await page.click('#cancelModal');
     await page.click('[data-add="unit"]');
     const texts = { uProperty: hostile('p'), uUnit: hostile('u'), uFloor: hostile('f'), uType: hostile('t'), uMeters: hostile('m'), uNote: hostile('n') };
     await fill(page, texts);
