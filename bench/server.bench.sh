@@ -13,7 +13,8 @@ for tool in wrk nginx sqlite3 node; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run make deps" >&2; exit 1; }
 done
 
-seconds=5
+seconds=2
+rounds=3
 connections=16
 paths=(/ /app.js /styles.css /assets/icon.svg)
 
@@ -29,8 +30,11 @@ free_port() {
   node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
 }
 
+# Both servers serve one snapshot of the web application, so edits during the run change neither.
+cp -r webapp "$work/webapp"
+
 # Ours, at its default cost and thread count.
-"$server_exe" --port 0 --database "$work/accounts.sqlite3" --webapp webapp \
+"$server_exe" --port 0 --database "$work/accounts.sqlite3" --webapp "$work/webapp" \
   --installer dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe >"$work/server.out" 2>"$work/server.log" &
 children+=($!)
 for _ in $(seq 100); do grep -q '^listening on ' "$work/server.out" && break; sleep 0.1; done
@@ -60,7 +64,7 @@ http {
   scgi_temp_path $work/nginx/scgi;
   server {
     listen 127.0.0.1:$nginx_port;
-    root $PWD/webapp;
+    root $work/webapp;
   }
 }
 NGINX
@@ -84,14 +88,23 @@ measure() {
     END { if (bad > 0) { print "wrk saw " bad " failed responses" > "/dev/stderr"; exit 1 } print rps, p99 }'
 }
 
-echo "static files: wrk, 2 threads, $connections connections, ${seconds} s per file and server"
+# Prints the better of two "requests-per-second p99" pairs.
+better() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); print (y[1] > x[1]) ? b : a }'; }
+
+echo "static files: wrk, 2 threads, $connections connections; best of $rounds rounds of ${seconds} s, servers taking turns"
 printf "  %-18s %12s %10s %12s %10s %8s\n" file "ours req/s" "p99 ms" "nginx req/s" "p99 ms" ratio
 worst=999
 for path in "${paths[@]}"; do
   cmp -s <(curl -fs "$ours$path") <(curl -fs "http://127.0.0.1:$nginx_port$path") \
-    || [ "$path" = /config.js ] || { echo "ours and nginx serve different bytes for $path" >&2; exit 1; }
-  read -r nginx_rps nginx_p99 < <(measure "$connections" "http://127.0.0.1:$nginx_port$path")
-  read -r ours_rps ours_p99 < <(measure "$connections" "$ours$path")
+    || { echo "ours and nginx serve different bytes for $path" >&2; exit 1; }
+  nginx_best="0 0" ours_best="0 0"
+  # Rounds take turns so that a busy moment on the machine hits both servers alike.
+  for ((round = 0; round < rounds; round++)); do
+    nginx_best=$(better "$nginx_best" "$(measure "$connections" "http://127.0.0.1:$nginx_port$path")")
+    ours_best=$(better "$ours_best" "$(measure "$connections" "$ours$path")")
+  done
+  read -r nginx_rps nginx_p99 <<<"$nginx_best"
+  read -r ours_rps ours_p99 <<<"$ours_best"
   ratio=$(awk -v a="$ours_rps" -v b="$nginx_rps" 'BEGIN { printf "%.2f", a / b }')
   worst=$(awk -v a="$ratio" -v b="$worst" 'BEGIN { print (a < b) ? a : b }')
   printf "  %-18s %12.0f %10.2f %12.0f %10.2f %7.2fx\n" "$path" "$ours_rps" "$ours_p99" "$nginx_rps" "$nginx_p99" "$ratio"
@@ -121,10 +134,15 @@ function done()
 end
 LUA
 hash=$(sqlite3 "$work/accounts.sqlite3" "SELECT password_hash FROM accounts")
-read -r login_rps login_p99 < <(seconds=10 measure 4 -s "$work/login.lua" "$ours/api.php")
-bare=$("$rate_tool" "$hash" "$password" 5)
+login_best="0 0" bare=0
+for ((round = 0; round < rounds; round++)); do
+  login_best=$(better "$login_best" "$(seconds=5 measure 4 -s "$work/login.lua" "$ours/api.php")")
+  bare=$(awk -v a="$bare" -v b="$("$rate_tool" "$hash" "$password" 5)" 'BEGIN { print (b > a) ? b : a }')
+done
+read -r login_rps login_p99 <<<"$login_best"
 cost=$(echo "$hash" | cut -d'$' -f4)
-echo "logins: Argon2id $cost (${hash:0:10}...), 4 connections for 10 s; reference: the same hash checked on every core"
+echo "logins: Argon2id $cost (${hash:0:10}...), 4 connections; reference: the same hash checked on every core;"
+echo "  best of $rounds rounds of 5 s, taking turns"
 printf "  %-36s %8.1f /s   p99 %.0f ms\n" "logins over HTTP (ours)" "$login_rps" "$login_p99"
 printf "  %-36s %8.1f /s\n" "bare Argon2id checks (the limit)" "$bare"
 awk -v a="$login_rps" -v b="$bare" 'BEGIN { printf "%-28s %.2fx   (1.0x = no cost beyond the hash)\n", "logins / bare checks:", a / b }'

@@ -73,22 +73,13 @@ const char* reason(int status) {
 
 }  // namespace
 
-void add_routes(httplib::Server& server, AccountApi& api, const SiteFiles& files) {
+void add_routes(httplib::Server& server, AccountApi& api, const SiteFiles& site, const std::string& installer) {
   server.set_payload_max_length(max_body_bytes);
 
-  for (const auto& [extension, type] : {std::pair{"html", "text/html; charset=utf-8"},
-                                        {"js", "text/javascript; charset=utf-8"},
-                                        {"css", "text/css; charset=utf-8"},
-                                        {"json", "application/json; charset=utf-8"},
-                                        {"svg", "image/svg+xml"}})
-    server.set_file_extension_and_mimetype_mapping(extension, type);
-  if (!server.set_mount_point("/", files.webapp_dir)) throw std::runtime_error("no folder " + files.webapp_dir);
-
-  // Runs before the folder is looked at, so the generated configuration wins over the shipped file.
-  server.set_pre_routing_handler([&files](const httplib::Request& req, httplib::Response& res) {
-    if (req.path != "/config.js" || (req.method != "GET" && req.method != "HEAD"))
-      return httplib::Server::HandlerResponse::Unhandled;
-    res.set_content(files.config_js, "text/javascript; charset=utf-8");
+  server.set_pre_routing_handler([&site](const httplib::Request& req, httplib::Response& res) {
+    const SiteFile* file = req.method == "GET" || req.method == "HEAD" ? site.find(req.path) : nullptr;
+    if (!file) return httplib::Server::HandlerResponse::Unhandled;
+    res.set_content(file->body, file->content_type);
     return httplib::Server::HandlerResponse::Handled;
   });
 
@@ -104,8 +95,8 @@ void add_routes(httplib::Server& server, AccountApi& api, const SiteFiles& files
     res.status = 405;
     res.set_header("Allow", "POST, OPTIONS");
   });
-  server.Get(installer_url, [&files](const httplib::Request&, httplib::Response& res) {
-    serve_installer(files.installer, res);
+  server.Get(installer_url, [installer](const httplib::Request&, httplib::Response& res) {
+    serve_installer(installer, res);
   });
 
   // Fills the answers the library or a route left without a body: unknown paths, oversized bodies.

@@ -6,18 +6,15 @@
 #include <string>
 
 #include "account_api.hpp"
+#include "site_files.hpp"
 
 namespace tovra::server {
-
-struct SiteFiles {
-  std::string webapp_dir;
-  std::string config_js;  // served in place of the shipped config.js
-  std::string installer;
-};
 
 inline constexpr const char* installer_url = "/downloads/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe";
 inline constexpr std::size_t max_body_bytes = 16 * 1024;
 
-void add_routes(httplib::Server& server, AccountApi& api, const SiteFiles& files);
+// `site` and `api` must outlive the server; the installer is read at each download, so it may
+// appear or change while the server runs.
+void add_routes(httplib::Server& server, AccountApi& api, const SiteFiles& site, const std::string& installer);
 
 }  // namespace tovra::server

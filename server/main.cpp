@@ -5,10 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "account_api.hpp"
@@ -18,18 +16,11 @@
 #include "options.hpp"
 #include "password.hpp"
 #include "site_config.hpp"
+#include "site_files.hpp"
 
 namespace {
 
 using namespace tovra::server;
-
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // What a browser on this machine types to reach a server listening on `host`.
 std::string reachable_host(const std::string& host) {
@@ -50,9 +41,9 @@ int fail(const std::string& message) {
 }
 
 int run(const Options& options) {
-  auto shipped_config = read_file(options.webapp_dir + "/config.js");
-  if (!shipped_config || !std::filesystem::is_regular_file(options.webapp_dir + "/index.html"))
-    return fail("no web application in " + options.webapp_dir);
+  SiteFiles site = SiteFiles::load(options.webapp_dir);
+  const SiteFile* shipped_config = site.find("/config.js");
+  if (!shipped_config) return fail("no config.js in " + options.webapp_dir);
   if (!options.public_url.empty() && !is_site_address(options.public_url))
     return fail("--public-url must be http(s)://host[:port] without a path: " + options.public_url);
 
@@ -84,12 +75,11 @@ int run(const Options& options) {
 
   std::string scheme = options.tls_cert.empty() ? "http" : "https";
   std::string bound = scheme + "://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
-  std::string site = options.public_url.empty() ? bound : options.public_url;
-  SiteFiles files{options.webapp_dir, "", options.installer};
-  auto config = config_for_site(*shipped_config, site);
+  std::string site_address = options.public_url.empty() ? bound : options.public_url;
+  auto config = config_for_site(shipped_config->body, site_address);
   if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
-  files.config_js = *config;
-  add_routes(*server, api, files);
+  site.replace("/config.js", *config);
+  add_routes(*server, api, site, options.installer);
 
   // Signals are taken by one waiting thread, which may call into the server safely.
   sigset_t stop_signals;
@@ -103,7 +93,7 @@ int run(const Options& options) {
   });
 
   std::cout << "listening on " << bound << "\n"
-            << "open " << site << "/ in a browser; accounts are kept in " << options.database << "\n";
+            << "open " << site_address << "/ in a browser; accounts are kept in " << options.database << "\n";
   if (!std::filesystem::is_regular_file(options.installer))
     std::cout << "no installer at " << options.installer << " yet: " << installer_url << " answers 404 until it exists\n";
   std::cout.flush();

@@ -44,7 +44,7 @@ const std::map<std::string, OptionSpec>& specs() {
       {"--database", {"FILE", "SQLite file of the accounts (default var/accounts.sqlite3)", text_into(&Options::database)}},
       {"--public-url", {"URL", "the site's public address, scheme and host only (default: the address listened on)",
                         text_into(&Options::public_url)}},
-      {"--webapp", {"DIR", "folder of the web application (default webapp)", text_into(&Options::webapp_dir)}},
+      {"--webapp", {"DIR", "folder of the web application, read once at start (default webapp)", text_into(&Options::webapp_dir)}},
       {"--installer", {"FILE", "the Windows installer to offer for download", text_into(&Options::installer)}},
       {"--tls-cert", {"FILE", "PEM certificate chain; with --tls-key serves HTTPS", text_into(&Options::tls_cert)}},
       {"--tls-key", {"FILE", "PEM private key", text_into(&Options::tls_key)}},

@@ -1,0 +1,28 @@
+#pragma once
+// The web application's files, read once at start and answered from memory: no request path
+// ever reaches the file system, and a file costs no disk access per request.
+#include <string>
+#include <unordered_map>
+
+namespace tovra::server {
+
+struct SiteFile {
+  std::string body;
+  std::string content_type;
+};
+
+class SiteFiles {
+ public:
+  // Every regular file below `folder`; throws when the folder has no index.html.
+  static SiteFiles load(const std::string& folder);
+
+  // The file at a URL path such as "/assets/icon.svg"; "/" is index.html. Null when there is none.
+  const SiteFile* find(const std::string& url_path) const;
+  // Puts `body` in place of the file at `url_path`, keeping its content type.
+  void replace(const std::string& url_path, std::string body);
+
+ private:
+  std::unordered_map<std::string, SiteFile> files_;
+};
+
+}  // namespace tovra::server
