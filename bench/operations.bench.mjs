@@ -1,0 +1,119 @@
+// Drawing the dashboard and the reports on the large document (1,000 active leases, 24,000
+// payments), each next to putting the same markup in place bare; and the backup download and
+// restore of that document next to their bare parts (serialising; parsing and one IndexedDB put).
+// Goal: dashboard and reports drawn and laid out within 50 ms. The restore also draws every view off the page
+// to make sure the file can be shown, which costs most on this document.
+import { openWithInternals } from '../tests/web/lib/app.mjs';
+import { loadLargeDocument } from './lib/large-document.mjs';
+
+const ROUNDS = 7;
+const RESTORES = 3;
+const GOAL_MS = 50;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const ms = (value) => `${value.toFixed(1)} ms`;
+
+// In the page: a click on the view's navigation button until the page is laid out again, next to
+// the same markup put in place bare and laid out, alternating.
+function drawTimes([key, rounds]) {
+  const main = document.getElementById('main');
+  const layout = () => document.body.offsetHeight;
+  const result = { view: [], bare: [] };
+  for (let i = 0; i < rounds; i++) {
+    main.innerHTML = '';
+    layout();
+    let started = performance.now();
+    document.querySelector(`#nav [data-view="${key}"]`).click();
+    layout();
+    result.view.push(performance.now() - started);
+    const markup = main.innerHTML;
+    main.innerHTML = '';
+    layout();
+    started = performance.now();
+    main.innerHTML = markup;
+    layout();
+    result.bare.push(performance.now() - started);
+  }
+  return result;
+}
+
+// In the page: the download handler, from the click until the browser has the file, next to the
+// serialisation alone.
+function downloadTimes(rounds) {
+  const result = { download: [], bare: [] };
+  for (let i = 0; i < rounds; i++) {
+    let started = performance.now();
+    document.getElementById('downloadBackup').click();
+    result.download.push(performance.now() - started);
+    started = performance.now();
+    const text = JSON.stringify(window.__tovra.db, null, 2);
+    if (text.length > 0) result.bare.push(performance.now() - started);
+  }
+  return result;
+}
+
+// In the page: parsing the backup text and one strict IndexedDB put of the result, the least a
+// restore has to do.
+function bareRestoreTime(text) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open('tovra_house_rent_local_db_v1', 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const conn = open.result;
+      const started = performance.now();
+      const doc = JSON.parse(text);
+      const tx = conn.transaction('app', 'readwrite', { durability: 'strict' });
+      tx.objectStore('app').put(doc, 'db');
+      tx.oncomplete = () => { const took = performance.now() - started; conn.close(); resolve(took); };
+      tx.onerror = () => reject(tx.error);
+    };
+  });
+}
+
+const app = await openWithInternals();
+try {
+  const { page } = app;
+  const size = await loadLargeDocument(page);
+  await page.evaluate(() => { window.__tovra.renderNav(); window.__tovra.render(); });
+
+  const dashboard = await page.evaluate(drawTimes, ['dashboard', ROUNDS]);
+  const reports = await page.evaluate(drawTimes, ['reports', ROUNDS]);
+
+  await page.click('#nav [data-view="backup"]');
+  const downloads = [];
+  page.on('download', (download) => downloads.push(download));
+  const download = await page.evaluate(downloadTimes, ROUNDS);
+  const text = await page.evaluate(() => JSON.stringify(window.__tovra.db, null, 2));
+
+  // Restore: from the file input's change to the message, with the message box answered at once.
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.evaluate(() => {
+    document.addEventListener('change', () => { window.restoreStarted = performance.now(); }, true);
+    const alert = window.alert.bind(window);
+    window.alert = (message) => { window.restoreEnded = performance.now(); window.restoreMessage = message; alert(message); };
+  });
+  const restore = [];
+  const bareRestore = [];
+  for (let i = 0; i < RESTORES; i++) {
+    await page.evaluate(() => { window.restoreEnded = undefined; });
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#main label.uploadBtn')]);
+    await chooser.setFiles({ name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(text, 'utf8') });
+    await page.waitForFunction(() => window.restoreEnded !== undefined, null, { timeout: 60000 });
+    const [took, message] = await page.evaluate(() => [window.restoreEnded - window.restoreStarted, window.restoreMessage]);
+    if (message !== 'ব্যাকআপ রিস্টোর হয়েছে') throw new Error(`restore refused: ${message}`);
+    restore.push(took);
+    bareRestore.push(await page.evaluate(bareRestoreTime, text));
+  }
+  await Promise.all(downloads.map((d) => d.path()));
+
+  const line = (label, value, bare, goal) => console.log(
+    `${label.padEnd(36)}${ms(value).padStart(10)}   bare ${ms(bare).padStart(10)}   ${(value / bare).toFixed(2)}x` +
+    (goal ? `   (goal ${GOAL_MS} ms: ${value <= GOAL_MS ? 'met' : 'NOT met'})` : ''));
+  console.log(`large document: ${(size / 1e6).toFixed(1)} MB as JSON, ${downloads.length} downloads taken`);
+  line('dashboard (bare: its markup):', median(dashboard.view), median(dashboard.bare), true);
+  line('reports (bare: its markup):', median(reports.view), median(reports.bare), true);
+  line('download (bare: serialising):', median(download.download), median(download.bare));
+  line('restore (bare: parse and one put):', median(restore), median(bareRestore));
+} finally {
+  await app.close();
+}
