@@ -35,6 +35,14 @@ std::unique_ptr<httplib::Server> make_server(const Options& options) {
   return std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
 }
 
+sigset_t stop_signals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
 int fail(const std::string& message) {
   std::cerr << "tovra-account-server: " << message << "\n";
   return 1;
@@ -82,19 +90,18 @@ int run(const Options& options) {
   add_routes(*server, api, site, options.installer);
 
   // Signals are taken by one waiting thread, which may call into the server safely.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
   std::thread stopper([&] {
+    sigset_t signals = stop_signals();
     int signal = 0;
-    sigwait(&stop_signals, &signal);
+    sigwait(&signals, &signal);
     server->stop();
   });
 
   std::cout << "listening on " << bound << "\n"
             << "open " << site_address << "/ in a browser; accounts are kept in " << options.database << "\n";
-  if (!std::filesystem::is_regular_file(options.installer))
+  if (std::filesystem::is_regular_file(options.installer))
+    std::cout << "the installer downloads from " << site_address << installer_url << "\n";
+  else
     std::cout << "no installer at " << options.installer << " yet: " << installer_url << " answers 404 until it exists\n";
   std::cout.flush();
 
@@ -108,11 +115,8 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
   // Blocked before any thread starts, so every thread inherits the mask and only sigwait sees them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  sigset_t signals = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   auto parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
