@@ -278,10 +278,14 @@
     return String(value).replace(/[&<>"']/g, (ch) => ESCAPES[ch]);
   }
 
+  // Making a number format costs ten times more than using one; a long list shows thousands of amounts.
+  const numberFormats = {};
   function money(amount) {
     // Missing, empty and not-a-number amounts (a sum with a missing term) all show as 0.
     const number = Number(amount) || 0;
-    return '৳ ' + number.toLocaleString(lang === 'bn' ? 'bn-BD' : 'en-US');
+    const locale = lang === 'bn' ? 'bn-BD' : 'en-US';
+    if (!numberFormats[locale]) numberFormats[locale] = new Intl.NumberFormat(locale);
+    return '৳ ' + numberFormats[locale].format(number);
   }
 
   const STATUS = {
