@@ -174,7 +174,8 @@ describe('agreements list and form', () => {
       ]
     });
     const second = await panels('L-2');
-    assert.deepEqual(second.panels[0][3], ['Term', 'Term: 2026-01-01 → —']);
+    // The tenant was renamed after the agreement: the copy stays.
+    assert.deepEqual([second.panels[0][1], second.panels[0][3]], [['Tenant', 'Tenant: Old Name'], ['Term', 'Term: 2026-01-01 → —']]);
     assert.deepEqual(second.panels[1].slice(2), [['Due day', 'Due day: 12'], ['Increment', 'Increment: yearly 5%'],
       ['Witnesses', 'Witnesses: Witness One'], ['Terms / note', 'Terms / note: —']]);
 

@@ -351,6 +351,25 @@ describe('rent and bills without an active agreement', () => {
   });
 });
 
+describe('proposed month and date', () => {
+  test('follow the UTC calendar: at 03:00 on 1 October in Dhaka the rent month is still September', async () => {
+    const app = await openOnDocument(FIXTURE, { timezoneId: 'Asia/Dhaka', time: new Date('2026-09-30T21:00:00Z') });
+    const { page } = app;
+    try {
+      await showView(page, 'payments');
+      await page.click('[data-add="payment"]');
+      assert.deepEqual([await page.inputValue('#pMonth'), await page.inputValue('#pDate'), await page.inputValue('#pUtility')],
+        ['2026-09', '2026-09-30', '1800']);
+      await page.click('#cancelModal');
+      await showView(page, 'utilities');
+      await page.click('[data-add="utility"]');
+      assert.equal(await page.inputValue('#ubMonth'), '2026-09');
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('rent texts shown as typed', () => {
   test('markup, quotes and ampersands in copied names, settings, method and notes show as typed and run nothing', async () => {
     const doc = documentWith({
