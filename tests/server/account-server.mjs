@@ -8,7 +8,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 import { WEBAPP } from '../web/lib/app.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-export const SERVER_EXE = process.env.TOVRA_SERVER_EXE || join(ROOT, 'build/native/server/tovra-account-server');
+export const SERVER_EXE = join(ROOT, 'build/native/server/tovra-account-server');
 
 export async function startAccountServer() {
   const folder = await mkdtemp(join(tmpdir(), 'tovra-server-'));

@@ -2,6 +2,8 @@
 // the server's own address and from the page's files, which have no web origin of their own.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { KEYS, storedKey, waitForStart } from '../web/lib/app.mjs';
 import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
 import { installedCopy, startAccountServer } from './account-server.mjs';
@@ -49,7 +51,7 @@ for (const way of WAYS) {
       assert.equal(session.user.name, 'Rahima Khatun');
       assert.equal(session.user.phone, '01711223344');
       assert.match(server.output(), /registered/);
-      await page.screenshot({ path: `${process.env.TOVRA_SCREENSHOTS || '/tmp'}/server-login-${way.name.split(' ').pop()}.png` });
+      await page.screenshot({ path: join(tmpdir(), `tovra-server-login-${way.name.split(' ').pop()}.png`) });
     } finally {
       await context.close();
       await removeProfile(profile);

@@ -2,6 +2,8 @@
 // then starts from its cache once the server is gone; only the account request needs the server.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { waitForStart } from '../web/lib/app.mjs';
 import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
 import { startAccountServer } from './account-server.mjs';
@@ -38,7 +40,7 @@ test('the page reloads from its cache after the server has stopped', async () =>
     await page.click('#loginBtn');
     await page.waitForFunction(() => document.getElementById('authNotice').textContent ===
       'লগইনের জন্য ইন্টারনেট সংযোগ প্রয়োজন। একবার লগইন হলে এই ডিভাইসে সেশন থাকবে।');
-    await page.screenshot({ path: `${process.env.TOVRA_SCREENSHOTS || '/tmp'}/server-offline-reload.png` });
+    await page.screenshot({ path: join(tmpdir(), 'tovra-server-offline-reload.png') });
   } finally {
     await context.close();
     await removeProfile(profile);
