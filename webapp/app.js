@@ -1000,7 +1000,7 @@
   function formLease() {
     const tenants = records('tenants').map((tenant) => choiceOption(tenant.id, `${tenant.name} • ${tenant.phone}`)).join('');
     const units = records('units').filter((unit) => unit.status !== 'maintenance')
-      .map((unit) => `<option value="${esc(unit.unit)}">${esc(unit.unit)} • ${esc(unit.type)} • ${money(unit.rent)}</option>`).join('');
+      .map((unit) => choiceOption(unit.unit, `${unit.unit} • ${unit.type} • ${money(unit.rent)}`)).join('');
     const rentDay = db.settings ? db.settings.rentDay : undefined;
     modal(tr('নতুন ভাড়ার চুক্তি', 'New Rental Agreement'),
       '<div class="formgrid">' +
@@ -1365,7 +1365,7 @@
         ? `<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`
         : `<span class="badge warn">${tr('বকেয়া', 'Due')}</span>`) + '</div>');
     const snapshot = [
-      [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
+      [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), activeLeaseCount()],
       [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
       [tr('আজকের ভিজিটর', 'Visitors today'), day, records('visitors').filter((entry) => entry.date === day).length]
     ].map(([label, sub, figure]) => `<div class="rowline"><div><b>${label}</b><small>${sub}</small></div>` +
