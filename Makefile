@@ -23,6 +23,7 @@ test: build
 	$(MAKE) --no-print-directory test-native test-web test-windows test-server
 
 bench: build
+	@bash scripts/install-deps.sh --bench
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) --target bench_tools
 	BENCH_BUILD=$(BENCH_BUILD) bash bench/run.sh

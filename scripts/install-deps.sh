@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian and npm package the build, the tests and the benchmarks need.
-# Safe to run again: it only installs what is missing.
+# Installs every Debian and npm package the build and the tests need; with --bench also
+# what the benchmarks compare against. Safe to run again: it only installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +9,14 @@ debian_packages=(
   zlib1g-dev libgtest-dev
   g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev
   wine wine64 xvfb xdotool imagemagick x11-utils
-  nsis zip unzip
+  zip unzip
   chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
-  libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libssl-dev openssl wrk nginx sqlite3
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libssl-dev openssl sqlite3
 )
+
+# The references the benchmarks measure against.
+bench_packages=(nsis wrk nginx)
+[ "${1:-}" = "--bench" ] && debian_packages+=("${bench_packages[@]}")
 
 missing=()
 for pkg in "${debian_packages[@]}"; do
@@ -27,7 +31,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   echo "Installing Debian packages: ${missing[*]}"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # nginx is only a benchmark reference: keep its package from starting a system service.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=false
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo_cmd tee "$policy" >/dev/null && $sudo_cmd chmod +x "$policy" && made_policy=true
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  if $made_policy; then $sudo_cmd rm -f "$policy"; fi
+  [ "${status:-0}" -eq 0 ] || exit "$status"
 fi
 
 if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
