@@ -341,13 +341,14 @@ describe('tenants', () => {
     assert.deepEqual((await waitForStored(page, (d) => d.tenants[0].idType !== '')).tenants[0],
       { ...foreign, nationality: 'বাংলাদেশি', idType: ID_TYPES[0] });
 
-    const typed = Object.fromEntries(TEXT_INPUTS.map((id) => [id, hostile(id)]));
+    const inputs = [...TEXT_INPUTS, 'tEmail'];
+    const typed = Object.fromEntries(inputs.map((id) => [id, hostile(id)]));
     await page.click('#nav [data-view="tenants"]');
     await page.click('[data-add="tenant"]');
     await fillForm(page, typed);
     await page.click('#saveTenant');
     const added = (await waitForStored(page, (d) => d.tenants.length === 4)).tenants[3];
-    for (const id of TEXT_INPUTS) assert.equal(added[INPUTS[id]], typed[id], id);
+    for (const id of inputs) assert.equal(added[INPUTS[id]], typed[id], id);
 
     const card = (await readCards(page))[3];
     assert.equal(card.name, typed.tName);
@@ -355,7 +356,9 @@ describe('tenants', () => {
     await page.click(`[data-viewtenant="${added.id}"]`);
     const detail = await readDetail(page);
     assert.equal(detail.title, typed.tName);
-    assert.deepEqual(detail.identity[3], `লিঙ্গ: ${typed.tGender} • জন্মতারিখ: — • রক্ত: ${typed.tBlood}`);
+    assert.equal(detail.identity[1], `✉ ${typed.tEmail}`);
+    assert.equal(detail.identity[3], `লিঙ্গ: ${typed.tGender} • জন্মতারিখ: — • রক্ত: ${typed.tBlood}`);
+    assert.equal(detail.identity[4], `পেশা: ${typed.tProfession} • ${typed.tOrg}`);
     assert.deepEqual(detail.details, [
       `পিতা: ${typed.tFather}`, `মাতা: ${typed.tMother}`, `স্বামী/স্ত্রী: ${typed.tSpouse}`, `পরিবার: ${typed.tFamily}`,
       `বর্তমান ঠিকানা: ${typed.tPresent}`, `স্থায়ী ঠিকানা: ${typed.tPermanent}`,
@@ -363,7 +366,7 @@ describe('tenants', () => {
       `আগের বাড়িওয়ালা: ${typed.tPrevious}`, `নোট: ${typed.tNote}`
     ]);
     await page.click('#editTenantFromDetail');
-    for (const id of TEXT_INPUTS) assert.equal(await page.inputValue('#' + id), typed[id], id);
+    for (const id of inputs) assert.equal(await page.inputValue('#' + id), typed[id], id);
     await page.click('#saveTenant');
     await page.waitForTimeout(200);
     assert.deepEqual((await storedDoc(page)).tenants[3], added, 'an unchanged save writes the same texts back');
