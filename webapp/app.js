@@ -142,6 +142,12 @@
     return db && Array.isArray(db[name]) ? db[name] : [];
   }
 
+  // A document restored without one of the collections gets it back with its first new record.
+  function addRecord(name, record) {
+    if (!Array.isArray(db[name])) db[name] = [];
+    db[name].push(record);
+  }
+
   function tenantById(id) {
     return records('tenants').find((tenant) => tenant.id === id);
   }
@@ -350,6 +356,43 @@
     draftImages = {};
   }
 
+  // `field` makes one-column inputs only; choice lists, multi-line texts and wider inputs use these.
+  function formCell(id, label, control, width) {
+    return `<div class="field${width ? ` ${width}` : ''}"><label for="${id}">${label}</label>${control}</div>`;
+  }
+
+  function choiceOption(value, text, chosen) {
+    return `<option value="${esc(value)}"${chosen ? ' selected' : ''}>${esc(text)}</option>`;
+  }
+
+  function choiceCell(id, label, options, width) {
+    return formCell(id, label, `<select id="${id}">${options}</select>`, width);
+  }
+
+  // Options are [value, text] pairs; the first one is chosen unless `chosenIndex` names another.
+  function choiceList(id, label, options, chosenIndex, width) {
+    const chosen = chosenIndex >= 0 ? chosenIndex : 0;
+    return choiceCell(id, label, options.map(([value, text], i) => choiceOption(value, text, i === chosen)).join(''), width);
+  }
+
+  // The parser drops one line break right after <textarea>; the one written here keeps a text's own.
+  function textArea(id, label, value, width) {
+    return formCell(id, label, `<textarea id="${id}">\n${esc(value)}</textarea>`, width);
+  }
+
+  function notesCell(id, label) {
+    return textArea(id, label, '', 'span3');
+  }
+
+  // Amount inputs store numbers; an empty input is 0.
+  function amountIn(id) {
+    return Number($(`#${id}`).value);
+  }
+
+  function textIn(id) {
+    return $(`#${id}`).value;
+  }
+
   /* ---------- Navigation and rendering ---------- */
 
   const navItems = [
@@ -522,33 +565,9 @@
 
   /* ---------- Properties and units ---------- */
 
-  // A number input gives '' when empty and a valid decimal text otherwise.
-  function amountOf(text) {
-    return text === '' ? 0 : Number(text);
-  }
-
   // A stored value counts as missing when it is absent or empty text.
   function storedOr(value, fallback) {
     return value === undefined || value === null || value === '' ? fallback : value;
-  }
-
-  // Options are [value, text] pairs; the first one is chosen unless `chosenIndex` names another.
-  function choiceList(id, label, options, chosenIndex, extraClass) {
-    const chosen = chosenIndex >= 0 ? chosenIndex : 0;
-    const items = options.map(([value, text], i) =>
-      `<option value="${esc(value)}"${i === chosen ? ' selected' : ''}>${esc(text)}</option>`).join('');
-    return `<div class="field${extraClass ? ' ' + extraClass : ''}"><label for="${id}">${label}</label><select id="${id}">${items}</select></div>`;
-  }
-
-  // The parser drops one line break right after <textarea>; the one written here keeps a text's own.
-  function textArea(id, label, value, extraClass) {
-    return `<div class="field${extraClass ? ' ' + extraClass : ''}"><label for="${id}">${label}</label><textarea id="${id}">\n${esc(value)}</textarea></div>`;
-  }
-
-  // Collections are appended to; a document restored without one gets it back.
-  function listToAppend(name) {
-    if (!Array.isArray(db[name])) db[name] = [];
-    return db[name];
   }
 
   const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়াকৃত'], ['maintenance', 'মেরামত']];
@@ -609,14 +628,14 @@
       unit: code,
       floor: $('#uFloor').value,
       type: $('#uType').value,
-      rent: amountOf($('#uRent').value),
-      service: amountOf($('#uService').value),
+      rent: amountIn('uRent'),
+      service: amountIn('uService'),
       status: $('#uStatus').value,
       meters: $('#uMeters').value,
       note: $('#uNote').value
     };
     if (unit) Object.assign(unit, record);
-    else listToAppend('units').push(record);
+    else addRecord('units', record);
     save();
     closeModal();
     render();
@@ -910,7 +929,7 @@
     TENANT_IMAGES.forEach(([key]) => { record[key] = draftImages[key] || ''; });
     record.note = text('tNote');
     if (tenant) Object.assign(tenant, record);
-    else listToAppend('tenants').push(record);
+    else addRecord('tenants', record);
     save();
     closeModal();
     render();
@@ -921,38 +940,6 @@
   forms.tenant = formTenant;
 
   /* ---------- Lease agreements ---------- */
-
-  // `field` makes one-column inputs only; choice lists, multi-line notes and wider inputs use these.
-  function formCell(id, label, control, width) {
-    return `<div class="field${width ? ` ${width}` : ''}"><label for="${id}">${label}</label>${control}</div>`;
-  }
-
-  function choiceCell(id, label, options, width) {
-    return formCell(id, label, `<select id="${id}">${options}</select>`, width);
-  }
-
-  function notesCell(id, label) {
-    return formCell(id, label, `<textarea id="${id}"></textarea>`, 'span3');
-  }
-
-  function choiceOption(value, text) {
-    return `<option value="${esc(value)}">${esc(text)}</option>`;
-  }
-
-  // Amount inputs store numbers; an empty input is 0.
-  function amountIn(id) {
-    return Number($(`#${id}`).value);
-  }
-
-  function textIn(id) {
-    return $(`#${id}`).value;
-  }
-
-  // A document restored without one of the collections gets it back with its first new record.
-  function addRecord(name, record) {
-    if (!Array.isArray(db[name])) db[name] = [];
-    db[name].push(record);
-  }
 
   function cancelAndSave(saveId, saveLabel) {
     return `<button class="ghost" id="cancelModal">${tr('বাতিল', 'Cancel')}</button>` +
