@@ -5,6 +5,7 @@
 // to make sure the file can be shown, which costs most on this document.
 import { openWithInternals } from '../tests/web/lib/app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
+import { drawTimes } from './lib/draw-times.mjs';
 
 const ROUNDS = 7;
 const RESTORES = 3;
@@ -13,29 +14,6 @@ const GOAL_MS = 50;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-// In the page: a click on the view's navigation button until the page is laid out again, next to
-// the same markup put in place bare and laid out, alternating.
-function drawTimes([key, rounds]) {
-  const main = document.getElementById('main');
-  const layout = () => document.body.offsetHeight;
-  const result = { view: [], bare: [] };
-  for (let i = 0; i < rounds; i++) {
-    main.innerHTML = '';
-    layout();
-    let started = performance.now();
-    document.querySelector(`#nav [data-view="${key}"]`).click();
-    layout();
-    result.view.push(performance.now() - started);
-    const markup = main.innerHTML;
-    main.innerHTML = '';
-    layout();
-    started = performance.now();
-    main.innerHTML = markup;
-    layout();
-    result.bare.push(performance.now() - started);
-  }
-  return result;
-}
 
 // In the page: the download handler, from the click until the browser has the file, next to the
 // serialisation alone.

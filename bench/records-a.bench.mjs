@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { openWithInternals } from '../tests/web/lib/app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
+import { drawTimes } from './lib/draw-times.mjs';
 
 const PICKS = 5;
 const ROUNDS = 7;
@@ -49,29 +50,6 @@ async function bareEncodeTime() {
   return performance.now() - started;
 }
 
-// In the page: a click on the view's navigation button until the page is laid out again, then the
-// same markup put in place bare and laid out, alternating.
-function drawTimes([key, rounds]) {
-  const main = document.getElementById('main');
-  const layout = () => document.body.offsetHeight;
-  const result = { view: [], bare: [] };
-  for (let i = 0; i < rounds; i++) {
-    main.innerHTML = '';
-    layout();
-    let started = performance.now();
-    document.querySelector(`#nav [data-view="${key}"]`).click();
-    layout();
-    result.view.push(performance.now() - started);
-    const markup = main.innerHTML;
-    main.innerHTML = '';
-    layout();
-    started = performance.now();
-    main.innerHTML = markup;
-    layout();
-    result.bare.push(performance.now() - started);
-  }
-  return result;
-}
 
 // In the page: 200 tenants, each with six 1000x750 JPEG pictures, taken in turn from twelve made of
 // the pipeline's own result with a little noise, so that no two pictures of a tenant are alike;

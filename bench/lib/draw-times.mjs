@@ -1,0 +1,23 @@
+// In the page: a click on the view's navigation button until the page is laid out again, next to
+// the same markup put in place bare and laid out, alternating.
+export function drawTimes([key, rounds]) {
+  const main = document.getElementById('main');
+  const layout = () => document.body.offsetHeight;
+  const result = { view: [], bare: [] };
+  for (let i = 0; i < rounds; i++) {
+    main.innerHTML = '';
+    layout();
+    let started = performance.now();
+    document.querySelector(`#nav [data-view="${key}"]`).click();
+    layout();
+    result.view.push(performance.now() - started);
+    const markup = main.innerHTML;
+    main.innerHTML = '';
+    layout();
+    started = performance.now();
+    main.innerHTML = markup;
+    layout();
+    result.bare.push(performance.now() - started);
+  }
+  return result;
+}
