@@ -8,7 +8,7 @@ SETUP_EXE     := dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe
 SERVER_EXE    := $(NATIVE_BUILD)/server/tovra-account-server
 SERVER_PORT   ?= 8080
 
-.PHONY: run test bench build deps native windows test-native test-web test-windows test-server clean
+.PHONY: run test bench build deps webapp native windows test-logic test-native test-web test-windows test-server clean
 
 # The account server in the foreground on loopback, with the web application and the installer;
 # PUBLIC_URL=https://... sets the address written into the page's configuration.
@@ -20,7 +20,7 @@ run: build
 	  --webapp webapp --installer $(SETUP_EXE) $(if $(PUBLIC_URL),--public-url $(PUBLIC_URL))
 
 test: build
-	$(MAKE) --no-print-directory test-native test-web test-windows test-server
+	$(MAKE) --no-print-directory test-native test-logic test-web test-windows test-server
 
 bench: build
 	@bash scripts/install-deps.sh --bench
@@ -28,14 +28,18 @@ bench: build
 	@cmake --build $(BENCH_BUILD) --target bench_tools
 	BENCH_BUILD=$(BENCH_BUILD) bash bench/run.sh
 
-build: deps native windows
+build: deps webapp native windows
 	@mkdir -p dist
 	@cp $(WINDOWS_BUILD)/installer/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe $(SETUP_EXE)
 
 deps:
 	@bash scripts/install-deps.sh
 
-native:
+# app.js and sw.js are built from webapp/src; never edited by hand.
+webapp:
+	@node packaging/bundle-webapp.mjs
+
+native: webapp
 	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON >/dev/null
 	@cmake --build $(NATIVE_BUILD)
 
@@ -45,8 +49,16 @@ windows: native
 	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD)) >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
 
-test-native:
+test-# app.js and sw.js are built from webapp/src; never edited by hand.
+webapp:
+	@node packaging/bundle-webapp.mjs
+
+native: webapp
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -LE server
+
+# The web application's logic without a browser.
+test-logic:
+	node --test tests/logic/
 
 test-web:
 	node --test --test-concurrency=1 tests/web/

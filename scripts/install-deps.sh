@@ -42,7 +42,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "${status:-0}" -eq 0 ] || exit "$status"
 fi
 
-if [ ! -d node_modules/playwright-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+if [ ! -d node_modules/playwright-core ] || [ ! -d node_modules/esbuild ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "Installing npm packages"
   npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -27,10 +27,12 @@ TEST(Payload, HoldsTheWebApplicationInItsFixedOrder) {
   std::unique_ptr<ZipReader> reader;
   ASSERT_TRUE(ZipReader::open(std::move(file), reader).ok());
 
-  const std::vector<std::string> expected = {
-      "assets/",       "assets/tenant1.svg", "assets/icon.svg", "assets/photo-placeholder.svg", "assets/id-back.svg",
-      "assets/rental-bg.svg", "assets/id-front.svg", "assets/tenant2.svg", "index.html", "manifest.json",
-      "config.js",     "sw.js",              "app.js",          "styles.css"};
+  std::vector<std::string> expected;
+  std::istringstream list(readFile(TOVRA_ENTRY_LIST));
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty()) expected.push_back(line);
+  }
+  ASSERT_EQ(expected.size(), 14u);
   std::vector<std::string> names;
   for (const ZipEntry& entry : reader->entries()) names.push_back(entry.name);
   ASSERT_EQ(names, expected);

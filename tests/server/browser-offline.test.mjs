@@ -7,6 +7,8 @@ import { join } from 'node:path';
 import { waitForStart } from '../web/lib/app.mjs';
 import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
 import { startAccountServer } from './account-server.mjs';
+import { VERSION } from '../../webapp/src/version.js';
+import { precacheList } from '../../packaging/shipped-files.mjs';
 
 test('the page reloads from its cache after the server has stopped', async () => {
   const server = await startAccountServer();
@@ -16,12 +18,12 @@ test('the page reloads from its cache after the server has stopped', async () =>
     const page = await context.newPage();
     await page.goto(server.url + '/');
     await waitForStart(page);
-    const cached = await page.evaluate(async () => {
+    const cached = await page.evaluate(async (cacheName) => {
       await navigator.serviceWorker.ready;
-      const cache = await caches.open('tovra-house-rent-v1.0.0');
+      const cache = await caches.open(cacheName);
       return (await cache.keys()).map((request) => new URL(request.url).pathname);
-    });
-    assert.equal(cached.length, 13);
+    }, `tovra-house-rent-v${VERSION}`);
+    assert.deepEqual(cached.sort(), (await precacheList()).map((file) => (file === './' ? '/' : `/${file}`)).sort());
     assert.ok(cached.includes('/config.js'));
 
     assert.equal(await server.stop(), 0);

@@ -2,7 +2,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { ORIGINS, KEYS, keepSession, openApp, openWithInternals, waitForStart } from './lib/app.mjs';
+import { FILE_URL, ORIGINS, KEYS, keepSession, openApp, openWithModules, waitForStart } from './lib/app.mjs';
 
 const TEXTS = [
   ['navTitle', 'মেইন মেনু', 'MAIN MENU'],
@@ -81,30 +81,34 @@ for (const origin of ORIGINS) {
 describe('a stored language other than bn or en', () => {
   let app;
   before(async () => {
-    app = await openWithInternals({ beforeStart: (p) => p.addInitScript((k) => localStorage.setItem(k, 'fr'), KEYS.lang) });
+    app = await openWithModules({ beforeStart: (p) => p.addInitScript((k) => localStorage.setItem(k, 'fr'), KEYS.lang) });
   });
   after(() => app.close());
 
   test('gives English texts and formats with no language button marked', async () => {
     assert.deepEqual(await pageTexts(app.page), TEXTS.map((t) => t[2]));
     assert.deepEqual(await activeLanguages(app.page), ['bn:false', 'en:false', 'bn:false', 'en:false']);
-    assert.equal(await app.page.evaluate(() => window.__tovra.money(1234567)), '৳ 1,234,567');
+    assert.equal(await app.page.evaluate(async () => (await import('./src/logic/format.js')).money(1234567)), '৳ 1,234,567');
   });
 });
 
 describe('header clock', () => {
-  let app;
+  let context;
+  let profile;
+  let page;
   const START = new Date('2026-09-30T23:30:00Z');
   before(async () => {
-    app = await openWithInternals({
-      options: { timezoneId: 'Asia/Dhaka' },
-      beforeStart: async (p) => { await keepSession(p.context()); await p.clock.install({ time: START }); }
-    });
+    profile = await newProfile();
+    context = await launch(profile, { timezoneId: 'Asia/Dhaka' });
+    await keepSession(context);
+    page = await context.newPage();
+    await page.clock.install({ time: START });
+    await page.goto(FILE_URL);
+    await waitForStart(page);
   });
-  after(() => app.close());
+  after(async () => { await context.close(); await removeProfile(profile); });
 
   test('empty until a second has passed, then local date and time in the language\'s format', async () => {
-    const page = app.page;
     assert.equal(await page.textContent('#clock'), '');
     await page.clock.runFor(1000);
     const expected = (locale) => page.evaluate((l) => new Intl.DateTimeFormat(l, { dateStyle: 'medium', timeStyle: 'short' }).format(new Date()), locale);

@@ -3,7 +3,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
 import {
-  ORIGINS, keepSession, openApp, openWithInternals, storedDoc, navCounters, deleteThroughButton, waitForStored
+  ORIGINS, keepSession, openApp, openWithModules, storedDoc, navCounters, deleteThroughButton, waitForStored
 } from './lib/app.mjs';
 
 const NAV = [
@@ -69,7 +69,7 @@ describe('navigation, counters and handlers', () => {
   let page;
   const errors = [];
   before(async () => {
-    app = await openWithInternals();
+    app = await openWithModules();
     page = app.page;
     page.on('pageerror', (error) => errors.push(error.message));
   });
@@ -98,23 +98,24 @@ describe('navigation, counters and handlers', () => {
       [{ tenants: undefined, maintenance: 'not a list' }, null, null]
     ];
     for (const [collections, tenants, maintenance] of cases) {
-      const counters = await page.evaluate((c) => {
-        const saved = window.__tovra.db;
-        window.__tovra.db = { ...saved, ...c };
-        window.__tovra.renderNav();
-        window.__tovra.db = saved;
+      const counters = await page.evaluate(async (c) => {
+        const { currentDoc, replaceDoc } = await import('./src/store/document.js');
+        const { renderNav } = await import('./src/ui/shell.js');
+        const saved = currentDoc();
+        replaceDoc({ ...saved, ...c });
+        renderNav();
+        replaceDoc(saved);
         return Array.from(document.querySelectorAll('#nav em')).map((em) => [em.closest('[data-view]').dataset.view, em.textContent]);
       }, collections);
       assert.deepEqual(counters, [['tenants', tenants], ['maintenance', maintenance]].filter(([, n]) => n !== null), JSON.stringify(collections));
     }
-    await page.evaluate(() => window.__tovra.renderNav());
+    await page.evaluate(async () => (await import('./src/ui/shell.js')).renderNav());
   });
 
   test('the maintenance toggle flips open and done, saves and redraws the counter', async () => {
     const press = async () => {
       await page.evaluate(() => {
         document.body.insertAdjacentHTML('beforeend', '<button id="testToggle" data-maint="M-001">t</button>');
-        window.__tovra.render();
       });
       await page.click('#testToggle');
       await page.evaluate(() => document.getElementById('testToggle').remove());
@@ -136,7 +137,6 @@ describe('navigation, counters and handlers', () => {
         '<button id="tMissing" data-deltype="tenants" data-delid="T-404">b</button>' +
         '<button id="tSettings" data-deltype="settings" data-delid="x">c</button>' +
         '<button id="tProto" data-deltype="__proto__" data-delid="x">d</button></div>');
-      window.__tovra.render();
       window.saves = 0;
       const put = IDBObjectStore.prototype.put;
       IDBObjectStore.prototype.put = function () { window.saves++; return put.apply(this, arguments); };
@@ -154,7 +154,7 @@ describe('navigation, counters and handlers', () => {
 
 describe('menu button on narrow screens', () => {
   let app;
-  before(async () => { app = await openWithInternals({ options: { viewport: { width: 900, height: 700 } } }); });
+  before(async () => { app = await openWithModules({ options: { viewport: { width: 900, height: 700 } } }); });
   after(() => app.close());
 
   test('opens the drawer and choosing an entry closes it', async () => {

@@ -1,20 +1,19 @@
 // Printing shows a printable element alone: a receipt prints without the page around it.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openWithInternals } from './lib/app.mjs';
+import { openOnDocument } from './lib/fixture.mjs';
 
 describe('print', () => {
   let app;
-  before(async () => { app = await openWithInternals(); });
+  before(async () => { app = await openOnDocument(); });
   after(() => app.close());
 
-  test('in print media only the printable element and its content are visible', async () => {
+  test('in print media only the receipt and its content are visible', async () => {
     const page = app.page;
-    await page.evaluate(() => window.__tovra.modal('Receipt',
-      '<div class="printable" id="sheet"><h2>Receipt RC-001</h2><p>Paid <b>৳ 14,800</b></p></div>',
-      '<button class="primary" id="printIt">Print</button>'));
+    await page.click('#nav [data-view="payments"]');
+    await page.click('[data-receipt="RC-001"]');
     const visibleOutside = () => page.evaluate(() => {
-      const sheet = document.getElementById('sheet');
+      const sheet = document.querySelector('.receipt.printable');
       return Array.from(document.body.querySelectorAll('*'))
         .filter((el) => !sheet.contains(el) && getComputedStyle(el).visibility === 'visible')
         .map((el) => el.id || el.className || el.tagName);
@@ -24,7 +23,7 @@ describe('print', () => {
     await page.emulateMedia({ media: 'print' });
     assert.deepEqual(await visibleOutside(), []);
     const shown = await page.evaluate(() => {
-      const sheet = document.getElementById('sheet');
+      const sheet = document.querySelector('.receipt.printable');
       const inside = [sheet, ...sheet.querySelectorAll('*')].map((el) => getComputedStyle(el).visibility);
       return {
         inside: [...new Set(inside)],

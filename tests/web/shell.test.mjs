@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
 import { ORIGINS, WEBAPP, openApp, waitForStart } from './lib/app.mjs';
 import { startStaticServer } from './lib/server.mjs';
+import { VERSION } from '../../webapp/src/version.js';
 
 describe('footer site name', () => {
   let server;
@@ -77,7 +78,7 @@ describe('service worker', () => {
           await new Promise((resolve) => worker.addEventListener('statechange', () => worker.state === 'activated' && resolve()));
         }
       });
-      assert.deepEqual(await page.evaluate(() => caches.keys()), ['tovra-house-rent-v1.0.0']);
+      assert.deepEqual(await page.evaluate(() => caches.keys()), [`tovra-house-rent-v${VERSION}`]);
 
       await server.close();
       await context.setOffline(true);

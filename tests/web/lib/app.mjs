@@ -1,6 +1,5 @@
 // Opening the web application the two ways it is used: from its files (as installed) and from a
 // loopback web server (as on the vendor's website), plus readers for what the page stored.
-import { readFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { startStaticServer } from './server.mjs';
@@ -109,29 +108,19 @@ export async function fallbackDoc(page) {
   return text === null ? undefined : JSON.parse(text);
 }
 
-// Page-side hook for the helpers that no element shows yet: serves app.js with its closure's
-// functions copied onto `window.__tovra` just before start-up. Needs a context whose service
-// workers are blocked, or the worker's cached script would be served instead.
-const INTERNALS = ['money', 'esc', 'tr', 'statusLabel', 'badge', 'head', 'table', 'modal', 'closeModal',
-  'addBtn', 'delBtn', 'field', 'uid', 'today', 'monthKey', 'cloneSeed', 'tenantById', 'leaseByTenant',
-  'save', 'loadDB', 'setLang', 'render', 'renderNav', 'deviceId', 'remoteAuth', 'enter', 'leave', 'showAuth'];
-
-export async function exposeInternals(context) {
-  const source = await readFile(join(WEBAPP, 'app.js'), 'utf8');
-  const anchor = '\n  init();\n})();';
-  if (source.split(anchor).length !== 2) throw new Error('app.js no longer ends with its start-up call');
-  const hook = `\n  window.__tovra = { ${INTERNALS.join(', ')}, get db() { return db; }, set db(value) { db = value; } };`;
-  const patched = source.replace(anchor, hook + anchor);
-  await context.route('**/app.js', (route) => route.fulfill({ contentType: 'text/javascript; charset=utf-8', body: patched }));
-}
-
-// A fresh profile and a page from the loopback server with the closure's helpers reachable as
-// `window.__tovra`; `close` undoes all of it.
-export async function openWithInternals({ session = true, beforeStart = async () => {}, options = {} } = {}) {
+// The page served from the loopback server with its source modules loaded in place of the built
+// script (a page from a website may load modules; one from a file may not). Code the test runs in the
+// page then imports the very module instances the page runs, for instance
+// `await import('./src/store/document.js')`. The service worker is blocked so that it cannot serve
+// the built script from its cache. `close` undoes all of it.
+export async function openWithModules({ session = true, beforeStart = async () => {}, options = {} } = {}) {
   const server = await startStaticServer(WEBAPP);
   const profile = await newProfile();
   const context = await launch(profile, { serviceWorkers: 'block', ...options });
-  await exposeInternals(context);
+  await context.route('**/app.js', (route) => route.fulfill({
+    contentType: 'text/javascript; charset=utf-8',
+    body: "import('./src/main.js');"
+  }));
   if (session) await keepSession(context);
   const page = await context.newPage();
   await beforeStart(page);

@@ -3,6 +3,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { WINDOWS_BUILD, readRecord } from './wine.mjs';
+import { shippedEntries } from '../../../packaging/shipped-files.mjs';
 
 export const SETUP_EXE = path.join(WINDOWS_BUILD, 'installer/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe');
 export const RECORD_ARGS_EXE = path.join(WINDOWS_BUILD, 'tests/record_args.exe');
@@ -10,11 +11,8 @@ export const SETUP_CAPTION = 'Tovra House Rent Management Setup';
 export const LAUNCHER_CAPTION = 'Tovra House Rent Management';
 export const RECORDS = 'C:\\records';
 
-export const PAYLOAD_ENTRIES = [
-  'app.js', 'assets/', 'assets/icon.svg', 'assets/id-back.svg', 'assets/id-front.svg',
-  'assets/photo-placeholder.svg', 'assets/rental-bg.svg', 'assets/tenant1.svg', 'assets/tenant2.svg',
-  'config.js', 'index.html', 'manifest.json', 'styles.css', 'sw.js',
-];
+// What the installed app folder holds, in the order a folder listing gives.
+export const PAYLOAD_ENTRIES = (await shippedEntries()).sort();
 
 export const EDGE = 'Microsoft\\Edge\\Application\\msedge.exe';
 // Wine sets ProgramFiles itself for every process, so the stand-ins go to the real folders.

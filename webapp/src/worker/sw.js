@@ -1,27 +1,12 @@
-'use strict';
-
-// A new application version must come with a new cache name, so activation drops the old files.
-const CACHE_NAME = 'tovra-house-rent-v1.0.0';
-const PRECACHE = [
-  './',
-  'index.html',
-  'styles.css',
-  'app.js',
-  'config.js',
-  'manifest.json',
-  'assets/icon.svg',
-  'assets/rental-bg.svg',
-  'assets/photo-placeholder.svg',
-  'assets/tenant1.svg',
-  'assets/tenant2.svg',
-  'assets/id-front.svg',
-  'assets/id-back.svg'
-];
+// The service worker of a page served from a website. CACHE_NAME and PRECACHE are filled in when
+// it is built: the cache is named after the application's version and holds every shipped file.
+/* global CACHE_NAME, PRECACHE */
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE_NAME).then((cache) => cache.addAll(PRECACHE)));
 });
 
+// A new version's worker drops the caches of every earlier one.
 self.addEventListener('activate', (event) => {
   event.waitUntil(
     caches.keys().then((names) =>

@@ -1,0 +1,38 @@
+// Builds what the browser loads from webapp/src: app.js, one classic script (a page opened from
+// file:// cannot load modules), and sw.js with the version and the precache list filled in from
+// their single sources. Both are build output: never edited by hand, never committed.
+import { build } from 'esbuild';
+import { writeFile } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { precacheList } from './shipped-files.mjs';
+import { VERSION } from '../webapp/src/version.js';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const webapp = join(root, 'webapp');
+
+const shared = {
+  bundle: true,
+  format: 'iife',
+  target: 'chrome109',
+  charset: 'utf8',
+  legalComments: 'none',
+  write: false,
+  banner: { js: '// Built from webapp/src by packaging/bundle-webapp.mjs; edit the sources, not this file.\n\'use strict\';' }
+};
+
+async function built() {
+  const app = await build({ ...shared, entryPoints: [join(webapp, 'src/main.js')] });
+  const worker = await build({
+    ...shared,
+    entryPoints: [join(webapp, 'src/worker/sw.js')],
+    define: {
+      CACHE_NAME: JSON.stringify(`tovra-house-rent-v${VERSION}`),
+      PRECACHE: JSON.stringify(await precacheList())
+    }
+  });
+  return { 'app.js': app.outputFiles[0].text, 'sw.js': worker.outputFiles[0].text };
+}
+
+const files = await built();
+for (const [name, text] of Object.entries(files)) await writeFile(join(webapp, name), text);

@@ -1,0 +1,156 @@
+// Account access: register and login against the vendor's server, the session kept on this device,
+// the install button and the download links of the login page.
+import { tr } from './logic/language.js';
+import { randomDigits } from './logic/ids.js';
+import { AUTHKEY, DEVKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
+import { $ } from './ui/dom.js';
+import { onAction } from './ui/actions.js';
+import { drawPage } from './ui/shell.js';
+
+const CONFIG = window.TOVRA_CONFIG || {};
+
+// Marks "no usable answer" apart from anything a server could send.
+const OFFLINE = Object.freeze({ ok: false, offline: true });
+
+export async function remoteAuth(action, payload) {
+  try {
+    const response = await fetch(CONFIG.apiUrl, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(Object.assign({ action }, payload))
+    });
+    if (!response.ok) return OFFLINE;
+    const answer = await response.json();
+    // A JSON body that is not an object (null, a number, a text) is no usable answer either.
+    return answer && typeof answer === 'object' ? answer : OFFLINE;
+  } catch (e) {
+    return OFFLINE;
+  }
+}
+
+export function deviceId() {
+  let id = readKey(DEVKEY);
+  if (!id) {
+    id = 'DEV-' + randomDigits(8);
+    writeKey(DEVKEY, id);
+  }
+  return id;
+}
+
+function setNotice(text) {
+  $('#authNotice').textContent = text;
+}
+
+function refusalText(result, offlineText, defaultText) {
+  if (result === OFFLINE) return offlineText;
+  const message = result.message;
+  return message !== undefined && message !== null && String(message) !== '' ? String(message) : defaultText;
+}
+
+export function enter(user, offline) {
+  writeKey(AUTHKEY, JSON.stringify({ user, deviceId: deviceId(), offline: offline === true, last: new Date().toISOString() }));
+  $('#loginPage').classList.add('hidden');
+  $('#appShell').classList.remove('hidden');
+  drawPage();
+}
+
+export function leave() {
+  removeKey(AUTHKEY);
+  $('#appShell').classList.add('hidden');
+  $('#loginPage').classList.remove('hidden');
+  showAuth('login');
+}
+
+export function showAuth(mode) {
+  $('#loginForm').classList.toggle('hidden', mode !== 'login');
+  $('#registerForm').classList.toggle('hidden', mode !== 'register');
+  $('#showLogin').className = mode === 'login' ? 'primary' : 'ghost';
+  $('#showRegister').className = mode === 'register' ? 'primary' : 'ghost';
+}
+
+async function login(event) {
+  event.preventDefault();
+  const phone = $('#loginPhone').value.trim();
+  const password = $('#loginPass').value;
+  if (!phone || !password) return;
+  setNotice(tr('অ্যাকাউন্ট যাচাই হচ্ছে...', 'Checking account...'));
+  const result = await remoteAuth('login', { phone, password, device_id: deviceId() });
+  if (result.ok) {
+    enter(result.user, false);
+    return;
+  }
+  setNotice(refusalText(result,
+    tr('লগইনের জন্য ইন্টারনেট সংযোগ প্রয়োজন। একবার লগইন হলে এই ডিভাইসে সেশন থাকবে।', 'Internet is required to login. After login, the session remains on this device.'),
+    tr('লগইন হয়নি', 'Login failed')));
+}
+
+async function register(event) {
+  event.preventDefault();
+  const name = $('#regName').value.trim();
+  const phone = $('#regPhone').value.trim();
+  const password = $('#regPass').value;
+  const confirmation = $('#regConfirm').value;
+  if (!name || !phone || !password) return;
+  if (password !== confirmation) {
+    setNotice(tr('দুইটি পাসওয়ার্ড এক নয়।', 'Passwords do not match.'));
+    return;
+  }
+  setNotice(tr('রেজিস্টার করা হচ্ছে...', 'Registering...'));
+  const result = await remoteAuth('register', { name, phone, password, device_id: deviceId() });
+  if (result.ok) {
+    $('#loginPhone').value = phone;
+    $('#loginPass').value = '';
+    showAuth('login');
+    setNotice(tr('রেজিস্টার হয়েছে। এখন আপনার পাসওয়ার্ড দিয়ে লগইন করুন।', 'Registration complete. Now login with your password.'));
+    return;
+  }
+  setNotice(refusalText(result,
+    tr('রেজিস্টারের জন্য ইন্টারনেট সংযোগ প্রয়োজন।', 'Internet is required to register.'),
+    tr('রেজিস্টার হয়নি', 'Registration failed')));
+}
+
+export function bindAccountForms() {
+  $('#loginForm').onsubmit = login;
+  $('#registerForm').onsubmit = register;
+}
+
+// A session stored by an earlier login opens the shell without asking again.
+export function reenter() {
+  let record = null;
+  try { record = JSON.parse(readKey(AUTHKEY)); } catch (e) { return; }
+  if (record && record.user) enter(record.user, true);
+}
+
+export function prepareInstallButton() {
+  const button = $('#pwaInstallBtn');
+  let offer = null;
+  window.addEventListener('beforeinstallprompt', (event) => {
+    event.preventDefault();
+    offer = event;
+    button.classList.remove('hidden');
+  });
+  // The offer is dropped before prompting: the browser allows one prompt per offer.
+  button.onclick = async () => {
+    if (!offer) return;
+    const kept = offer;
+    offer = null;
+    try {
+      await kept.prompt();
+      await kept.userChoice;
+    } catch (e) { /* the browser refused to prompt; nothing to undo */ }
+  };
+}
+
+export function pointDownloadLinks() {
+  if (!CONFIG.desktopDownload) return;
+  $('#desktopDownloadLogin').href = CONFIG.desktopDownload;
+  $('#desktopInstallerTop').href = CONFIG.desktopDownload;
+}
+
+export function siteFootText() {
+  return 'TovraSoft • ' + String(CONFIG.siteUrl || '').replace(/^https?:\/\//, '');
+}
+
+onAction('showLogin', () => showAuth('login'));
+onAction('showRegister', () => showAuth('register'));
+onAction('logout', leave);

@@ -1,0 +1,80 @@
+// Expenses and notices.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { money } from '../logic/format.js';
+import { uid } from '../logic/ids.js';
+import { today } from '../logic/dates.js';
+import { listedNewestFirst } from '../store/document.js';
+import { amountIn, textIn } from '../ui/dom.js';
+import { onAction } from '../ui/actions.js';
+import { addBtn, choiceCell, choiceOption, delBtn, field, head, notesCell, table } from '../ui/builders.js';
+import { registerForm, registerView } from '../ui/shell.js';
+import { keepRecord, recordForm } from './record-form.js';
+
+// Stored as these Bengali texts whatever the language.
+const EXPENSE_METHODS = ['নগদ', 'বিকাশ', 'ব্যাংক'];
+
+export function expenses() {
+  const rows = listedNewestFirst('expenses').map((expense) => html`
+    <tr>
+      <td>${expense.date}</td><td>${expense.category}</td><td>${expense.description}</td>
+      <td><b>${money(expense.amount)}</b></td><td>${expense.method}</td><td>${expense.note}</td>
+      <td>${delBtn('expenses', expense.id)}</td>
+    </tr>`);
+  return html`
+    ${head(tr('খরচ', 'Expenses'),
+      tr('বাড়ির মেরামত, ইউটিলিটি, কর্মচারী ও অন্যান্য খরচ', 'Property maintenance, utilities, staff and other expenses'),
+      addBtn('expense', tr('খরচ যোগ করুন', 'Add expense')))}
+    ${table([tr('তারিখ', 'Date'), tr('ধরন', 'Category'), tr('বিবরণ', 'Description'), tr('টাকা', 'Amount'),
+      tr('পদ্ধতি', 'Method'), tr('নোট', 'Note'), tr('কার্যক্রম', 'Action')], rows)}`;
+}
+
+export function formExpense() {
+  recordForm(tr('খরচ যোগ করুন', 'Add Expense'), [
+    field('exDate', tr('তারিখ', 'Date'), today(), 'date'),
+    field('exCat', tr('ধরন', 'Category'), 'মেরামত'),
+    field('exDesc', tr('বিবরণ', 'Description'), ''),
+    field('exAmount', tr('টাকা', 'Amount'), 0, 'number'),
+    choiceCell('exMethod', tr('পদ্ধতি', 'Method'), EXPENSE_METHODS.map((method) => choiceOption(method, method))),
+    field('exNote', tr('নোট', 'Note'), '')
+  ], 'saveExpense');
+}
+
+function saveExpense() {
+  keepRecord('expenses', {
+    id: uid('EX'), date: textIn('exDate'), category: textIn('exCat'), description: textIn('exDesc'),
+    amount: amountIn('exAmount'), method: textIn('exMethod'), note: textIn('exNote')
+  });
+}
+
+export function notices() {
+  const cards = listedNewestFirst('notices').map((notice) => html`
+    <div class="panel">
+      <h3>${notice.title}</h3><p>${notice.date}</p><p>${notice.body}</p>
+      <div class="guest-actions">${delBtn('notices', notice.id)}</div>
+    </div>`);
+  return html`
+    ${head(tr('নোটিশ', 'Notices'),
+      tr('ভাড়াটিয়াদের জন্য বাড়ির নিয়ম, ভাড়া ও অন্যান্য নোটিশ', 'Rent, rules and other tenant notices'),
+      addBtn('notice', tr('নতুন নোটিশ', 'New notice')))}
+    <div class="grid3">${cards}</div>`;
+}
+
+export function formNotice() {
+  recordForm(tr('নতুন নোটিশ', 'New Notice'), [
+    field('nDate', tr('তারিখ', 'Date'), today(), 'date'),
+    field('nTitle', tr('শিরোনাম', 'Title'), ''),
+    notesCell('nBody', tr('নোটিশ', 'Notice'))
+  ], 'saveNotice');
+}
+
+function saveNotice() {
+  keepRecord('notices', { id: uid('N'), date: textIn('nDate'), title: textIn('nTitle'), body: textIn('nBody') });
+}
+
+registerView('expenses', expenses);
+registerView('notices', notices);
+registerForm('expense', formExpense);
+registerForm('notice', formNotice);
+onAction('saveExpense', saveExpense);
+onAction('saveNotice', saveNotice);

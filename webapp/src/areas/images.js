@@ -1,0 +1,119 @@
+// Image capture for the tenant form (camera or file, scaled to a JPEG data URL) and the viewer.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { onAction } from '../ui/actions.js';
+import { modal } from '../ui/dialog.js';
+
+export const PHOTO_PLACEHOLDER = 'assets/photo-placeholder.svg';
+const IMAGE_MAX_SIDE = 1000;
+const JPEG_QUALITY = 0.72;
+
+// The pictures of the open form by slot key; replaced whole when a form opens or closes, so an
+// encoding that finishes after its form closed lands in a store nobody reads.
+let draftImages = {};
+
+export function startDraftImages(initial) {
+  draftImages = initial;
+}
+
+export function dropDraftImages() {
+  draftImages = {};
+}
+
+export function draftImage(key) {
+  return draftImages[key];
+}
+
+export function uploadBox(key, title, current, capture) {
+  const source = draftImages[key] || current || PHOTO_PLACEHOLDER;
+  const input = (hint) => html`<input type="file" accept="image/*"${hint ? html` capture="${hint}"` : ''} data-imgkey="${key}">`;
+  return html`
+    <div class="photoBox">
+      <h4>${title}</h4>
+      <img id="prev_${key}" src="${source}" alt="">
+      <div class="uploadRow">
+        <label class="ghost mini uploadBtn">📷 ${tr('ক্যামেরা', 'Camera')}${input(capture || 'environment')}</label>
+        <label class="ghost mini uploadBtn">🖼 ${tr('ফাইল/গ্যালারি', 'File/Gallery')}${input('')}</label>
+        <button type="button" class="danger mini" data-clearimg="${key}">${tr('মুছুন', 'Clear')}</button>
+      </div>
+    </div>`;
+}
+
+// The newest pick or clear of a key wins, whichever encoding finishes last.
+const imageTurns = new WeakMap();
+function takeImageTurn(store, key) {
+  const turns = imageTurns.get(store) || {};
+  imageTurns.set(store, turns);
+  turns[key] = (turns[key] || 0) + 1;
+  return turns[key];
+}
+
+function pickImage(input) {
+  const key = input.getAttribute('data-imgkey');
+  const store = draftImages;
+  const preview = document.getElementById('prev_' + key);
+  const file = input.files[0];
+  // Emptied so that choosing the same file again counts as a new pick.
+  input.value = '';
+  if (!file) return;
+  const turn = takeImageTurn(store, key);
+  fileToData(file, (data) => {
+    if (imageTurns.get(store)[key] !== turn) return;
+    store[key] = data;
+    if (preview && preview.isConnected) preview.src = data;
+  });
+}
+
+function clearImage(button) {
+  const key = button.getAttribute('data-clearimg');
+  takeImageTurn(draftImages, key);
+  draftImages[key] = '';
+  const preview = document.getElementById('prev_' + key);
+  if (preview) preview.src = PHOTO_PLACEHOLDER;
+}
+
+function scaledSize(width, height) {
+  if (width <= IMAGE_MAX_SIDE && height <= IMAGE_MAX_SIDE) return [width, height];
+  const k = Math.min(IMAGE_MAX_SIDE / width, IMAGE_MAX_SIDE / height);
+  return [Math.round(width * k), Math.round(height * k)];
+}
+
+// Anything that cannot be read, decoded or drawn ends here without a word.
+function fileToData(file, cb) {
+  if (!file) return;
+  const reader = new FileReader();
+  reader.onload = () => {
+    const image = new Image();
+    image.onload = () => {
+      // A picture without a size of its own (some SVG files) would encode as an empty canvas.
+      if (!image.naturalWidth || !image.naturalHeight) return;
+      const [width, height] = scaledSize(image.naturalWidth, image.naturalHeight);
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      let data;
+      try {
+        canvas.getContext('2d').drawImage(image, 0, 0, width, height);
+        data = canvas.toDataURL('image/jpeg', JPEG_QUALITY);
+      } catch (e) {
+        return;
+      }
+      // Where JPEG cannot be made the browser gives PNG or "data:,"; only a JPEG is kept.
+      if (data.startsWith('data:image/jpeg')) cb(data);
+    };
+    image.src = reader.result;
+  };
+  reader.readAsDataURL(file);
+}
+
+export function viewableImage(source, className) {
+  return html`<img${className ? html` class="${className}"` : ''} src="${source}" data-image="${source}" alt="">`;
+}
+
+export function showImage(src) {
+  modal(tr('ছবি', 'Image'), html`<div style="text-align:center"><img class="imagePreview" src="${src}" alt=""></div>`, '');
+}
+
+onAction('data-imgkey', pickImage, 'change');
+onAction('data-clearimg', clearImage);
+onAction('data-image', (image) => showImage(image.getAttribute('data-image')));

@@ -1,0 +1,131 @@
+// Lease agreements: the list, the new-agreement form and the detail window.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { money } from '../logic/format.js';
+import { uid } from '../logic/ids.js';
+import { today } from '../logic/dates.js';
+import { proposedAgreementNo } from '../logic/agreements.js';
+import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode } from '../store/document.js';
+import { amountIn, setInput, textIn } from '../ui/dom.js';
+import { onAction } from '../ui/actions.js';
+import { modal } from '../ui/dialog.js';
+import {
+  addBtn, badge, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, labelledLine, notesCell, table
+} from '../ui/builders.js';
+import { registerForm, registerView } from '../ui/shell.js';
+import { commit } from '../ui/changes.js';
+
+export function leases() {
+  const rows = records('leases').map((lease) => html`
+    <tr>
+      <td><b>${lease.agreementNo}</b></td>
+      <td>${lease.tenant}</td>
+      <td>${lease.unit}</td>
+      <td>${lease.start}</td>
+      <td>${lease.end}</td>
+      <td>${money(lease.monthlyRent)} + ${money(lease.serviceCharge)}</td>
+      <td>${money(lease.deposit)}</td>
+      <td>${badge(lease.status)}</td>
+      <td><button class="ghost mini" data-viewlease="${lease.id}">${tr('দেখুন', 'View')}</button> ${delBtn('leases', lease.id)}</td>
+    </tr>`);
+  return html`
+    ${head(tr('ভাড়ার চুক্তি', 'Rental Agreements'),
+      tr('চুক্তি নম্বর, মেয়াদ, জামানত, মাসিক ভাড়া ও সাক্ষী', 'Agreement number, term, deposit, monthly rent and witnesses'),
+      addBtn('lease', tr('নতুন চুক্তি', 'New agreement')))}
+    ${table([tr('চুক্তি', 'Agreement'), tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('শুরু', 'Start'), tr('শেষ', 'End'),
+      tr('মাসিক', 'Monthly'), tr('জামানত', 'Deposit'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows)}`;
+}
+
+function fillLeaseAmounts() {
+  const code = textIn('lUnit');
+  const unit = code === '' ? null : unitByCode(code);
+  if (!unit) return;
+  setInput('lRent', unit.rent);
+  setInput('lService', unit.service);
+}
+
+// The year is the local one, while the proposed start date follows the UTC calendar.
+export function formLease() {
+  const tenantOptions = records('tenants').map((tenant) => choiceOption(tenant.id, `${tenant.name} • ${tenant.phone}`));
+  const unitOptions = records('units').filter((unit) => unit.status !== 'maintenance')
+    .map((unit) => choiceOption(unit.unit, `${unit.unit} • ${unit.type} • ${money(unit.rent)}`));
+  modal(tr('নতুন ভাড়ার চুক্তি', 'New Rental Agreement'), html`
+    <div class="formgrid">
+      ${choiceCell('lTenant', tr('ভাড়াটিয়া', 'Tenant'), tenantOptions, 'span2')}
+      ${choiceCell('lUnit', tr('ইউনিট', 'Unit'), unitOptions, '', 'fillLeaseAmounts')}
+      ${field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo(records('leases').length, new Date().getFullYear()))}
+      ${field('lStart', tr('শুরুর তারিখ', 'Start date'), today(), 'date')}
+      ${field('lEnd', tr('শেষ তারিখ', 'End date'), '', 'date')}
+      ${field('lRent', tr('মাসিক ভাড়া', 'Monthly rent'), 0, 'number')}
+      ${field('lService', tr('সার্ভিস চার্জ', 'Service charge'), 0, 'number')}
+      ${field('lDeposit', tr('জামানত', 'Deposit'), 0, 'number')}
+      ${field('lAdvance', tr('অগ্রিম', 'Advance'), 0, 'number')}
+      ${field('lDue', tr('ভাড়া দেওয়ার দিন', 'Due day'), settingsRecord().rentDay, 'number')}
+      ${field('lIncrement', tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), 'বার্ষিক ৫%')}
+      ${field('lW1', tr('সাক্ষী ১', 'Witness 1'), '')}
+      ${field('lW2', tr('সাক্ষী ২', 'Witness 2'), '')}
+      ${notesCell('lNote', tr('নোট/শর্ত', 'Note / Terms'))}
+    </div>`,
+  cancelAndSave('saveLease', tr('সংরক্ষণ', 'Save')));
+  fillLeaseAmounts();
+}
+
+function saveLease() {
+  const tenant = tenantById(textIn('lTenant'));
+  const code = textIn('lUnit');
+  if (!tenant || code === '') return;
+  const due = textIn('lDue');
+  const lease = {
+    id: uid('L'),
+    agreementNo: textIn('lAgr'),
+    tenantId: tenant.id,
+    tenant: tenant.name,
+    unit: code,
+    start: textIn('lStart'),
+    end: textIn('lEnd'),
+    monthlyRent: amountIn('lRent'),
+    serviceCharge: amountIn('lService'),
+    deposit: amountIn('lDeposit'),
+    advance: amountIn('lAdvance'),
+    dueDay: due === '' ? 5 : Number(due),
+    increment: textIn('lIncrement'),
+    status: 'active',
+    witness1: textIn('lW1'),
+    witness2: textIn('lW2'),
+    note: textIn('lNote')
+  };
+  commit(() => {
+    addRecord('leases', lease);
+    const unit = unitByCode(code);
+    if (unit) unit.status = 'occupied';
+  });
+}
+
+export function leaseDetail(id) {
+  const lease = recordById('leases', id);
+  if (!lease) return;
+  const witnesses = lease.witness2 ? html`${lease.witness1} • ${lease.witness2}` : lease.witness1;
+  modal(tr('চুক্তির বিস্তারিত', 'Agreement Details'), html`
+    <div class="grid2"><div class="panel">
+      <h3>${lease.agreementNo}</h3>
+      ${labelledLine(tr('ভাড়াটিয়া', 'Tenant'), lease.tenant)}
+      ${labelledLine(tr('ইউনিট', 'Unit'), lease.unit)}
+      ${labelledLine(tr('মেয়াদ', 'Term'), html`${lease.start} → ${lease.end ? lease.end : '—'}`)}
+      ${labelledLine(tr('মাসিক ভাড়া', 'Monthly rent'), money(lease.monthlyRent))}
+      ${labelledLine(tr('সার্ভিস', 'Service'), money(lease.serviceCharge))}
+    </div><div class="panel">
+      ${labelledLine(tr('জামানত', 'Deposit'), money(lease.deposit))}
+      ${labelledLine(tr('অগ্রিম', 'Advance'), money(lease.advance))}
+      ${labelledLine(tr('বকেয়া দিন', 'Due day'), lease.dueDay)}
+      ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), lease.increment)}
+      ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
+      ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}
+    </div></div>`,
+  '', { refresh: () => leaseDetail(id) });
+}
+
+registerView('leases', leases);
+registerForm('lease', formLease);
+onAction('data-viewlease', (button) => leaseDetail(button.dataset.viewlease));
+onAction('fillLeaseAmounts', fillLeaseAmounts, 'change');
+onAction('saveLease', saveLease);

@@ -1,0 +1,83 @@
+// Properties and units: the cards and the unit form.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { money } from '../logic/format.js';
+import { storedOr } from '../logic/values.js';
+import { uid } from '../logic/ids.js';
+import { addRecord, records, settingsRecord, unitById } from '../store/document.js';
+import { amountIn, textIn } from '../ui/dom.js';
+import { onAction } from '../ui/actions.js';
+import { modal } from '../ui/dialog.js';
+import { addBtn, badge, cancelAndSave, choiceList, delBtn, field, head, textArea } from '../ui/builders.js';
+import { registerForm, registerView } from '../ui/shell.js';
+import { commit } from '../ui/changes.js';
+
+const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়াকৃত'], ['maintenance', 'মেরামত']];
+
+function unitCard(unit) {
+  return html`
+    <div class="unit-card">
+      <div class="rowline"><div><h4>${unit.unit}</h4><small>${unit.property} • ${unit.floor}</small></div>${badge(unit.status)}</div>
+      <p>${unit.type}</p><p>${unit.meters}</p><p>${unit.note}</p>
+      <p class="price">${money(unit.rent)} + ${money(unit.service)} ${tr('সার্ভিস', 'service')}</p>
+      <div class="guest-actions"><button class="ghost mini" data-editunit="${unit.id}">${tr('এডিট', 'Edit')}</button>${delBtn('units', unit.id)}</div>
+    </div>`;
+}
+
+export function units() {
+  return html`
+    ${head(tr('বাড়ি/ফ্ল্যাট/ইউনিট', 'Properties & Units'),
+      tr('ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
+      addBtn('unit', tr('নতুন ইউনিট', 'Add unit')))}
+    <div class="unit-grid">${records('units').map(unitCard)}</div>`;
+}
+
+export function formUnit(id) {
+  const unit = unitById(id);
+  const settingsName = settingsRecord().name;
+  modal(unit ? tr('ইউনিট এডিট', 'Edit Unit') : tr('নতুন ইউনিট', 'New Unit'), html`
+    <div class="formgrid">
+      ${field('uProperty', tr('বাড়ি/ভবনের নাম', 'Property'), unit ? storedOr(unit.property, settingsName) : settingsName)}
+      ${field('uUnit', tr('ফ্ল্যাট/ইউনিট', 'Unit'), unit ? unit.unit : '')}
+      ${field('uFloor', tr('তলা', 'Floor'), unit ? unit.floor : '')}
+      ${field('uType', tr('ধরন', 'Type'), unit ? storedOr(unit.type, '২ বেডরুম') : '২ বেডরুম')}
+      ${field('uRent', tr('মাসিক ভাড়া', 'Monthly rent'), unit ? storedOr(unit.rent, 0) : 0, 'number')}
+      ${field('uService', tr('সার্ভিস চার্জ', 'Service charge'), unit ? storedOr(unit.service, 0) : 0, 'number')}
+      ${choiceList('uStatus', tr('অবস্থা', 'Status'), UNIT_STATUSES,
+        unit ? UNIT_STATUSES.findIndex(([code]) => code === unit.status) : 0)}
+      ${field('uMeters', tr('মিটার/ইউটিলিটি নম্বর', 'Meter / utility no.'), unit ? unit.meters : '')}
+      ${textArea('uNote', tr('নোট', 'Note'), unit ? unit.note : '', 'span2')}
+    </div>`,
+  cancelAndSave('saveUnit', tr('সংরক্ষণ', 'Save'), unit ? unit.id : ''));
+}
+
+function saveUnit(button) {
+  const code = textIn('uUnit').trim();
+  if (!code) {
+    alert(tr('ইউনিট নম্বর দিন', 'Enter unit'));
+    return;
+  }
+  // Looked up again: another window's save may have replaced the document while the form was open.
+  const unit = unitById(button.dataset.record);
+  const record = {
+    id: unit ? unit.id : uid('U'),
+    property: textIn('uProperty'),
+    unit: code,
+    floor: textIn('uFloor'),
+    type: textIn('uType'),
+    rent: amountIn('uRent'),
+    service: amountIn('uService'),
+    status: textIn('uStatus'),
+    meters: textIn('uMeters'),
+    note: textIn('uNote')
+  };
+  commit(() => {
+    if (unit) Object.assign(unit, record);
+    else addRecord('units', record);
+  });
+}
+
+registerView('units', units);
+registerForm('unit', () => formUnit());
+onAction('data-editunit', (button) => formUnit(button.dataset.editunit));
+onAction('saveUnit', saveUnit);

@@ -1,0 +1,37 @@
+// Totals of payments and utility bills, and the amounts the rent form proposes.
+import { recordAmount } from './values.js';
+
+// A term missing from a record makes the sum NaN, which `money` shows as 0.
+export function paymentTotal(payment) {
+  return Number(payment.rent) + Number(payment.service) + Number(payment.utility) + Number(payment.other) - Number(payment.discount);
+}
+
+export function billTotal(bill) {
+  return Number(bill.electric) + Number(bill.gas) + Number(bill.water) + Number(bill.service) + Number(bill.other);
+}
+
+// The rent form takes the service charge from the agreement, so the bill's own is left out here.
+export function billUtility(bill) {
+  return Number(bill.electric) + Number(bill.gas) + Number(bill.water) + Number(bill.other);
+}
+
+export function leaseMonthlyTotal(lease) {
+  return recordAmount(lease.monthlyRent) + recordAmount(lease.serviceCharge);
+}
+
+// What the rent form fills in for a lease and month: rent and service from the agreement, the
+// utility from the tenant's first bill of that month (none: 0), and their sum as the amount paid.
+// A value that is not a number leaves its input empty, which the sum reads as 0.
+export function proposedPayment(lease, month, bills) {
+  const bill = bills.find((record) => record.tenantId === lease.tenantId && record.month === month);
+  const rent = lease.monthlyRent;
+  const service = lease.serviceCharge;
+  const utility = bill ? billUtility(bill) : 0;
+  return { rent, service, utility, paid: inputNumber(rent) + inputNumber(service) + inputNumber(utility) };
+}
+
+// The number an amount input holds once given a value: empty and unreadable values hold 0.
+export function inputNumber(value) {
+  const number = Number(value);
+  return value === undefined || value === null || value === '' || !Number.isFinite(number) ? 0 : number;
+}

@@ -1,0 +1,21 @@
+// Whether a backup file's text holds a document the application can take, completed so that every
+// view can read it.
+import { hasOwn, isPlainRecord } from './values.js';
+
+export const COLLECTIONS = ['properties', 'units', 'tenants', 'leases', 'payments', 'utilities', 'vehicles',
+  'maintenance', 'visitors', 'expenses', 'notices'];
+const REQUIRED = ['tenants', 'units', 'leases'];
+
+// The document, or nothing when the file is no backup. A collection that is there but no list would
+// break the views, so it is refused.
+export function backupDocument(text) {
+  let doc;
+  try { doc = JSON.parse(text); } catch (e) { return null; }
+  if (!isPlainRecord(doc)) return null;
+  if (!REQUIRED.every((name) => hasOwn(doc, name) && doc[name])) return null;
+  if (COLLECTIONS.some((name) => hasOwn(doc, name) && !Array.isArray(doc[name]))) return null;
+  if (hasOwn(doc, 'settings') && !isPlainRecord(doc.settings)) return null;
+  COLLECTIONS.forEach((name) => { if (!hasOwn(doc, name)) doc[name] = []; });
+  if (!hasOwn(doc, 'settings')) doc.settings = {};
+  return doc;
+}

@@ -1,0 +1,56 @@
+// The database document in memory, and finding records in it.
+
+let db = null;
+
+export function currentDoc() {
+  return db;
+}
+
+export function replaceDoc(doc) {
+  db = doc;
+}
+
+// A stored or restored document may lack a collection; read it as empty rather than fail.
+export function records(name) {
+  return db && Array.isArray(db[name]) ? db[name] : [];
+}
+
+// A document restored without one of the collections gets it back with its first new record.
+export function addRecord(name, record) {
+  if (!Array.isArray(db[name])) db[name] = [];
+  db[name].push(record);
+}
+
+export function recordById(name, id) {
+  return records(name).find((record) => record.id === id);
+}
+
+export function tenantById(id) {
+  return recordById('tenants', id);
+}
+
+export function unitById(id) {
+  return id ? recordById('units', id) : undefined;
+}
+
+// Codes need not be unique: the first unit with the code stands for it.
+export function unitByCode(code) {
+  return records('units').find((unit) => unit.unit === code);
+}
+
+export function activeLeases() {
+  return records('leases').filter((lease) => lease.status === 'active');
+}
+
+export function leaseByTenant(id) {
+  return records('leases').find((lease) => lease.tenantId === id && lease.status === 'active');
+}
+
+// Views list the newest first without touching the stored order.
+export function listedNewestFirst(name) {
+  return records(name).slice().reverse();
+}
+
+export function settingsRecord() {
+  return db.settings || {};
+}

@@ -1,0 +1,18 @@
+// localStorage can be switched off or full; a failed read or write must not stop the page.
+
+export const LANGKEY = 'tovra_house_rent_lang_v1';
+export const THEMEKEY = 'tovra_house_rent_theme_v1';
+export const AUTHKEY = 'tovra_house_rent_auth_v1';
+export const DEVKEY = 'tovra_house_rent_device_v1';
+
+export function readKey(key) {
+  try { return localStorage.getItem(key); } catch (e) { return null; }
+}
+
+export function writeKey(key, value) {
+  try { localStorage.setItem(key, value); return true; } catch (e) { return false; }
+}
+
+export function removeKey(key) {
+  try { localStorage.removeItem(key); } catch (e) { /* nothing stored to remove */ }
+}

@@ -1,0 +1,24 @@
+import { markupText } from '../logic/html.js';
+
+// Element queries, and the page's own way of reading a form's inputs.
+
+export const $ = (selector) => document.querySelector(selector);
+export const $$ = (selector) => Array.from(document.querySelectorAll(selector));
+
+export function textIn(id) {
+  return document.getElementById(id).value;
+}
+
+// Amount inputs store numbers; an empty input is 0.
+export function amountIn(id) {
+  return Number(textIn(id));
+}
+
+export function setInput(id, value) {
+  document.getElementById(id).value = value;
+}
+
+// Plain text given here is shown as text, never taken for markup.
+export function showMarkup(element, markup) {
+  element.innerHTML = markupText(markup);
+}

@@ -1,0 +1,65 @@
+// Language, theme, clock and menu of the page's frame.
+import { currentLang, tr, useLang } from '../logic/language.js';
+import { currentDoc } from '../store/document.js';
+import { LANGKEY, THEMEKEY, readKey, writeKey } from '../store/local-keys.js';
+import { $, $$ } from './dom.js';
+import { onAction } from './actions.js';
+import { refreshSaveWarning } from './save-warning.js';
+import { drawPage } from './shell.js';
+
+const LANGTEXTS = [
+  ['navTitle', 'মেইন মেনু', 'MAIN MENU'],
+  ['logoutBtn', 'লগআউট', 'Logout'],
+  ['authTitle', 'অ্যাকাউন্টে লগইন', 'Account Login'],
+  ['authSub', 'নতুন ব্যবহারকারী রেজিস্টার করুন অথবা নিজের অ্যাকাউন্ট দিয়ে লগইন করুন', 'Register as a new user or login with your account'],
+  ['heroTitle', 'বাড়ি ভাড়া ম্যানেজমেন্ট ডেস্কটপ অ্যাপ', 'House Rent Management Desktop App'],
+  ['heroText', 'ভাড়াটিয়ার ছবি, পরিচয়পত্রের ফটোকপি, ফ্ল্যাট/ইউনিট, চুক্তি, মাসিক ভাড়া, ইউটিলিটি, বকেয়া, রসিদ ও হিসাব এক জায়গায়।', 'Tenant photo, ID copies, flats/units, agreements, monthly rent, utilities, dues, receipts and accounts in one place.'],
+  ['privacyText', 'সার্ভারে শুধু রেজিস্টার/লগইন ও অ্যাকাউন্ট কন্ট্রোল তথ্য থাকে। ভাড়াটিয়ার ছবি, পরিচয়পত্র, চুক্তি, ভাড়া ও অন্যান্য ব্যবসায়িক তথ্য এই ডিভাইসেই থাকে।', 'Only registration/login and account control data stay on the server. Tenant photos, IDs, agreements, rent and business data stay on this device.'],
+  ['showLogin', 'লগইন', 'Login'],
+  ['showRegister', 'রেজিস্টার', 'Register'],
+  ['loginPhoneLabel', 'মোবাইল নম্বর', 'Phone number'],
+  ['loginPassLabel', 'পাসওয়ার্ড', 'Password'],
+  ['loginBtn', 'লগইন করুন', 'Login'],
+  ['regNameLabel', 'নাম', 'Name'],
+  ['regPhoneLabel', 'মোবাইল নম্বর', 'Phone number'],
+  ['regPassLabel', 'পাসওয়ার্ড', 'Password'],
+  ['regConfirmLabel', 'পাসওয়ার্ড নিশ্চিত করুন', 'Confirm password'],
+  ['regBtn', 'রেজিস্টার করুন', 'Register'],
+  ['authNotice', 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
+  ['desktopInstallerTop', '⬇ ডেস্কটপ উইন্ডোজ ইনস্টলার ফাইল', '⬇ Desktop Windows Installer File'],
+  ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App']
+];
+
+export function setLang(code) {
+  useLang(code);
+  writeKey(LANGKEY, code);
+  $$('[data-lang]').forEach((el) => el.classList.toggle('active', el.dataset.lang === code));
+  LANGTEXTS.forEach(([id, bn, en]) => {
+    const el = document.getElementById(id);
+    if (el) el.textContent = tr(bn, en);
+  });
+  refreshSaveWarning();
+  if (currentDoc()) drawPage();
+}
+
+export function applyTheme() {
+  document.body.classList.toggle('light', readKey(THEMEKEY) === 'light');
+}
+
+function toggleTheme() {
+  const light = document.body.classList.toggle('light');
+  writeKey(THEMEKEY, light ? 'light' : 'dark');
+}
+
+export function startClock() {
+  setInterval(() => {
+    const clock = $('#clock');
+    if (clock) {
+      clock.textContent = new Date().toLocaleString(currentLang() === 'bn' ? 'bn-BD' : 'en-GB', { dateStyle: 'medium', timeStyle: 'short' });
+    }
+  }, 1000);
+}
+
+onAction('data-lang', (button) => setLang(button.dataset.lang));
+onAction('toggleTheme', toggleTheme);
+onAction('toggleMenu', () => $('#sidebar').classList.toggle('show'));

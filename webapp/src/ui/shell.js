@@ -1,0 +1,90 @@
+// The navigation and the main area: which view shows, its counters, and drawing both.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { hasOwn } from '../logic/values.js';
+import { records } from '../store/document.js';
+import { $, showMarkup } from './dom.js';
+import { onAction } from './actions.js';
+
+export const navItems = [
+  { key: 'dashboard', icon: '▦', bn: 'ড্যাশবোর্ড', en: 'Dashboard' },
+  { key: 'units', icon: '🏠', bn: 'বাড়ি/ফ্ল্যাট/ইউনিট', en: 'Properties & Units' },
+  { key: 'tenants', icon: '👤', bn: 'ভাড়াটিয়া ও পরিচয়পত্র', en: 'Tenants & ID' },
+  { key: 'leases', icon: '📝', bn: 'ভাড়ার চুক্তি', en: 'Rental Agreements' },
+  { key: 'payments', icon: '৳', bn: 'ভাড়া আদায় ও রসিদ', en: 'Rent & Receipts' },
+  { key: 'utilities', icon: '💡', bn: 'ইউটিলিটি বিল', en: 'Utility Bills' },
+  { key: 'vehicles', icon: '🚗', bn: 'গাড়ি/পার্কিং', en: 'Vehicles & Parking' },
+  { key: 'maintenance', icon: '🔧', bn: 'মেরামত/রক্ষণাবেক্ষণ', en: 'Maintenance' },
+  { key: 'visitors', icon: '🛡', bn: 'ভিজিটর/নিরাপত্তা', en: 'Visitors & Security' },
+  { key: 'expenses', icon: '▾', bn: 'খরচ', en: 'Expenses' },
+  { key: 'notices', icon: '📢', bn: 'নোটিশ', en: 'Notices' },
+  { key: 'reports', icon: '▥', bn: 'রিপোর্ট', en: 'Reports' },
+  { key: 'backup', icon: '⟳', bn: 'ব্যাকআপ', en: 'Backup' },
+  { key: 'settings', icon: '⚙', bn: 'সেটিংস', en: 'Settings' }
+];
+
+// Each area adds its views (by navigation key) and its forms for new records (by `data-add` kind).
+const views = {};
+const forms = {};
+
+export function registerView(key, draw) {
+  views[key] = draw;
+}
+
+export function registerForm(kind, open) {
+  forms[kind] = open;
+}
+
+let view = 'dashboard';
+
+export function navCounters() {
+  return {
+    tenants: records('tenants').length,
+    maintenance: records('maintenance').filter((job) => job.status !== 'done').length
+  };
+}
+
+export function renderNav() {
+  const counters = navCounters();
+  showMarkup($('#nav'), navItems.map((item) => {
+    const count = counters[item.key] || 0;
+    return html`
+      <button class="navbtn${item.key === view ? ' active' : ''}" data-view="${item.key}">
+        <span>${item.icon}</span><b>${tr(item.bn, item.en)}</b>${count > 0 ? html`<em>${count}</em>` : ''}
+      </button>`;
+  }));
+}
+
+export function render() {
+  const draw = hasOwn(views, view) ? views[view] : views.dashboard;
+  showMarkup($('#main'), draw ? draw() : '');
+}
+
+// The navigation and the current view, drawn anew.
+export function drawPage() {
+  renderNav();
+  render();
+}
+
+// Draws every view and the navigation off the page; false when one of them fails on the document.
+export function drawsEveryView() {
+  try {
+    navItems.forEach((item) => { if (hasOwn(views, item.key)) views[item.key](); });
+    navCounters();
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+export function openForm(kind) {
+  if (hasOwn(forms, kind)) forms[kind]();
+}
+
+onAction('data-view', (button) => {
+  view = button.dataset.view;
+  drawPage();
+  $('#sidebar').classList.remove('show');
+});
+
+onAction('data-add', (button) => openForm(button.dataset.add));
