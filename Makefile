@@ -49,11 +49,7 @@ windows: native
 	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD)) >/dev/null
 	@cmake --build $(WINDOWS_BUILD)
 
-test-# app.js and sw.js are built from webapp/src; never edited by hand.
-webapp:
-	@node packaging/bundle-webapp.mjs
-
-native: webapp
+test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -LE server
 
 # The web application's logic without a browser.

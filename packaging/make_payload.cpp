@@ -1,7 +1,8 @@
 // Packs the web application into payload.zip in the fixed entry order:
 //   make_payload ENTRY_LIST WEBAPP_FOLDER OUTPUT
 // A folder entry (name ending in "/") is stored; files are deflated. The same files
-// always give the same bytes.
+// always give the same bytes. The folder src/ holds the sources app.js and sw.js are built
+// from and never ships.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,18 +42,23 @@ int main(int argc, char** argv) {
     }
     tovra::ZipWriterEntry entry;
     entry.name = name;
+    // A missing file (app.js not built, say) would make an installer that installs a broken page.
     if (!readWhole(webapp / name, entry.content)) {
-      std::cerr << "make_payload: warning: " << name << " is missing from " << webapp << "; not packed\n";
-      continue;
+      std::cerr << "make_payload: " << name << " is missing from " << webapp << "\n";
+      return 1;
     }
     entries.push_back(std::move(entry));
   }
 
   // Anything in the folder that the list does not name would silently not ship.
   bool unlisted = false;
-  for (const auto& item : fs::recursive_directory_iterator(webapp)) {
-    std::string name = fs::relative(item.path(), webapp).generic_string();
-    if (item.is_directory()) name += '/';
+  for (auto item = fs::recursive_directory_iterator(webapp); item != fs::recursive_directory_iterator(); ++item) {
+    std::string name = fs::relative(item->path(), webapp).generic_string();
+    if (name == "src") {
+      item.disable_recursion_pending();
+      continue;
+    }
+    if (item->is_directory()) name += '/';
     if (!listed.count(name)) {
       std::cerr << "make_payload: " << name << " is in " << webapp << " but not in the entry list\n";
       unlisted = true;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -64,6 +66,26 @@ TEST(Payload, SameFilesGiveTheSameBytes) {
                               (folder / "again.zip");
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readFile(folder / "again.zip"), readFile(TOVRA_PAYLOAD_ZIP));
+}
+
+// A copy of the web application folder changed by `change`, packed; gives make_payload's status.
+int packChangedCopy(const std::function<void(const std::filesystem::path&)>& change) {
+  testing::TempFolder folder;
+  const std::filesystem::path copy = folder / "webapp";
+  std::filesystem::copy(TOVRA_WEBAPP_DIR, copy, std::filesystem::copy_options::recursive);
+  change(copy);
+  const std::string command = std::string(TOVRA_MAKE_PAYLOAD) + " " + TOVRA_ENTRY_LIST + " " + copy.string() + " " +
+                              (folder / "out.zip") + " 2>/dev/null";
+  return std::system(command.c_str());
+}
+
+TEST(Payload, RefusesAnUnlistedOrMissingFileAndLeavesTheSourcesOut) {
+  namespace fs = std::filesystem;
+  EXPECT_EQ(packChangedCopy([](const fs::path&) {}), 0);
+  EXPECT_EQ(packChangedCopy([](const fs::path& dir) { std::ofstream(dir / "src" / "extra.js") << "x"; }), 0);
+  EXPECT_NE(packChangedCopy([](const fs::path& dir) { std::ofstream(dir / "notes.txt") << "x"; }), 0);
+  EXPECT_NE(packChangedCopy([](const fs::path& dir) { fs::create_directory(dir / "assets" / "more"); }), 0);
+  EXPECT_NE(packChangedCopy([](const fs::path& dir) { fs::remove(dir / "app.js"); }), 0);
 }
 
 }  // namespace

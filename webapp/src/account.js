@@ -3,7 +3,7 @@
 import { tr } from './logic/language.js';
 import { randomDigits } from './logic/ids.js';
 import { AUTHKEY, DEVKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
-import { $ } from './ui/dom.js';
+import { $, setInput, textIn } from './ui/dom.js';
 import { onAction } from './ui/actions.js';
 import { drawPage } from './ui/shell.js';
 
@@ -70,8 +70,8 @@ export function showAuth(mode) {
 
 async function login(event) {
   event.preventDefault();
-  const phone = $('#loginPhone').value.trim();
-  const password = $('#loginPass').value;
+  const phone = textIn('loginPhone').trim();
+  const password = textIn('loginPass');
   if (!phone || !password) return;
   setNotice(tr('অ্যাকাউন্ট যাচাই হচ্ছে...', 'Checking account...'));
   const result = await remoteAuth('login', { phone, password, device_id: deviceId() });
@@ -86,10 +86,10 @@ async function login(event) {
 
 async function register(event) {
   event.preventDefault();
-  const name = $('#regName').value.trim();
-  const phone = $('#regPhone').value.trim();
-  const password = $('#regPass').value;
-  const confirmation = $('#regConfirm').value;
+  const name = textIn('regName').trim();
+  const phone = textIn('regPhone').trim();
+  const password = textIn('regPass');
+  const confirmation = textIn('regConfirm');
   if (!name || !phone || !password) return;
   if (password !== confirmation) {
     setNotice(tr('দুইটি পাসওয়ার্ড এক নয়।', 'Passwords do not match.'));
@@ -98,8 +98,8 @@ async function register(event) {
   setNotice(tr('রেজিস্টার করা হচ্ছে...', 'Registering...'));
   const result = await remoteAuth('register', { name, phone, password, device_id: deviceId() });
   if (result.ok) {
-    $('#loginPhone').value = phone;
-    $('#loginPass').value = '';
+    setInput('loginPhone', phone);
+    setInput('loginPass', '');
     showAuth('login');
     setNotice(tr('রেজিস্টার হয়েছে। এখন আপনার পাসওয়ার্ড দিয়ে লগইন করুন।', 'Registration complete. Now login with your password.'));
     return;

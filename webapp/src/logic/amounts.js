@@ -1,5 +1,5 @@
 // Totals of payments and utility bills, and the amounts the rent form proposes.
-import { recordAmount } from './values.js';
+import { isBlank, recordAmount } from './values.js';
 
 // A term missing from a record makes the sum NaN, which `money` shows as 0.
 export function paymentTotal(payment) {
@@ -33,5 +33,5 @@ export function proposedPayment(lease, month, bills) {
 // The number an amount input holds once given a value: empty and unreadable values hold 0.
 export function inputNumber(value) {
   const number = Number(value);
-  return value === undefined || value === null || value === '' || !Number.isFinite(number) ? 0 : number;
+  return isBlank(value) || !Number.isFinite(number) ? 0 : number;
 }

@@ -3,6 +3,7 @@
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { statusClass, statusLabel } from '../logic/format.js';
+import { isBlank } from '../logic/values.js';
 
 export function head(title, sub, actions) {
   return html`<div class="pagehead"><div><h2>${title}</h2><p>${sub}</p></div><div>${actions}</div></div>`;
@@ -84,5 +85,5 @@ export function labelledLine(label, value) {
 
 // A record's value, or a dash when there is none.
 export function orDash(value) {
-  return value === undefined || value === null || value === '' ? '—' : value;
+  return isBlank(value) ? '—' : value;
 }
