@@ -1,0 +1,177 @@
+/*
+ * The running account of each lease, month by month.
+ *
+ * Months: from the lease's start month to the current month; a lease whose status is "ended" stops
+ * at its end month (without a readable end date, at the latest month of its own records). A lease
+ * that starts after the current month is charged its first month already (rent here is paid in
+ * advance). The start month is charged whole, whatever the day the lease starts.
+ *
+ * Charges of a month: the lease's `monthlyRent` + `serviceCharge`; plus the tenant's utility bills
+ * of that month (electric + gas + water + other of each bill; a bill's own service charge is left
+ * out, as the lease's service charge is already charged); plus the `other` charges and minus the
+ * `discount` written on the tenant's payments of that month.
+ * Payments of a month: the sum of `paid` of every payment of the tenant for that month.
+ * Balance: carried forward, previous balance + charges − payments. Below zero it is an advance in
+ * the tenant's favour.
+ *
+ * Which records are the lease's: payments and bills carry the tenant's id, the unit and the month,
+ * not the lease. A record goes to a lease of its tenant whose months hold the record's month,
+ * preferring the lease of the record's unit; a record outside every lease's months goes to the
+ * nearest lease of its tenant (again preferring its unit) and counts in that lease's first or last
+ * month: a payment for next month is an advance now. A record without a readable month counts in
+ * its lease's last month. A payment of a tenant without any lease belongs to no account but still
+ * counts in the collections. Amounts that are missing or no number count 0.
+ *
+ * Example: a lease from 2026-08-20, rent 12000, service 1000; a bill for 2026-09 of electricity
+ * 1250, gas 450, water 100, service 1000; payments of 10000 on 2026-09-05 and 9500 on 2026-09-25
+ * for 2026-09, one of 14000 for 2026-10 with a discount of 500. In 2026-10 the account reads:
+ *   2026-08  charges 13000   paid 0       balance 13000
+ *   2026-09  charges 14800   paid 19500   balance  8300
+ *   2026-10  charges 12500   paid 14000   balance  6800
+ */
+import { monthIndex, monthOfDate, monthText } from './months.js';
+
+// A stored amount as a number; missing, empty and unreadable amounts count 0.
+export function amount(value) {
+  const number = Number(value);
+  return value === null || value === '' || !Number.isFinite(number) ? 0 : number;
+}
+
+function groupByTenant(list) {
+  const groups = new Map();
+  for (const record of list) {
+    if (!record || typeof record !== 'object') continue;
+    const group = groups.get(record.tenantId);
+    if (group) group.push(record);
+    else groups.set(record.tenantId, [record]);
+  }
+  return groups;
+}
+
+// The lease's first and last month as month numbers.
+function leaseSpan(lease, current, records) {
+  const recordMonths = records.map((record) => monthIndex(record.month)).filter((m) => m !== null);
+  let first = monthOfDate(lease.start);
+  if (first === null) first = recordMonths.length ? Math.min(...recordMonths) : current;
+  let last = current;
+  if (lease.status === 'ended') {
+    const end = monthOfDate(lease.end);
+    last = end !== null ? end : Math.max(first, ...recordMonths);
+  }
+  return { first, last: Math.max(first, last) };
+}
+
+// Distance in months from a span; 0 inside it.
+function distance(span, month) {
+  if (month === null) return 0;
+  if (month < span.first) return span.first - month;
+  return month > span.last ? month - span.last : 0;
+}
+
+// The tenant's lease a record belongs to: the nearest span, then the record's unit, then stored order.
+function leaseOfRecord(record, candidates) {
+  const month = monthIndex(record.month);
+  let best = null;
+  let bestScore = Infinity;
+  for (const candidate of candidates) {
+    const score = distance(candidate.span, month) * 2 + (candidate.lease.unit === record.unit ? 0 : 1);
+    if (score < bestScore) {
+      best = candidate;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+function emptyMonth(index) {
+  return { month: monthText(index), rent: 0, service: 0, utility: 0, other: 0, discount: 0, charges: 0, paid: 0, payments: [], bills: [], opening: 0, balance: 0 };
+}
+
+// Fills the account's months from its records and carries the balance through them.
+function settle(account) {
+  const { first, last } = account.span;
+  const months = [];
+  for (let index = first; index <= last; index++) {
+    const line = emptyMonth(index);
+    line.rent = amount(account.lease.monthlyRent);
+    line.service = amount(account.lease.serviceCharge);
+    months.push(line);
+  }
+  const lineOf = (record) => {
+    const month = monthIndex(record.month);
+    const at = month === null ? months.length - 1 : Math.min(Math.max(month - first, 0), months.length - 1);
+    return months[at];
+  };
+  for (const bill of account.bills) {
+    const line = lineOf(bill);
+    // The rent form's utility amount of a bill, with unreadable terms counting 0.
+    line.utility += amount(bill.electric) + amount(bill.gas) + amount(bill.water) + amount(bill.other);
+    line.bills.push(bill);
+  }
+  for (const payment of account.payments) {
+    const line = lineOf(payment);
+    line.other += amount(payment.other);
+    line.discount += amount(payment.discount);
+    line.paid += amount(payment.paid);
+    line.payments.push(payment);
+  }
+  let balance = 0;
+  for (const line of months) {
+    line.opening = balance;
+    line.charges = line.rent + line.service + line.utility + line.other - line.discount;
+    balance = balance + line.charges - line.paid;
+    line.balance = balance;
+  }
+  return { lease: account.lease, months, balance };
+}
+
+/*
+ * Every lease's account as of the month `currentMonth` (YYYY-MM), by lease id. One pass over the
+ * records, so drawing stays fast with thousands of them.
+ */
+export function ledger(doc, currentMonth) {
+  const current = monthIndex(currentMonth);
+  const list = (name) => (doc && Array.isArray(doc[name]) ? doc[name] : []);
+  const paymentsBy = groupByTenant(list('payments'));
+  const billsBy = groupByTenant(list('utilities'));
+  const leasesBy = groupByTenant(list('leases'));
+  const accounts = new Map();
+  for (const [tenantId, leases] of leasesBy) {
+    const payments = paymentsBy.get(tenantId) || [];
+    const bills = billsBy.get(tenantId) || [];
+    const candidates = leases.map((lease) => {
+      const own = leases.length === 1 ? [...payments, ...bills] : [];
+      return { lease, span: leaseSpan(lease, current, own), payments: [], bills: [] };
+    });
+    for (const payment of payments) leaseOfRecord(payment, candidates).payments.push(payment);
+    for (const bill of bills) leaseOfRecord(bill, candidates).bills.push(bill);
+    for (const candidate of candidates) {
+      if (!accounts.has(candidate.lease.id)) accounts.set(candidate.lease.id, settle(candidate));
+    }
+  }
+  return accounts;
+}
+
+// The account of one lease as of `currentMonth`.
+export function leaseAccount(doc, lease, currentMonth) {
+  return ledger(doc, currentMonth).get(lease.id);
+}
+
+// The account's line of one month, or null outside its months.
+export function monthLine(account, month) {
+  return account.months.find((line) => line.month === month) || null;
+}
+
+/*
+ * How far back a balance reaches: the months whose charges are still unpaid, counting back from the
+ * last month, oldest first (payments settle the oldest charges first).
+ */
+export function owedMonths(account) {
+  const owed = [];
+  let left = account.balance;
+  for (let i = account.months.length - 1; i >= 0 && left > 0; i--) {
+    owed.unshift(account.months[i].month);
+    left -= Math.max(account.months[i].charges, 0);
+  }
+  return owed;
+}
