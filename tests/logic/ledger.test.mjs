@@ -1,7 +1,9 @@
 // The running account of each lease: charges, payments and the balance carried month by month.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ledger, owedMonths } from '../../webapp/src/logic/ledger.js';
+import { ledger, owedMonths, proposedCollection, receiptFigures } from '../../webapp/src/logic/ledger.js';
+import { takeReceiptSerial } from '../../webapp/src/logic/receipt-serials.js';
+import { duesList, monthlyTotals, totalOwed } from '../../webapp/src/logic/reports.js';
 
 const lease = (extra = {}) => ({ id: 'L-1', tenantId: 'T-1', unit: 'A-1', start: '2026-08-01', end: '', monthlyRent: 12000, serviceCharge: 1000, status: 'active', ...extra });
 const pay = (month, paid, extra = {}) => ({ tenantId: 'T-1', unit: 'A-1', month, paid, other: 0, discount: 0, ...extra });
@@ -89,4 +91,68 @@ test('months owed count back from the last month until the balance is covered', 
   for (const [doc, current, expected] of cases) {
     assert.deepEqual(owedMonths(ledger({ payments: [], utilities: [], ...doc }, current).get('L-1')), expected);
   }
+});
+
+test('receipts: the month\'s charges on its first payment, each receipt ending where the next begins', () => {
+  const first = pay('2026-09', 10000, { other: 200 });
+  const second = pay('2026-09', 9500, { discount: 100 });
+  const doc = { leases: [lease()], utilities: [bill('2026-09', 1800)], payments: [first, second] };
+  const account = ledger(doc, '2026-09').get('L-1');
+  assert.deepEqual(receiptFigures(account, first), {
+    previous: 13000, charges: { rent: 12000, service: 1000, utility: 1800, other: 200, discount: 0 },
+    total: 15000, received: 10000, remaining: 18000
+  });
+  assert.deepEqual(receiptFigures(account, second), {
+    previous: 18000, charges: { rent: 0, service: 0, utility: 0, other: 0, discount: 100 },
+    total: -100, received: 9500, remaining: 8400
+  });
+  assert.equal(account.balance, 8400);
+  assert.equal(receiptFigures(account, pay('2026-09', 1)), null);
+});
+
+test('the rent form: charges and the balance brought forward for a new month; only the balance once billed', () => {
+  const charges = { rent: 12000, service: 1000, utility: 1800, paid: 14800 };
+  const cases = [
+    ['no earlier balance: the worked example stands', { leases: [lease({ start: '2026-09-01' })] }, '2026-09',
+      { ...charges, paid: 14800, previous: 0, billed: false }],
+    ['a month owed before is added to what is proposed', { leases: [lease()] }, '2026-09',
+      { ...charges, paid: 27800, previous: 13000, billed: false }],
+    ['a month already billed proposes no second charge', { leases: [lease()], payments: [pay('2026-09', 20000)] }, '2026-09',
+      { rent: 0, service: 0, utility: 0, paid: 6000, previous: 13000, billed: true }],
+    ['an advance larger than the month proposes nothing to pay', { leases: [lease()], payments: [pay('2026-08', 40000)] }, '2026-09',
+      { ...charges, paid: 0, previous: -27000, billed: false }],
+    ['a coming month brings this month\'s balance forward', { leases: [lease({ start: '2026-09-01' })] }, '2026-10',
+      { ...charges, paid: 27800, previous: 13000, billed: false }]
+  ];
+  for (const [name, doc, month, expected] of cases) {
+    const got = proposedCollection({ payments: [], utilities: [], ...doc }, doc.leases[0], month, '2026-09', charges);
+    assert.deepEqual(got, expected, name);
+  }
+});
+
+test('receipt serials count on from the highest ever given and are never reused', () => {
+  const doc = { payments: [{ id: 'RC-OLD' }, { id: 'RC-2', serial: 4 }] };
+  assert.equal(takeReceiptSerial(doc), 5);
+  doc.payments.pop();
+  assert.equal(takeReceiptSerial(doc), 6);
+  assert.equal(takeReceiptSerial({ payments: 'x', lastReceiptSerial: 'x' }), 1);
+  assert.equal(takeReceiptSerial({ payments: [{ serial: 9 }], lastReceiptSerial: 3 }), 10);
+});
+
+test('dues oldest first, the total owed, and the months billed, collected and spent', () => {
+  const doc = {
+    leases: [lease(), lease({ id: 'L-2', tenantId: 'T-2', unit: 'B-1', start: '2026-09-01' }), lease({ id: 'L-3', tenantId: 'T-3', unit: 'C-1' })],
+    payments: [pay('2026-08', 13000), pay('2026-09', 1000, { tenantId: 'T-2', unit: 'B-1' }), pay('2026-09', 30000, { tenantId: 'T-3', unit: 'C-1' }),
+      pay('2026-09', 500, { tenantId: 'T-GONE' })],
+    utilities: []
+  };
+  const accounts = ledger(doc, '2026-09');
+  assert.deepEqual(duesList(accounts).map((d) => [d.lease.id, d.balance, d.months]),
+    [['L-1', 13000, ['2026-09']], ['L-2', 12000, ['2026-09']]]);
+  assert.equal(totalOwed(accounts), 25000);
+  const expenses = [{ date: '2026-09-03', amount: 700 }, { date: 'bad', amount: 5 }, { date: '2026-08-31', amount: '100' }];
+  assert.deepEqual(monthlyTotals(accounts, doc.payments, expenses, ['2026-08', '2026-09']), [
+    { month: '2026-08', billed: 26000, collected: 13000, spent: 100 },
+    { month: '2026-09', billed: 39000, collected: 31500, spent: 700 }
+  ]);
 });

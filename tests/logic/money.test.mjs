@@ -1,8 +1,7 @@
-// Totals of payments and bills, what the rent form proposes, which leases are due, agreement numbers.
+// Totals of payments and bills, what the rent form proposes, agreement numbers.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { billTotal, billUtility, inputNumber, leaseMonthlyTotal, paymentTotal, proposedPayment } from '../../webapp/src/logic/amounts.js';
-import { dueCount, isDue, monthPaymentsByTenant } from '../../webapp/src/logic/dues.js';
 import { proposedAgreementNo } from '../../webapp/src/logic/agreements.js';
 
 describe('totals', () => {
@@ -52,23 +51,6 @@ describe('what the rent form proposes', () => {
     assert.deepEqual(proposedPayment(odd, '2026-09', oddBills), { rent: 'abc', service: undefined, utility: NaN, paid: 0 });
     const cases = [[undefined, 0], [null, 0], ['', 0], ['abc', 0], [NaN, 0], [Infinity, 0], ['-30', -30], [12.5, 12.5]];
     for (const [value, expected] of cases) assert.equal(inputNumber(value), expected, String(value));
-  });
-});
-
-describe('dues', () => {
-  test('a lease is due while its tenant has no payment for the month; the first payment stands for it', () => {
-    const payments = [
-      { id: 'P-1', tenantId: 'T-1', month: '2026-09', paid: 0 },
-      { id: 'P-2', tenantId: 'T-1', month: '2026-09', paid: 500 },
-      { id: 'P-3', tenantId: 'T-2', month: '2026-08', paid: 900 },
-      { id: 'P-4', tenantId: 'T-404', month: '2026-09', paid: 100 }
-    ];
-    const paidBy = monthPaymentsByTenant(payments, '2026-09');
-    assert.deepEqual([...paidBy].map(([tenant, payment]) => [tenant, payment.id]), [['T-1', 'P-1'], ['T-404', 'P-4']]);
-    const leases = [{ tenantId: 'T-1' }, { tenantId: 'T-2' }, { tenantId: 'T-1' }];
-    assert.deepEqual(leases.map((lease) => isDue(lease, paidBy)), [false, true, false]);
-    assert.equal(dueCount(leases, paidBy), 1);
-    assert.equal(dueCount(leases, monthPaymentsByTenant([], '2026-09')), 3);
   });
 });
 

@@ -3,6 +3,7 @@ import './areas/units.js';
 import './areas/tenants.js';
 import './areas/leases.js';
 import './areas/rent.js';
+import './areas/statement.js';
 import './areas/dashboard.js';
 import './areas/operations.js';
 import './areas/expenses.js';

@@ -1,14 +1,17 @@
-// The dashboard and the reports: figures of the document and this month's dues.
+// The dashboard and the reports: figures of the document, each lease's balance and the dues.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { money } from '../logic/format.js';
-import { recordAmount, sumOf } from '../logic/values.js';
+import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
-import { dueCount, isDue, monthPaymentsByTenant } from '../logic/dues.js';
-import { activeLeases, records } from '../store/document.js';
-import { head, statCard } from '../ui/builders.js';
+import { ledger, monthLine } from '../logic/ledger.js';
+import { collectedIn, duesList, monthlyTotals, totalOwed } from '../logic/reports.js';
+import { monthsEndingWith } from '../logic/months.js';
+import { activeLeases, currentDoc, records } from '../store/document.js';
+import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
+import { barChart } from '../ui/bar-chart.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${lease.unit}</b>`;
@@ -18,26 +21,39 @@ function rowline(left, right) {
   return html`<div class="rowline"><div>${left}</div>${right}</div>`;
 }
 
+// Paid once nothing is owed; part paid when something came in this month but not all; else due.
+function balanceBadge(account, month) {
+  if (!account || account.balance <= 0) return html`<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`;
+  const line = monthLine(account, month);
+  const paidNow = line !== null && line.paid > 0;
+  return paidNow
+    ? html`<span class="badge part">${tr('আংশিক', 'Part paid')} • ${money(account.balance)}</span>`
+    : html`<span class="badge warn">${tr('বকেয়া', 'Due')} • ${money(account.balance)}</span>`;
+}
+
+const owing = (leases, accounts) => leases.filter((lease) => {
+  const account = accounts.get(lease.id);
+  return account && account.balance > 0;
+}).length;
+
 export function dashboard() {
   const month = monthKey();
   const day = today();
   const units = records('units');
   const leases = activeLeases();
-  const paidBy = monthPaymentsByTenant(records('payments'), month);
-  const collected = sumOf(records('payments').filter((payment) => payment.month === month), 'paid');
+  const accounts = ledger(currentDoc(), month);
   const cards = [
     statCard('🏠', String(units.length), tr('মোট ইউনিট', 'Total units')),
     statCard('🔑', String(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
     statCard('✓', String(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
     statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
-    statCard('৳', money(collected), tr('এই মাসে আদায়', 'Collected this month')),
-    statCard('!', String(dueCount(leases, paidBy)), tr('এই মাসে বকেয়া', 'Unpaid this month'))
+    statCard('৳', money(collectedIn(records('payments'), month)), tr('এই মাসে আদায়', 'Collected this month')),
+    statCard('!', String(owing(leases, accounts)), tr('এই মাসে বকেয়া', 'Unpaid this month')),
+    statCard('∑', money(totalOwed(accounts)), tr('মোট বকেয়া (আগের মাসসহ)', 'Total owed (earlier months included)'))
   ];
   const rentLines = leases.map((lease) => rowline(
     html`${leaseTitle(lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(lease))}</small>`,
-    isDue(lease, paidBy)
-      ? html`<span class="badge warn">${tr('বকেয়া', 'Due')}</span>`
-      : html`<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`));
+    balanceBadge(accounts.get(lease.id), month)));
   const snapshot = [
     [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
     [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
@@ -52,28 +68,61 @@ export function dashboard() {
     </div>`;
 }
 
+function duesTable(accounts) {
+  const rows = duesList(accounts).map((due) => html`
+    <tr>
+      <td>${due.lease.tenant}</td>
+      <td>${due.lease.unit}</td>
+      <td>${due.months.length} (${due.months[0]}${due.months.length > 1 ? ` → ${due.months[due.months.length - 1]}` : ''})</td>
+      <td><b>${money(due.balance)}</b></td>
+    </tr>`);
+  return table([tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'), tr('বকেয়া', 'Owed')], rows);
+}
+
+function monthsTable(totals) {
+  const rows = totals.slice().reverse().map((row) => html`
+    <tr>
+      <td>${row.month}</td>
+      <td>${money(row.billed)}</td>
+      <td>${money(row.collected)}</td>
+      <td>${money(row.spent)}</td>
+      <td><b>${money(row.collected - row.spent)}</b></td>
+    </tr>`);
+  return table([tr('মাস', 'Month'), tr('বিল', 'Billed'), tr('আদায়', 'Collected'), tr('খরচ', 'Expenses'), tr('আয় − খরচ', 'Income − expenses')], rows);
+}
+
 export function reports() {
+  const month = monthKey();
   const leases = activeLeases();
-  const paidBy = monthPaymentsByTenant(records('payments'), monthKey());
-  const collected = sumOf(records('payments'), 'paid');
+  const accounts = ledger(currentDoc(), month);
+  const payments = records('payments');
+  const collected = sumOf(payments, 'paid');
   const spent = sumOf(records('expenses'), 'amount');
+  const totals = monthlyTotals(accounts, payments, records('expenses'), monthsEndingWith(month, 12));
   const cards = [
     statCard('৳', money(collected), tr('মোট আদায়', 'Total collected')),
     statCard('▾', money(spent), tr('মোট খরচ', 'Total expenses')),
     statCard('◈', money(collected - spent), tr('নিট ক্যাশ', 'Net cash')),
     statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
     statCard('🏠', String(records('units').length), tr('ইউনিট', 'Units')),
-    statCard('!', String(dueCount(leases, paidBy)), tr('বর্তমান বকেয়া', 'Current dues'))
+    statCard('!', String(owing(leases, accounts)), tr('বর্তমান বকেয়া', 'Current dues'))
   ];
   const lines = leases.map((lease) => {
-    const payment = paidBy.get(lease.tenantId);
+    const account = accounts.get(lease.id);
+    const line = account ? monthLine(account, month) : null;
     return rowline(html`${leaseTitle(lease)}<small>${lease.agreementNo} • ${money(leaseMonthlyTotal(lease))}</small>`,
-      html`<span>${payment ? money(recordAmount(payment.paid)) : tr('বকেয়া', 'Due')}</span>`);
+      html`<span>${line && line.payments.length ? money(line.paid) : tr('বকেয়া', 'Due')}</span>`);
   });
   return html`
     ${head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview'))}
     <div class="cards">${cards}</div>
-    <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${lines}</div>`;
+    <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${lines}</div>
+    <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(accounts)}</div>
+    <div class="panel"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
+      ${barChart(totals.map((row) => ({ label: row.month.slice(2), values: [row.billed, row.collected] })),
+        [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
+      ${monthsTable(totals)}
+    </div>`;
 }
 
 registerView('dashboard', dashboard);

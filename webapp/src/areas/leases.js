@@ -14,6 +14,7 @@ import {
 } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
+import { statementButton } from './statement.js';
 
 export function leases() {
   const rows = records('leases').map((lease) => html`
@@ -121,7 +122,7 @@ export function leaseDetail(id) {
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}
     </div></div>`,
-  '', { refresh: () => leaseDetail(id) });
+  statementButton('lease', lease.id), { refresh: () => leaseDetail(id) });
 }
 
 registerView('leases', leases);

@@ -1,12 +1,16 @@
 // Rent collection, utility bills and receipts.
 import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
+import { currentLang, tr } from '../logic/language.js';
 import { money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { monthKey, today } from '../logic/dates.js';
 import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
-import { addRecord, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
-import { $, amountIn, setInput, textIn } from '../ui/dom.js';
+import { accountOfPayment, ledger, proposedCollection, receiptFigures } from '../logic/ledger.js';
+import { takeReceiptSerial } from '../logic/receipt-serials.js';
+import { amountInWords } from '../logic/number-words.js';
+import { recordAmount } from '../logic/values.js';
+import { addRecord, currentDoc, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
+import { $, amountIn, setInput, showMarkup, textIn } from '../ui/dom.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
@@ -38,20 +42,32 @@ export function payments() {
 
 const PAYMENT_METHODS = ['নগদ', 'বিকাশ', 'নগদ মোবাইল', 'ব্যাংক', 'কার্ড'];
 
+// The balance a lease brings into a month: owed, or an advance in the tenant's favour.
+export function balanceText(balance) {
+  return balance < 0
+    ? html`${tr('অগ্রিম জমা', 'Advance held')}: <b>${money(-balance)}</b>`
+    : html`${tr('আগের বকেয়া', 'Previous balance')}: <b>${money(balance)}</b>`;
+}
+
 function fillPayment() {
   const lease = pickedLease('pLease');
   if (!lease) return;
-  const proposed = proposedPayment(lease, textIn('pMonth'), records('utilities'));
+  const month = textIn('pMonth');
+  const charges = proposedPayment(lease, month, records('utilities'));
+  const proposed = proposedCollection(currentDoc(), lease, month, monthKey(), charges);
   setInput('pRent', proposed.rent);
   setInput('pService', proposed.service);
   setInput('pUtility', proposed.utility);
   setInput('pPaid', proposed.paid);
+  showMarkup($('#pPrevious'), html`${balanceText(proposed.previous)}${proposed.billed
+    ? html` • ${tr('এই মাসের বিল আগের রসিদে ধরা হয়েছে', 'this month was billed on an earlier receipt')}` : ''}`);
 }
 
 export function formPayment() {
   modal(tr('ভাড়া গ্রহণ', 'Receive Rent'), html`
     <div class="formgrid">
       ${choiceCell('pLease', tr('চুক্তি/ভাড়াটিয়া', 'Agreement / Tenant'), offeredLeaseOptions(), 'span2', 'fillPayment')}
+      <p class="formNote span3" id="pPrevious"></p>
       ${field('pMonth', tr('ভাড়ার মাস', 'Rent month'), monthKey(), 'month', html`data-action="fillPayment"`)}
       ${field('pDate', tr('পরিশোধের তারিখ', 'Payment date'), today(), 'date')}
       ${field('pRent', tr('ভাড়া', 'Rent'), 0, 'number')}
@@ -87,7 +103,10 @@ function savePayment() {
     method: method.options[method.selectedIndex].text,
     note: textIn('pNote')
   };
-  commit(() => addRecord('payments', payment));
+  commit((doc) => {
+    payment.serial = takeReceiptSerial(doc);
+    addRecord('payments', payment);
+  });
   receipt(payment.id);
 }
 
@@ -95,32 +114,73 @@ function receiptLine(label, value) {
   return html`<tr><th>${label}</th><td>${value}</td></tr>`;
 }
 
-export function receipt(id) {
-  const payment = recordById('payments', id);
-  if (!payment) return;
+// What the receipt of a payment shows. From the lease's account when the payment has one; a payment
+// whose lease is gone shows the amounts written on it, with nothing brought forward.
+function figuresOf(payment) {
+  const asOf = payment.month > monthKey() ? payment.month : monthKey();
+  const account = accountOfPayment(ledger(currentDoc(), asOf), payment);
+  const figures = account ? receiptFigures(account, payment) : null;
+  if (figures) return figures;
+  const charges = {
+    rent: recordAmount(payment.rent), service: recordAmount(payment.service), utility: recordAmount(payment.utility),
+    other: recordAmount(payment.other), discount: recordAmount(payment.discount)
+  };
+  const total = charges.rent + charges.service + charges.utility + charges.other - charges.discount;
+  const received = recordAmount(payment.paid);
+  return { previous: 0, charges, total, received, remaining: total - received };
+}
+
+function remainingText(remaining) {
+  return remaining < 0 ? html`${money(-remaining)} (${tr('অগ্রিম', 'advance')})` : money(remaining);
+}
+
+// One half of the printed sheet: the tenant's copy or the landlord's counterfoil.
+function receiptCopy(payment, figures, copyLabel) {
   const settings = settingsRecord();
-  modal(tr('ভাড়া রসিদ', 'Rent Receipt'), html`
-    <div class="receipt printable">
+  const { charges } = figures;
+  const serial = Number.isInteger(payment.serial) ? payment.serial : payment.id;
+  return html`
+    <section class="receiptCopy">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${settings.phone}</p></div>
-        <div style="text-align:right"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p>${payment.id}</p><p>${payment.date}</p></div>
+        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
+        <div class="receiptTitle"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
+          <p>${tr('রসিদ নং', 'Receipt no.')} <b>${serial}</b></p><p>${tr('তারিখ', 'Date')}: ${payment.date}</p></div>
       </div>
-      <table><tbody>
-        ${receiptLine(tr('ভাড়াটিয়া', 'Tenant'), payment.tenant)}
-        ${receiptLine(tr('ইউনিট', 'Unit'), payment.unit)}
-        ${receiptLine(tr('ভাড়ার মাস', 'Rent month'), payment.month)}
-        ${receiptLine(tr('বাড়ি ভাড়া', 'Rent'), money(payment.rent))}
-        ${receiptLine(tr('সার্ভিস চার্জ', 'Service'), money(payment.service))}
-        ${receiptLine(tr('ইউটিলিটি', 'Utility'), money(payment.utility))}
-        ${receiptLine(tr('অন্যান্য', 'Other'), money(payment.other))}
-        ${receiptLine(tr('ছাড়', 'Discount'), money(payment.discount))}
-        ${receiptLine(tr('মোট বিল', 'Total bill'), html`<b>${money(paymentTotal(payment))}</b>`)}
-        ${receiptLine(tr('আদায়', 'Paid'), html`<b>${money(payment.paid)}</b>`)}
-        ${receiptLine(tr('পদ্ধতি', 'Method'), payment.method)}
-      </tbody></table>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${payment.unit}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${payment.month}</b></p>
+      <div class="receiptTables">
+        <table><tbody>
+          ${receiptLine(tr('বাড়ি ভাড়া', 'Rent'), money(charges.rent))}
+          ${receiptLine(tr('সার্ভিস চার্জ', 'Service'), money(charges.service))}
+          ${receiptLine(tr('ইউটিলিটি', 'Utility'), money(charges.utility))}
+          ${receiptLine(tr('অন্যান্য', 'Other'), money(charges.other))}
+          ${receiptLine(tr('ছাড়', 'Discount'), money(charges.discount))}
+          ${receiptLine(tr('এই রসিদের বিল', 'Billed on this receipt'), html`<b>${money(figures.total)}</b>`)}
+        </tbody></table>
+        <table><tbody>
+          ${receiptLine(tr('আগের বকেয়া', 'Previous balance'), remainingText(figures.previous))}
+          ${receiptLine(tr('মোট প্রদেয়', 'Total payable'), remainingText(figures.previous + figures.total))}
+          ${receiptLine(tr('আদায়', 'Received'), html`<b>${money(figures.received)}</b>`)}
+          ${receiptLine(tr('অবশিষ্ট বকেয়া', 'Balance remaining'), html`<b>${remainingText(figures.remaining)}</b>`)}
+          ${receiptLine(tr('পদ্ধতি', 'Method'), payment.method)}
+          ${receiptLine(tr('নোট', 'Note'), payment.note)}
+        </tbody></table>
+      </div>
+      <p class="inWords">${tr('কথায়', 'In words')}: <b>${amountInWords(figures.received, currentLang())}</b></p>
       <div class="signature">
         <div>${tr('ভাড়াটিয়ার স্বাক্ষর', 'Tenant Signature')}</div><div>${tr('বাড়িওয়ালা/ম্যানেজার', 'Owner / Manager')}</div>
       </div>
+    </section>`;
+}
+
+export function receipt(id) {
+  const payment = recordById('payments', id);
+  if (!payment) return;
+  const figures = figuresOf(payment);
+  modal(tr('ভাড়া রসিদ', 'Rent Receipt'), html`
+    <div class="receipt printable">
+      ${receiptCopy(payment, figures, tr('ভাড়াটিয়ার কপি', "Tenant's copy"))}
+      <div class="cutLine" aria-hidden="true">✂</div>
+      ${receiptCopy(payment, figures, tr('মুড়ি (বাড়িওয়ালার কপি)', "Counterfoil (landlord's copy)"))}
     </div>`,
   html`<button class="primary" id="printReceipt" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
   { refresh: () => receipt(id) });

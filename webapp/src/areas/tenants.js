@@ -10,6 +10,7 @@ import { modal } from '../ui/dialog.js';
 import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, orDash, textArea } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
+import { statementButton } from './statement.js';
 import { PHOTO_PLACEHOLDER, draftImage, dropDraftImages, startDraftImages, uploadBox, viewableImage } from './images.js';
 
 const ID_FRONT_PLACEHOLDER = 'assets/id-front.svg';
@@ -102,7 +103,7 @@ export function tenantDetail(id) {
     .map(([key, caption]) => html`<div>${viewableImage(tenant[key])}<small>${caption}</small></div>`);
   const right = html`<div class="panel"><h3>${tr('পরিচয়পত্র ও ডকুমেন্ট', 'ID & Documents')}</h3><div class="docGallery">${gallery}</div></div>`;
   modal(tenant.name, html`<div class="grid2">${left}${right}</div>`,
-    html`<button class="primary" id="editTenantFromDetail" data-edittenant="${tenant.id}">✏ ${tr('এডিট', 'Edit')}</button>`,
+    html`${statementButton('tenant', tenant.id)}<button class="primary" id="editTenantFromDetail" data-edittenant="${tenant.id}">✏ ${tr('এডিট', 'Edit')}</button>`,
     { refresh: () => tenantDetail(id) });
 }
 

@@ -30,12 +30,8 @@
  *   2026-10  charges 12500   paid 14000   balance  6800
  */
 import { monthIndex, monthOfDate, monthText } from './months.js';
+import { recordAmount as amount } from './values.js';
 
-// A stored amount as a number; missing, empty and unreadable amounts count 0.
-export function amount(value) {
-  const number = Number(value);
-  return value === null || value === '' || !Number.isFinite(number) ? 0 : number;
-}
 
 function groupByTenant(list) {
   const groups = new Map();
@@ -174,4 +170,61 @@ export function owedMonths(account) {
     left -= Math.max(account.months[i].charges, 0);
   }
   return owed;
+}
+
+/*
+ * What the receipt of one payment shows: the charges it bills, the balance before it and what
+ * remains after it. The month's rent, service and utility are billed on the first payment of the
+ * month in stored order; other charges and a discount on the payment that carries them. So the
+ * last receipt of a month ends on the month's balance. Null when the payment is not the account's.
+ */
+export function receiptFigures(account, payment) {
+  for (const line of account.months) {
+    const at = line.payments.indexOf(payment);
+    if (at < 0) continue;
+    let previous = line.opening;
+    for (let i = 0; i <= at; i++) {
+      const current = line.payments[i];
+      const first = i === 0;
+      const charges = {
+        rent: first ? line.rent : 0,
+        service: first ? line.service : 0,
+        utility: first ? line.utility : 0,
+        other: amount(current.other),
+        discount: amount(current.discount)
+      };
+      const total = charges.rent + charges.service + charges.utility + charges.other - charges.discount;
+      const received = amount(current.paid);
+      if (i === at) return { previous, charges, total, received, remaining: previous + total - received };
+      previous += total - received;
+    }
+  }
+  return null;
+}
+
+// The account holding a payment, or null when it belongs to no lease.
+export function accountOfPayment(accounts, payment) {
+  for (const account of accounts.values()) {
+    if (account.lease.tenantId !== payment.tenantId) continue;
+    if (account.months.some((line) => line.payments.includes(payment))) return account;
+  }
+  return null;
+}
+
+/*
+ * What the rent form proposes for a lease and month. A month not yet billed by a payment gets its
+ * charges (rent and service from the lease, the utility from the tenant's first bill of the month,
+ * as the form always proposed) and paid = the balance brought forward + those charges; a month
+ * already billed by an earlier payment gets no second charge and paid = what is still owed.
+ * `previous` is the balance brought into the month. Paid is never proposed below 0.
+ */
+export function proposedCollection(doc, lease, month, currentMonth, charges) {
+  const asOf = monthIndex(month) !== null && month > currentMonth ? month : currentMonth;
+  const account = ledger(doc, asOf).get(lease.id);
+  const line = account ? monthLine(account, month) : null;
+  const previous = line ? line.opening : 0;
+  if (line && line.payments.length) {
+    return { rent: 0, service: 0, utility: 0, paid: Math.max(0, line.balance), previous, billed: true };
+  }
+  return { ...charges, paid: Math.max(0, previous + charges.paid), previous, billed: false };
 }

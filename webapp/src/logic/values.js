@@ -13,9 +13,10 @@ export function storedOr(value, fallback) {
   return isBlank(value) ? fallback : value;
 }
 
-// Amounts of records; a missing or empty one counts nothing.
+// Amounts of records; a missing, empty or unreadable one (from a hand-edited file) counts nothing.
 export function recordAmount(value) {
-  return isBlank(value) ? 0 : Number(value);
+  const number = Number(value);
+  return isBlank(value) || !Number.isFinite(number) ? 0 : number;
 }
 
 export function sumOf(list, key) {

@@ -1,0 +1,82 @@
+// A tenant's statement: each month of a lease with its charges, the payments made for it and the
+// running balance. It prints alone on white, like the receipt.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { money } from '../logic/format.js';
+import { monthKey, today } from '../logic/dates.js';
+import { ledger } from '../logic/ledger.js';
+import { currentDoc, recordById, records, settingsRecord } from '../store/document.js';
+import { onAction } from '../ui/actions.js';
+import { modal } from '../ui/dialog.js';
+
+function paymentNote(payment) {
+  const number = Number.isInteger(payment.serial) ? payment.serial : payment.id;
+  return html`<div>${payment.date} • ${tr('রসিদ', 'Receipt')} ${number} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
+}
+
+function balanceCell(balance) {
+  return balance < 0 ? html`${money(-balance)} ${tr('অগ্রিম', 'advance')}` : money(balance);
+}
+
+function leaseSection(account) {
+  const { lease } = account;
+  const rows = account.months.map((line) => html`
+    <tr>
+      <td>${line.month}</td>
+      <td>${money(line.rent + line.service)}</td>
+      <td>${money(line.utility)}</td>
+      <td>${money(line.other - line.discount)}</td>
+      <td><b>${money(line.charges)}</b></td>
+      <td>${line.payments.map(paymentNote)}</td>
+      <td><b>${balanceCell(line.balance)}</b></td>
+    </tr>`);
+  return html`
+    <section class="statementLease">
+      <h4>${lease.agreementNo} • ${lease.tenant} • ${lease.unit} • ${lease.start} → ${lease.end || '—'}</h4>
+      <table>
+        <thead><tr>
+          <th>${tr('মাস', 'Month')}</th><th>${tr('ভাড়া + সার্ভিস', 'Rent + service')}</th><th>${tr('ইউটিলিটি', 'Utility')}</th>
+          <th>${tr('অন্যান্য − ছাড়', 'Other − discount')}</th><th>${tr('মোট বিল', 'Total bill')}</th>
+          <th>${tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি)', 'Payments (date • receipt • method)')}</th><th>${tr('স্থিতি', 'Balance')}</th>
+        </tr></thead>
+        <tbody>${rows}</tbody>
+      </table>
+      <p class="statementTotal">${tr('বর্তমান স্থিতি', 'Balance now')}: <b>${balanceCell(account.balance)}</b></p>
+    </section>`;
+}
+
+// The statement of the leases given, each on the running account as of this month.
+function openStatement(leases, refresh) {
+  const accounts = ledger(currentDoc(), monthKey());
+  const settings = settingsRecord();
+  const sections = leases.map((lease) => accounts.get(lease.id)).filter(Boolean).map(leaseSection);
+  modal(tr('ভাড়ার বিবরণী', 'Rent Statement'), html`
+    <div class="statement printable">
+      <div class="receiptHead">
+        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
+        <div class="receiptTitle"><h3>${tr('ভাড়ার বিবরণী', 'RENT STATEMENT')}</h3><p>${tr('তারিখ', 'Date')}: ${today()}</p></div>
+      </div>
+      ${sections.length ? sections : html`<p>${tr('কোন চুক্তি নেই', 'No agreement')}</p>`}
+    </div>`,
+  html`<button class="primary" id="printStatement" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
+  { refresh });
+}
+
+export function leaseStatement(id) {
+  const lease = recordById('leases', id);
+  if (lease) openStatement([lease], () => leaseStatement(id));
+}
+
+export function tenantStatement(id) {
+  openStatement(records('leases').filter((lease) => lease.tenantId === id), () => tenantStatement(id));
+}
+
+// The statement buttons of the tenant's and the lease's detail windows.
+export function statementButton(kind, id) {
+  return kind === 'tenant'
+    ? html`<button class="ghost" data-statementtenant="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`
+    : html`<button class="ghost" data-statementlease="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`;
+}
+
+onAction('data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant));
+onAction('data-statementlease', (button) => leaseStatement(button.dataset.statementlease));
