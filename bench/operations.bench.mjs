@@ -3,9 +3,9 @@
 // restore of that document next to their bare parts (serialising; parsing and one IndexedDB put).
 // Goal: dashboard and reports drawn and laid out within 50 ms. The restore also draws every view off the page
 // to make sure the file can be shown, which costs most on this document.
-import { openWithInternals } from '../tests/web/lib/app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { drawTimes } from './lib/draw-times.mjs';
+import { openModulesPage } from './lib/modules-page.mjs';
 
 const ROUNDS = 7;
 const RESTORES = 3;
@@ -14,17 +14,17 @@ const GOAL_MS = 50;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-
 // In the page: the download handler, from the click until the browser has the file, next to the
 // serialisation alone.
-function downloadTimes(rounds) {
+async function downloadTimes(rounds) {
+  const { currentDoc } = await window.appModules();
   const result = { download: [], bare: [] };
   for (let i = 0; i < rounds; i++) {
     let started = performance.now();
     document.getElementById('downloadBackup').click();
     result.download.push(performance.now() - started);
     started = performance.now();
-    const text = JSON.stringify(window.__tovra.db, null, 2);
+    const text = JSON.stringify(currentDoc(), null, 2);
     if (text.length > 0) result.bare.push(performance.now() - started);
   }
   return result;
@@ -48,11 +48,10 @@ function bareRestoreTime(text) {
   });
 }
 
-const app = await openWithInternals();
+const app = await openModulesPage();
 try {
   const { page } = app;
   const size = await loadLargeDocument(page);
-  await page.evaluate(() => { window.__tovra.renderNav(); window.__tovra.render(); });
 
   const dashboard = await page.evaluate(drawTimes, ['dashboard', ROUNDS]);
   const reports = await page.evaluate(drawTimes, ['reports', ROUNDS]);
@@ -61,7 +60,7 @@ try {
   const downloads = [];
   page.on('download', (download) => downloads.push(download));
   const download = await page.evaluate(downloadTimes, ROUNDS);
-  const text = await page.evaluate(() => JSON.stringify(window.__tovra.db, null, 2));
+  const text = await page.evaluate(async () => JSON.stringify((await window.appModules()).currentDoc(), null, 2));
 
   // Restore: from the file input's change to the message, with the message box answered at once.
   page.on('dialog', (dialog) => dialog.accept());

@@ -8,9 +8,10 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { openWithInternals } from '../tests/web/lib/app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { drawTimes } from './lib/draw-times.mjs';
+import { openModulesPage } from './lib/modules-page.mjs';
+import { saveTimes } from './lib/save-times.mjs';
 
 const PICKS = 5;
 const ROUNDS = 7;
@@ -50,7 +51,6 @@ async function bareEncodeTime() {
   return performance.now() - started;
 }
 
-
 // In the page: 200 tenants, each with six 1000x750 JPEG pictures, taken in turn from twelve made of
 // the pipeline's own result with a little noise, so that no two pictures of a tenant are alike;
 // gives the pictures' total size.
@@ -76,7 +76,7 @@ async function loadPictureTenants() {
     context.putImageData(pixels, 0, 0);
     return canvas.toDataURL('image/jpeg', 0.72);
   };
-  const db = window.__tovra.db;
+  const db = (await window.appModules()).currentDoc();
   const keys = ['photo', 'idFront', 'idBack', 'extra1', 'extra2', 'signature'];
   const pictures = Array.from({ length: 12 }, (_, i) => picture(i + 1));
   let bytes = 0;
@@ -88,33 +88,8 @@ async function loadPictureTenants() {
   return bytes;
 }
 
-// In the page: the application's save alternating with a bare put of the same object, both
-// waiting for the disk.
-async function saveTimes(rounds) {
-  const bare = () => new Promise((resolve, reject) => {
-    const open = indexedDB.open('tovra_house_rent_local_db_v1', 1);
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const conn = open.result;
-      const started = performance.now();
-      const tx = conn.transaction('app', 'readwrite', { durability: 'strict' });
-      tx.objectStore('app').put(window.__tovra.db, 'db');
-      tx.oncomplete = () => { const took = performance.now() - started; conn.close(); resolve(took); };
-      tx.onerror = () => reject(tx.error);
-    };
-  });
-  const result = { save: [], bare: [] };
-  for (let i = 0; i < rounds; i++) {
-    const started = performance.now();
-    await window.__tovra.save();
-    result.save.push(performance.now() - started);
-    result.bare.push(await bare());
-  }
-  return result;
-}
-
 const dir = await mkdtemp(join(tmpdir(), 'tovra-bench-images-'));
-const app = await openWithInternals();
+const app = await openModulesPage();
 try {
   const { page } = app;
   const photo = join(dir, 'camera.jpg');
@@ -136,10 +111,9 @@ try {
 
   const pictureBytes = await page.evaluate(loadPictureTenants);
   await page.click('#cancelModal');
-  const saves = await page.evaluate(saveTimes, SAVES);
+  const saves = await page.evaluate(saveTimes, [SAVES, ['strict']]);
 
   const size = await loadLargeDocument(page);
-  await page.evaluate(() => { window.__tovra.renderNav(); window.__tovra.render(); });
   const draws = {};
   for (const key of ['units', 'tenants']) draws[key] = await page.evaluate(drawTimes, [key, ROUNDS]);
 
@@ -153,7 +127,7 @@ try {
   }
   console.log(`200 tenants x 6 pictures: ${(pictureBytes / 1e6).toFixed(1)} MB of data URLs`);
   console.log(`save:      ${ms(median(saves.save))}`);
-  console.log(`bare put:  ${ms(median(saves.bare))}  (save ${ratio(median(saves.save), median(saves.bare))})`);
+  console.log(`bare put:  ${ms(median(saves.strict))}  (save ${ratio(median(saves.save), median(saves.strict))})`);
 } finally {
   await app.close();
   await rm(dir, { recursive: true, force: true });

@@ -2,10 +2,8 @@
 // (1,000 agreements, 24,000 payments, 24,000 bills): the application's redraw (markup built,
 // put in place, handlers bound, laid out) next to the browser putting the same finished markup in
 // place and laying it out. Goal: every view drawn within 50 ms.
-import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
-import { WEBAPP, exposeInternals, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
-import { startStaticServer } from '../tests/web/lib/server.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
+import { openModulesPage } from './lib/modules-page.mjs';
 
 const VIEWS = ['leases', 'payments', 'utilities'];
 const ROUNDS = 5;
@@ -15,12 +13,13 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 // Both replace a drawing of the same size, as a redraw after a change does; reading the height
 // makes the browser lay the page out before the clock stops.
-function drawTimes(rounds) {
+async function redrawTimes(rounds) {
+  const { render } = await window.appModules();
   const main = document.getElementById('main');
   const result = { draw: [], bare: [], rows: main.querySelectorAll('tbody tr').length };
   for (let i = 0; i < rounds; i++) {
     let started = performance.now();
-    window.__tovra.render();
+    render();
     void main.offsetHeight;
     result.draw.push(performance.now() - started);
     const markup = main.innerHTML;
@@ -32,29 +31,21 @@ function drawTimes(rounds) {
   return result;
 }
 
-const server = await startStaticServer(WEBAPP);
-const profile = await newProfile();
+const app = await openModulesPage();
 try {
-  const context = await launch(profile, { serviceWorkers: 'block' });
-  await exposeInternals(context);
-  await keepSession(context);
-  const page = await context.newPage();
-  await page.goto(server.url + 'index.html');
-  await waitForStart(page);
+  const { page } = app;
   const size = await loadLargeDocument(page);
   console.log(`large document: ${(size / 1e6).toFixed(1)} MB as JSON`);
 
   for (const view of VIEWS) {
     await page.click(`#nav [data-view="${view}"]`, { timeout: 0 });
-    const times = await page.evaluate(drawTimes, ROUNDS);
+    const times = await page.evaluate(redrawTimes, ROUNDS);
     const draw = median(times.draw);
     const bare = median(times.bare);
     console.log(`${view.padEnd(10)} ${String(times.rows).padStart(6)} rows: drawn in ${draw.toFixed(1)} ms; ` +
       `the same markup put in place ${bare.toFixed(1)} ms (${(draw / bare).toFixed(2)}x); ` +
       `goal ${GOAL} ms: ${draw <= GOAL ? 'met' : 'NOT met'}`);
   }
-  await context.close();
 } finally {
-  await server.close();
-  await removeProfile(profile);
+  await app.close();
 }

@@ -1,10 +1,14 @@
 // Start-up time of the web application (navigation to the dashboard drawn) with the sample data and
 // with a large document, and the time of one save at that size next to a bare IndexedDB put of the
 // same object in the same page. Goal: a save within 1.3x of the bare put.
+import { readdir, stat } from 'node:fs/promises';
+import { join } from 'node:path';
 import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
-import { WEBAPP, exposeInternals, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
+import { WEBAPP, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
 import { startStaticServer } from '../tests/web/lib/server.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
+import { openModulesPage } from './lib/modules-page.mjs';
+import { saveTimes } from './lib/save-times.mjs';
 
 const STARTS = 5;
 const SAVES = 7;
@@ -37,62 +41,57 @@ async function startupTimes(page) {
   return times;
 }
 
-// Alternates the application's save with a bare put of the same object, both waiting for the disk.
-function saveTimes(rounds) {
-  const bare = (durability) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('tovra_house_rent_local_db_v1', 1);
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const conn = open.result;
-      const started = performance.now();
-      const tx = conn.transaction('app', 'readwrite', { durability });
-      tx.objectStore('app').put(window.__tovra.db, 'db');
-      tx.oncomplete = () => { const took = performance.now() - started; conn.close(); resolve(took); };
-      tx.onerror = () => reject(tx.error);
-    };
-  });
-  return (async () => {
-    const result = { save: [], bare: [], relaxed: [] };
-    for (let i = 0; i < rounds; i++) {
-      const started = performance.now();
-      await window.__tovra.save();
-      result.save.push(performance.now() - started);
-      result.bare.push(await bare('strict'));
-      result.relaxed.push(await bare('relaxed'));
-    }
-    return result;
-  })();
+// Start-up is timed on the script as shipped, the built app.js, which must be there and newer than
+// every source file, or the figures would be of other code. Building is left to `make webapp`.
+async function checkBuilt() {
+  const built = await stat(join(WEBAPP, 'app.js')).catch(() => null);
+  const sources = await readdir(join(WEBAPP, 'src'), { recursive: true, withFileTypes: true });
+  for (const source of sources.filter((entry) => entry.isFile())) {
+    const changed = (await stat(join(source.parentPath, source.name))).mtimeMs;
+    if (!built || changed > built.mtimeMs) throw new Error('webapp/app.js is missing or older than webapp/src: run `make webapp` first');
+  }
 }
 
-const server = await startStaticServer(WEBAPP);
-const profile = await newProfile();
-try {
+async function startupMedians() {
+  await checkBuilt();
+  const server = await startStaticServer(WEBAPP);
+  const profile = await newProfile();
   const context = await launch(profile, { serviceWorkers: 'block' });
-  await exposeInternals(context);
-  await keepSession(context);
-  await context.addInitScript(watchFirstDrawing);
-  const page = await context.newPage();
-  await page.goto(server.url + 'index.html');
-  await waitForStart(page);
-
-  const seedStart = median(await startupTimes(page));
-
-  const size = await loadLargeDocument(page);
-  const largeStart = median(await startupTimes(page));
-
-  const saves = await page.evaluate(saveTimes, SAVES);
-  const save = median(saves.save);
-  const bare = median(saves.bare);
-  const relaxed = median(saves.relaxed);
-  await context.close();
-
-  console.log(`start-up, sample data:             ${ms(seedStart)}`);
-  console.log(`start-up, large document:          ${ms(largeStart)}  (${(size / 1e6).toFixed(1)} MB as JSON; ${(largeStart / seedStart).toFixed(2)}x the sample)`);
-  console.log(`save of the large document:        ${ms(save)}`);
-  console.log(`bare put, strict durability:       ${ms(bare)}  (the limit)`);
-  console.log(`bare put, relaxed durability:      ${ms(relaxed)}  (for comparison)`);
-  console.log(`save / bare put: ${(save / bare).toFixed(2)}x  (goal 1.3x or less: ${save / bare <= 1.3 ? 'met' : 'NOT met'})`);
-} finally {
-  await server.close();
-  await removeProfile(profile);
+  try {
+    await keepSession(context);
+    await context.addInitScript(watchFirstDrawing);
+    const page = await context.newPage();
+    await page.goto(server.url + 'index.html');
+    await waitForStart(page);
+    const sample = median(await startupTimes(page));
+    const size = await loadLargeDocument(page);
+    const large = median(await startupTimes(page));
+    return { sample, large, size };
+  } finally {
+    await context.close();
+    await server.close();
+    await removeProfile(profile);
+  }
 }
+
+// Saves are timed in the modules page, where the page's own save can be called.
+async function saveMedians() {
+  const app = await openModulesPage();
+  try {
+    await loadLargeDocument(app.page);
+    const times = await app.page.evaluate(saveTimes, [SAVES, ['strict', 'relaxed']]);
+    return { save: median(times.save), bare: median(times.strict), relaxed: median(times.relaxed) };
+  } finally {
+    await app.close();
+  }
+}
+
+const starts = await startupMedians();
+const { save, bare, relaxed } = await saveMedians();
+
+console.log(`start-up, sample data:             ${ms(starts.sample)}`);
+console.log(`start-up, large document:          ${ms(starts.large)}  (${(starts.size / 1e6).toFixed(1)} MB as JSON; ${(starts.large / starts.sample).toFixed(2)}x the sample)`);
+console.log(`save of the large document:        ${ms(save)}`);
+console.log(`bare put, strict durability:       ${ms(bare)}  (the limit)`);
+console.log(`bare put, relaxed durability:      ${ms(relaxed)}  (for comparison)`);
+console.log(`save / bare put: ${(save / bare).toFixed(2)}x  (goal 1.3x or less: ${save / bare <= 1.3 ? 'met' : 'NOT met'})`);

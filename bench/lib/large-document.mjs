@@ -1,8 +1,11 @@
-// The large document of the web benchmarks, made in the page (where `window.__tovra` gives the
-// application's seed): 1,000 units, tenants without pictures and leases, 24,000 payments and
-// utility bills, 5,000 visitors and 2,000 expenses.
-export function largeDocument() {
-  const doc = window.__tovra.cloneSeed();
+// The large document of the web benchmarks, made in the page from the application's sample data:
+// 1,000 units, tenants without pictures and leases, 24,000 payments and utility bills, 5,000
+// visitors and 2,000 expenses.
+import { cloneSeed } from '../../webapp/src/logic/seed.js';
+import { DB_NAME, waitForStart } from '../../tests/web/lib/app.mjs';
+
+// Runs in the page on a copy of the sample data, which it fills.
+export function largeDocument(doc) {
   const pad = (n, width) => String(n).padStart(width, '0');
   const month = (i) => `${2024 + Math.floor(i / 12) % 2}-${pad(i % 12 + 1, 2)}`;
   const statuses = ['occupied', 'available', 'maintenance'];
@@ -45,11 +48,23 @@ export function largeDocument() {
   return doc;
 }
 
-// Puts the large document in place of the page's own and stores it; gives its size as JSON text.
-export function loadLargeDocument(page) {
-  return page.evaluate(async (make) => {
-    window.__tovra.db = new Function(`return (${make})();`)();
-    await window.__tovra.save();
-    return JSON.stringify(window.__tovra.db).length;
-  }, largeDocument.toString());
+// Makes the large document in the page (only the sample data crosses over), stores it where
+// start-up reads it and reloads, so the application loads it as a stored document whether the page
+// runs the built app.js or the modules; gives its size as JSON text.
+export async function loadLargeDocument(page) {
+  const size = await page.evaluate(([make, seed, name]) => new Promise((resolve, reject) => {
+    const doc = new Function(`return (${make});`)()(seed);
+    const open = indexedDB.open(name, 1);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const conn = open.result;
+      const tx = conn.transaction('app', 'readwrite', { durability: 'strict' });
+      tx.objectStore('app').put(doc, 'db');
+      tx.oncomplete = () => { conn.close(); resolve(JSON.stringify(doc).length); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [largeDocument.toString(), cloneSeed(), DB_NAME]);
+  await page.reload();
+  await waitForStart(page);
+  return size;
 }
