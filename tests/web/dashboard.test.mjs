@@ -12,7 +12,7 @@ const OCTOBER = new Date('2026-10-15T12:00:00Z');
 const unit = (code, status) => ({ id: 'U-' + code, unit: code, status });
 const tenant = (id) => ({ id, name: 'Tenant ' + id });
 const lease = (id, tenantId, more = {}) => ({
-  id, agreementNo: 'AGR-' + id, tenantId, tenant: 'Tenant ' + tenantId, unit: 'U' + id, monthlyRent: 10000,
+  id, agreementNo: 'AGR-' + id, tenantId, tenant: 'Tenant ' + tenantId, unit: 'U' + id, start: '2026-10-01', monthlyRent: 10000,
   serviceCharge: 500, status: 'active', ...more
 });
 const payment = (id, tenantId, month, paid, more = {}) => ({ id, tenantId, month, date: '2026-10-15', paid, ...more });
@@ -47,80 +47,96 @@ function readReports(page) {
   });
 }
 
-const DASHBOARD_LABELS = [['🏠', 'Total units'], ['🔑', 'Occupied'], ['✓', 'Available'], ['👤', 'Tenants'], ['৳', 'Collected this month'], ['!', 'Unpaid this month']];
+const DASHBOARD_LABELS = [['🏠', 'Total units'], ['🔑', 'Occupied'], ['✓', 'Available'], ['👤', 'Tenants'], ['৳', 'Collected this month'], ['!', 'Unpaid this month'], ['∑', 'Total owed (earlier months included)']];
 const REPORT_LABELS = [['৳', 'Total collected'], ['▾', 'Total expenses'], ['◈', 'Net cash'], ['👤', 'Tenants'], ['🏠', 'Units'], ['!', 'Current dues']];
 const withLabels = (labels, figures) => labels.map(([icon, label], i) => [icon, figures[i], label]);
+const MONTHLY = 'Monthly: ৳ 10,500';
 
 // One document per rule, the figures expected on both views (English) and the lines of both lists.
+// Leases start in October unless a case says otherwise, so a month owes 10,500.
 const CASES = [
   {
     rule: 'an empty database',
     doc: documentWith({}),
-    dashboard: ['0', '0', '0', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '0', '0'],
+    dashboard: ['0', '0', '0', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
     reports: ['৳ 0', '৳ 0', '৳ 0', '0', '0', '0'], lines: []
   },
   {
-    rule: 'due by tenant and month: last month\'s payment made today clears nothing, an ended lease is not listed',
+    rule: 'a balance carries over from last month; an ended lease is not listed but its debt is owed',
     doc: documentWith({
       tenants: [tenant('T1'), tenant('T2'), tenant('T3')],
-      leases: [lease('L1', 'T1'), lease('L2', 'T2'), lease('L3', 'T3', { status: 'ended' })],
+      leases: [lease('L1', 'T1'), lease('L2', 'T2', { start: '2026-09-01' }),
+        lease('L3', 'T3', { status: 'ended', start: '2026-09-01', end: '2026-09-30' })],
       payments: [payment('P1', 'T2', '2026-09', 700), payment('P2', 'T1', '2026-10', 10500, { date: '2026-09-30' })]
     }),
-    dashboard: ['0', '0', '0', '3', '৳ 10,500', '1'],
-    rent: [['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid'], ['Tenant T2 • UL2', 'Monthly: ৳ 10,500', 'badge warn', 'Due']],
+    dashboard: ['0', '0', '0', '3', '৳ 10,500', '1', '৳ 30,800'],
+    rent: [['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid'], ['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 20,300']],
     snapshot: ['2', '0', '0'],
     reports: ['৳ 11,200', '৳ 0', '৳ 11,200', '3', '0', '1'],
     lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 10,500</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>Due</span>']]
   },
   {
-    rule: 'a payment with paid 0 marks the lease paid and adds nothing; a missing paid counts 0',
+    rule: 'a part payment shows what is still owed; a payment of 0 or of nothing pays nothing',
     doc: documentWith({
       tenants: [tenant('T1'), tenant('T2')],
       leases: [lease('L1', 'T1'), lease('L2', 'T2')],
-      payments: [payment('P1', 'T1', '2026-10', 0), payment('P2', 'T2', '2026-10', undefined)]
+      payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T2', '2026-10', undefined)]
     }),
-    dashboard: ['0', '0', '0', '2', '৳ 0', '0'],
-    rent: [['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid'], ['Tenant T2 • UL2', 'Monthly: ৳ 10,500', 'badge ok', 'Paid']],
+    dashboard: ['0', '0', '0', '2', '৳ 4,000', '2', '৳ 17,000'],
+    rent: [['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 6,500'], ['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 10,500']],
     snapshot: ['2', '0', '0'],
-    reports: ['৳ 0', '৳ 0', '৳ 0', '2', '0', '0'],
-    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 0</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>৳ 0</span>']]
+    reports: ['৳ 4,000', '৳ 0', '৳ 4,000', '2', '0', '2'],
+    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 4,000</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>৳ 0</span>']]
   },
   {
-    rule: 'two active leases of one tenant: one payment marks both paid; without one both are due',
+    rule: 'two leases of one tenant: a payment pays one of them, not both',
     doc: documentWith({
       tenants: [tenant('T1'), tenant('T2')],
       leases: [lease('L1', 'T1'), lease('L2', 'T1', { monthlyRent: '7000', serviceCharge: '' }), lease('L3', 'T2'), lease('L4', 'T2')],
       payments: [payment('P1', 'T1', '2026-10', 3000)]
     }),
-    dashboard: ['0', '0', '0', '2', '৳ 3,000', '2'],
+    dashboard: ['0', '0', '0', '2', '৳ 3,000', '4', '৳ 35,500'],
     rent: [
-      ['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid'], ['Tenant T1 • UL2', 'Monthly: ৳ 7,000', 'badge ok', 'Paid'],
-      ['Tenant T2 • UL3', 'Monthly: ৳ 10,500', 'badge warn', 'Due'], ['Tenant T2 • UL4', 'Monthly: ৳ 10,500', 'badge warn', 'Due']
+      ['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 7,500'], ['Tenant T1 • UL2', 'Monthly: ৳ 7,000', 'badge warn', 'Due • ৳ 7,000'],
+      ['Tenant T2 • UL3', MONTHLY, 'badge warn', 'Due • ৳ 10,500'], ['Tenant T2 • UL4', MONTHLY, 'badge warn', 'Due • ৳ 10,500']
     ],
     snapshot: ['4', '0', '0'],
-    reports: ['৳ 3,000', '৳ 0', '৳ 3,000', '2', '0', '2'],
+    reports: ['৳ 3,000', '৳ 0', '৳ 3,000', '2', '0', '4'],
     lines: [
-      ['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 3,000</span>'], ['Tenant T1 • UL2', 'AGR-L2 • ৳ 7,000', '<span>৳ 3,000</span>'],
+      ['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 3,000</span>'], ['Tenant T1 • UL2', 'AGR-L2 • ৳ 7,000', '<span>Due</span>'],
       ['Tenant T2 • UL3', 'AGR-L3 • ৳ 10,500', '<span>Due</span>'], ['Tenant T2 • UL4', 'AGR-L4 • ৳ 10,500', '<span>Due</span>']
     ]
   },
   {
-    rule: 'two payments of one month: the collection adds both, the reports show the first; a payment without a lease counts',
+    rule: 'two payments of one month add up and clear it; a payment without a lease counts in the collection',
     doc: documentWith({
       tenants: [tenant('T1')],
       leases: [lease('L1', 'T1')],
-      payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T1', '2026-10', '2500'), payment('P3', 'T-GONE', '2026-10', 1000)]
+      payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T1', '2026-10', '6500'), payment('P3', 'T-GONE', '2026-10', 1000)]
     }),
-    dashboard: ['0', '0', '0', '1', '৳ 7,500', '0'],
-    rent: [['Tenant T1 • UL1', 'Monthly: ৳ 10,500', 'badge ok', 'Paid']],
+    dashboard: ['0', '0', '0', '1', '৳ 11,500', '0', '৳ 0'],
+    rent: [['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid']],
     snapshot: ['1', '0', '0'],
-    reports: ['৳ 7,500', '৳ 0', '৳ 7,500', '1', '0', '0'],
-    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 4,000</span>']]
+    reports: ['৳ 11,500', '৳ 0', '৳ 11,500', '1', '0', '0'],
+    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 10,500</span>']]
+  },
+  {
+    rule: 'an advance paid last month covers this one',
+    doc: documentWith({
+      tenants: [tenant('T1')],
+      leases: [lease('L1', 'T1', { start: '2026-09-01' })],
+      payments: [payment('P1', 'T1', '2026-09', 25000)]
+    }),
+    dashboard: ['0', '0', '0', '1', '৳ 0', '0', '৳ 0'],
+    rent: [['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid']],
+    snapshot: ['1', '0', '0'],
+    reports: ['৳ 25,000', '৳ 0', '৳ 25,000', '1', '0', '0'],
+    lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>Paid</span>']]
   },
   {
     rule: 'units under maintenance or of an unknown status count only in the total',
     doc: documentWith({ units: [unit('A', 'occupied'), unit('B', 'available'), unit('C', 'maintenance'), unit('D', 'painting'), unit('E', 'occupied')] }),
-    dashboard: ['5', '2', '1', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '0', '0'],
+    dashboard: ['5', '2', '1', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
     reports: ['৳ 0', '৳ 0', '৳ 0', '0', '5', '0'], lines: []
   },
   {
@@ -129,16 +145,16 @@ const CASES = [
       maintenance: [{ id: 'M1', status: 'open' }, { id: 'M2', status: 'done' }, { id: 'M3', status: 'waiting' }],
       visitors: [{ id: 'V1', date: '2026-10-15' }, { id: 'V2', date: '2026-10-14' }, { id: 'V3', date: '2026-10-15' }]
     }),
-    dashboard: ['0', '0', '0', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '2', '2'],
+    dashboard: ['0', '0', '0', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '2', '2'],
     reports: ['৳ 0', '৳ 0', '৳ 0', '0', '0', '0'], lines: []
   },
   {
-    rule: 'expenses above the collections give a negative net cash',
+    rule: 'expenses above the collections give a negative net cash; an amount that is no number counts 0',
     doc: documentWith({
-      payments: [payment('P1', 'T1', '2026-03', 1000)],
+      payments: [payment('P1', 'T1', '2026-03', 1000), payment('P2', 'T1', '2026-03', 'lots')],
       expenses: [{ id: 'E1', amount: 2000 }, { id: 'E2', amount: '500' }, { id: 'E3', amount: '' }]
     }),
-    dashboard: ['0', '0', '0', '0', '৳ 0', '0'], rent: [], snapshot: ['0', '0', '0'],
+    dashboard: ['0', '0', '0', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
     reports: ['৳ 1,000', '৳ 2,500', '৳ -1,500', '0', '0', '0'], lines: []
   }
 ];
@@ -181,11 +197,12 @@ describe('dashboard and reports figures', () => {
       const dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.head, ['ড্যাশবোর্ড', 'বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ']);
       assert.deepEqual(dashboard.cards.map((card) => card.slice(1)), [
-        ['0', 'মোট ইউনিট'], ['0', 'ভাড়াকৃত'], ['0', 'খালি ইউনিট'], ['3', 'ভাড়াটিয়া'], ['৳ ১০,৫০০', 'এই মাসে আদায়'], ['1', 'এই মাসে বকেয়া']
+        ['0', 'মোট ইউনিট'], ['0', 'ভাড়াকৃত'], ['0', 'খালি ইউনিট'], ['3', 'ভাড়াটিয়া'], ['৳ ১০,৫০০', 'এই মাসে আদায়'], ['1', 'এই মাসে বকেয়া'],
+        ['৳ ৩০,৮০০', 'মোট বকেয়া (আগের মাসসহ)']
       ]);
       assert.equal(dashboard.rentTitle, 'এই মাসের ভাড়া অবস্থা');
       assert.deepEqual(dashboard.rent.map((line) => line.slice(1)), [
-        ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধ'], ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া']
+        ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধ'], ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া • ৳ ২০,৩০০']
       ]);
       assert.equal(dashboard.snapshotTitle, 'গুরুত্বপূর্ণ অবস্থা');
       assert.deepEqual(dashboard.snapshot, [
@@ -220,27 +237,72 @@ describe('dashboard and reports figures', () => {
   });
 });
 
+describe('dues and the months in the reports', () => {
+  test('the dues list starts with the oldest debt; twelve months of billed, collected and spent, charted', async () => {
+    const doc = documentWith({
+      tenants: [tenant('T1'), tenant('T2'), tenant('T3')],
+      leases: [lease('L1', 'T1'), lease('L2', 'T2', { start: '2026-08-01' }), lease('L3', 'T3', { start: '2026-09-01' })],
+      payments: [payment('P1', 'T2', '2026-08', 10500), payment('P2', 'T3', '2026-09', 21000), payment('P3', 'T2', '2026-10', 2000)],
+      expenses: [{ id: 'E1', date: '2026-10-02', amount: 1200 }, { id: 'E2', date: '2025-10-01', amount: 99 }]
+    });
+    const app = await openOnDocument(doc, { time: OCTOBER });
+    try {
+      await showView(app.page, 'reports');
+      const shown = await app.page.evaluate(() => {
+        const [, dues, months] = document.querySelectorAll('#main > .panel');
+        const rows = (panel) => Array.from(panel.querySelectorAll('tbody tr')).map((tr) => Array.from(tr.cells).map((td) => td.textContent));
+        return {
+          titles: [dues.querySelector('h3').textContent, months.querySelector('h3').textContent],
+          dues: rows(dues),
+          months: rows(months).slice(0, 3),
+          monthCount: rows(months).length,
+          bars: months.querySelectorAll('svg rect').length,
+          barTitles: Array.from(months.querySelectorAll('svg rect title')).slice(-2).map((t) => t.textContent),
+          legend: months.querySelector('figcaption').textContent
+        };
+      });
+      assert.deepEqual(shown.titles, ['Dues (oldest first)', 'Last 12 months: billed and collected']);
+      assert.deepEqual(shown.dues, [
+        ['Tenant T2', 'UL2', '2 (2026-09 → 2026-10)', '৳ 19,000'],
+        ['Tenant T1', 'UL1', '1 (2026-10)', '৳ 10,500']
+      ]);
+      assert.deepEqual(shown.months, [
+        ['2026-10', '৳ 31,500', '৳ 2,000', '৳ 1,200', '৳ 800'],
+        ['2026-09', '৳ 21,000', '৳ 21,000', '৳ 0', '৳ 21,000'],
+        ['2026-08', '৳ 10,500', '৳ 10,500', '৳ 0', '৳ 10,500']
+      ]);
+      assert.equal(shown.monthCount, 12);
+      assert.equal(shown.bars, 24);
+      assert.deepEqual(shown.barTitles, ['Billed 2026-10: ৳ 31,500', 'Collected 2026-10: ৳ 2,000']);
+      assert.equal(shown.legend, 'BilledCollected');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('the UTC calendar on the dashboard and the reports', () => {
   test('05:30 in Dhaka on the first of a month is still the last day of the previous month', async () => {
     const doc = documentWith({
       tenants: [tenant('T1')],
-      leases: [lease('L1', 'T1')],
-      payments: [payment('P1', 'T1', '2026-09', 9000), payment('P2', 'T9', '2026-10', 50)],
+      leases: [lease('L1', 'T1', { start: '2026-09-01' })],
+      payments: [payment('P1', 'T1', '2026-09', 10500), payment('P2', 'T9', '2026-10', 50)],
       visitors: [{ id: 'V1', date: '2026-09-30' }, { id: 'V2', date: '2026-10-01' }, { id: 'V3', date: '2026-09-30' }]
     });
     const app = await openOnDocument(doc, { time: new Date('2026-10-01T05:30:00+06:00'), timezoneId: 'Asia/Dhaka' });
     try {
       assert.equal(await app.page.evaluate(() => new Date().getDate()), 1);
       let dashboard = await readDashboard(app.page);
-      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 9,000', '0']);
+      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 10,500', '0', '৳ 0']);
       assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Paid']);
       assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-09-30', '2']);
 
       await app.page.clock.setFixedTime(new Date('2026-10-01T06:00:00+06:00'));
       await showView(app.page, 'dashboard');
       dashboard = await readDashboard(app.page);
-      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '1']);
-      assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Due']);
+      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '1', '৳ 10,500']);
+      assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Due • ৳ 10,500']);
       assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-10-01', '1']);
       await showView(app.page, 'reports');
       assert.deepEqual((await readReports(app.page)).lines.map((line) => line[2]), ['<span>Due</span>']);

@@ -154,7 +154,7 @@ describe('agreements list and form', () => {
       await page.click(`[data-viewlease="${id}"]`);
       const shown = await page.evaluate(() => ({
         title: document.querySelector('.modalHead h3').textContent,
-        foot: document.querySelector('.modalFoot'),
+        foot: Array.from(document.querySelectorAll('.modalFoot button')).map((b) => [b.id, b.textContent]),
         grid: document.querySelector('.modalBody > .grid2') !== null,
         panels: Array.from(document.querySelectorAll('.modalBody > .grid2 > .panel')).map((panel) => Array.from(panel.children).map((el) =>
           el.tagName === 'P' ? [el.querySelector('b').textContent, el.textContent] : [el.tagName, el.textContent]))
@@ -164,7 +164,7 @@ describe('agreements list and form', () => {
     };
     assert.deepEqual(await panels('L-1'), {
       title: 'Agreement Details',
-      foot: null,
+      foot: [['leaseStatement', '📄 Statement']],
       grid: true,
       panels: [
         [['H3', 'AGR-2026-001'], ['Tenant', 'Tenant: Rahim'], ['Unit', 'Unit: C-1'], ['Term', 'Term: 2026-01-01 → 2026-12-31'],

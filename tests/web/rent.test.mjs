@@ -9,22 +9,23 @@ import {
   SETTINGS, TRICKY, documentWith, openOnDocument, showView, formFields, choices, modalParts, tableText
 } from './lib/rental.mjs';
 
-const lease = (id, tenantId, tenant, unit, monthlyRent, serviceCharge, status = 'active') => ({
-  id, agreementNo: `AGR-${id}`, tenantId, tenant, unit, start: '2026-01-01', end: '', monthlyRent, serviceCharge,
+const lease = (id, tenantId, tenant, unit, monthlyRent, serviceCharge, status = 'active', start = '2026-09-01', end = '') => ({
+  id, agreementNo: `AGR-${id}`, tenantId, tenant, unit, start, end, monthlyRent, serviceCharge,
   deposit: 0, advance: 0, dueDay: 5, increment: '', status, witness1: '', witness2: '', note: ''
 });
 const bill = (id, tenantId, tenant, unit, month, electric, gas, water, service, other, note = '') => ({
   id, tenantId, tenant, unit, month, electric, gas, water, service, other, note
 });
+// Payments of a former tenant with no agreement left: their receipts show the amounts written on them.
 const payment = (id, month, amounts, more = {}) => ({
-  id, tenantId: 'T-1', tenant: 'Rahim', unit: 'A-1', month, date: `${month}-04`,
+  id, tenantId: 'T-OLD', tenant: 'Rahim', unit: 'A-1', month, date: `${month}-04`,
   rent: 0, service: 0, utility: 0, other: 0, discount: 0, paid: 0, method: 'নগদ', note: 'old', ...amounts, ...more
 });
 
 const LEASES = [
   lease('L-1', 'T-1', 'Rahim', 'A-1', 12000, 1000),
   lease('L-2', 'T-2', 'Karim', 'B-1', 16000, 1200),
-  lease('L-3', 'T-1', 'Rahim', 'Z-9', 1, 1, 'ended')
+  lease('L-3', 'T-1', 'Rahim', 'Z-9', 1, 1, 'ended', '2026-01-01', '2026-03-31')
 ];
 const BILLS = [
   bill('UB-1', 'T-2', 'Karim', 'B-1', '2026-09', 500, 0, 0, 1200, 0),
@@ -52,19 +53,26 @@ const METHODS = ['নগদ', 'বিকাশ', 'নগদ মোবাইল',
 
 const amounts = (page) => Promise.all(['pRent', 'pService', 'pUtility', 'pOther', 'pDiscount', 'pPaid'].map((id) => page.inputValue(`#${id}`)));
 
-// The receipt as shown: its head's two sides, the table's label and value pairs, the signature captions.
+// The receipt as shown: its two copies, which must read the same but for their label; of the first,
+// the head's two sides, the line above the tables, the tables' label and value pairs, the amount in
+// words and the signature captions.
 const readReceipt = (page) => page.evaluate(() => {
   const sheet = document.querySelector('.modalBody > .receipt.printable');
-  const [left, right] = sheet.querySelector('.receiptHead').children;
+  const copies = Array.from(sheet.querySelectorAll('.receiptCopy'));
   const parts = (el) => Array.from(el.children).map((child) => [child.tagName, child.textContent]);
+  const [left, right] = copies[0].querySelector('.receiptHead').children;
+  const unlabelled = (copy) => copy.textContent.replace(copy.querySelector('.copyLabel').textContent, '');
   return {
     printables: document.querySelectorAll('.printable').length,
+    copies: copies.map((copy) => copy.querySelector('.copyLabel').textContent),
+    same: copies.length === 2 && unlabelled(copies[0]) === unlabelled(copies[1]),
     left: parts(left),
     right: parts(right),
     rightAlign: getComputedStyle(right).textAlign,
-    rows: Array.from(sheet.querySelectorAll('table tr')).map((tr) => [tr.cells[0].tagName, tr.cells[0].textContent, tr.cells[1].textContent]),
-    bold: Array.from(sheet.querySelectorAll('table td b')).map((b) => b.textContent),
-    signature: Array.from(sheet.querySelector('.signature').children).map((el) => el.textContent)
+    party: copies[0].querySelector('.receiptParty').textContent,
+    rows: Array.from(copies[0].querySelectorAll('table tr')).map((tr) => [tr.cells[0].tagName, tr.cells[0].textContent, tr.cells[1].textContent]),
+    words: copies[0].querySelector('.inWords').textContent,
+    signature: Array.from(copies[0].querySelector('.signature').children).map((el) => el.textContent)
   };
 });
 
@@ -131,21 +139,26 @@ describe('rent collection and receipts', () => {
     assert.deepEqual(await choices(page, '#pLease'), [['L-1', 'Rahim • A-1'], ['L-2', 'Karim • B-1']]);
     assert.deepEqual(await choices(page, '#pMethod'), METHODS.map((m) => [m, m]));
 
+    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 0');
+
     // Typing recomputes nothing; a change of month or agreement overwrites rent, service, utility and paid.
     await page.fill('#pRent', '1');
     await page.fill('#pOther', '100');
     await page.fill('#pDiscount', '50');
     assert.deepEqual(await amounts(page), ['1', '1000', '1800', '100', '50', '14800']);
+    // October brings September forward: 13000 and the utility of every bill the account holds for
+    // it (the first two September bills, 1800 + 36, and August's 750, from before the lease began).
     const cases = [
-      ['L-1', '2026-10', ['12000', '1000', '0', '100', '50', '13000']],
-      ['L-1', '2026-08', ['12000', '1000', '750', '100', '50', '13750']],
-      ['L-2', '2026-09', ['16000', '1200', '500', '100', '50', '17700']],
-      ['L-2', '', ['16000', '1200', '0', '100', '50', '17200']]
+      ['L-1', '2026-10', ['12000', '1000', '0', '100', '50', '28586'], 'Previous balance: ৳ 15,586'],
+      ['L-1', '2026-08', ['12000', '1000', '750', '100', '50', '13750'], 'Previous balance: ৳ 0'],
+      ['L-2', '2026-09', ['16000', '1200', '500', '100', '50', '17700'], 'Previous balance: ৳ 0'],
+      ['L-2', '', ['16000', '1200', '0', '100', '50', '17200'], 'Previous balance: ৳ 0']
     ];
-    for (const [choice, month, expected] of cases) {
+    for (const [choice, month, expected, previous] of cases) {
       await page.selectOption('#pLease', choice);
       await page.fill('#pMonth', month);
       assert.deepEqual(await amounts(page), expected, `${choice} ${month}`);
+      assert.equal(await page.textContent('#pPrevious'), previous, `${choice} ${month}`);
     }
     await page.click('#cancelModal');
     assert.equal(await page.$('.modal'), null);
@@ -167,47 +180,83 @@ describe('rent collection and receipts', () => {
     assert.match(made.id, /^RC-[0-9A-Z]{11}$/);
     assert.deepEqual(made, {
       id: made.id, tenantId: 'T-1', tenant: 'Rahim', unit: 'A-1', month: '2026-09', date: '2026-09-15',
-      rent: 12000, service: 1000, utility: 1800, other: 200, discount: 0, paid: 15000.5, method: 'নগদ মোবাইল', note: ' September '
+      rent: 12000, service: 1000, utility: 1800, other: 200, discount: 0, paid: 15000.5, method: 'নগদ মোবাইল', note: ' September ',
+      serial: 1
     });
     assert.deepEqual(stored.payments.slice(0, 3), PAYMENTS);
-    assert.equal((await readReceipt(page)).right[1][1], made.id);
+    assert.equal(stored.lastReceiptSerial, 1);
+    // The receipt charges what the account charges: every bill of the month, and August's from before
+    // the lease began.
+    const shown = await readReceipt(page);
+    assert.deepEqual([shown.right[2][1], shown.rows.map((row) => row[2])], ['Receipt no. 1', [
+      '৳ 12,000', '৳ 1,000', '৳ 2,586', '৳ 200', '৳ 0', '৳ 15,786',
+      '৳ 0', '৳ 15,786', '৳ 15,000.5', '৳ 785.5', 'নগদ মোবাইল', ' September '
+    ]]);
+    assert.equal(shown.words, 'In words: Fifteen thousand taka and fifty paisa only');
 
     await page.click('#xModal');
     const rows = (await tableText(page)).rows;
     assert.deepEqual(rows[0], [made.id, '2026-09', 'Rahim\nA-1', '2026-09-15', '৳ 15,000', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
     assert.deepEqual(rows.slice(1).map((row) => row[0]), ['RC-3', 'RC-2', 'RC-1']);
+
+    // The month is billed now: the next payment for it proposes only what is still owed.
+    await page.click('[data-add="payment"]');
+    assert.deepEqual(await amounts(page), ['0', '0', '0', '0', '0', '785.5']);
+    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 0 • this month was billed on an earlier receipt');
+    await page.fill('#pPaid', '1000');
+    await page.click('#savePayment');
+    const second = await readReceipt(page);
+    assert.deepEqual([second.right[2][1], second.rows.map((row) => row[2]).slice(5, 10)],
+      ['Receipt no. 2', ['৳ 0', '৳ 785.5', '৳ 785.5', '৳ 1,000', '৳ 214.5 (advance)']]);
+    await page.click('#xModal');
+
+    // Deleting the newest payment does not free its serial.
+    page.once('dialog', (dialog) => dialog.accept());
+    await page.click('#main tbody tr:first-child [data-deltype]');
+    await page.click('[data-add="payment"]');
+    await page.click('#savePayment');
+    assert.equal((await readReceipt(page)).right[2][1], 'Receipt no. 3');
+    await page.click('#xModal');
     assert.deepEqual(app.errors, []);
   });
 
-  test('the receipt: settings at the head, eleven lines, the discount without a minus sign, a print button', async () => {
+  test('the receipt: two copies alike, the owner and settings at the head, charges, balances, the amount in words', async () => {
     await page.evaluate(() => { window.print = () => { window.printed = (window.printed || 0) + 1; }; });
     await page.click('[data-receipt="RC-2"]');
     assert.deepEqual(await modalParts(page), { title: 'Rent Receipt', foot: [['printReceipt', 'primary', '🖨 Print']] });
     assert.deepEqual(await readReceipt(page), {
       printables: 1,
-      left: [['H2', SETTINGS.name], ['P', SETTINGS.address], ['P', SETTINGS.phone]],
-      right: [['H3', 'RENT RECEIPT'], ['P', 'RC-2'], ['P', '2026-09-04']],
+      copies: ["Tenant's copy", "Counterfoil (landlord's copy)"],
+      same: true,
+      left: [['H2', SETTINGS.name], ['P', SETTINGS.address], ['P', `Owner: ${SETTINGS.owner} • ${SETTINGS.phone}`]],
+      right: [['H3', 'RENT RECEIPT'], ['P', "Tenant's copy"], ['P', 'Receipt no. RC-2'], ['P', 'Date: 2026-09-04']],
       rightAlign: 'right',
+      party: 'Tenant: Rahim • Unit: A-1 • Rent month: 2026-09',
       rows: [
-        ['TH', 'Tenant', 'Rahim'], ['TH', 'Unit', 'A-1'], ['TH', 'Rent month', '2026-09'], ['TH', 'Rent', '৳ 100'],
-        ['TH', 'Service', '৳ 0'], ['TH', 'Utility', '৳ 0'], ['TH', 'Other', '৳ 0'], ['TH', 'Discount', '৳ 600'],
-        ['TH', 'Total bill', '৳ -500'], ['TH', 'Paid', '৳ 0'], ['TH', 'Method', 'বিকাশ']
+        ['TH', 'Rent', '৳ 100'], ['TH', 'Service', '৳ 0'], ['TH', 'Utility', '৳ 0'], ['TH', 'Other', '৳ 0'], ['TH', 'Discount', '৳ 600'],
+        ['TH', 'Billed on this receipt', '৳ -500'],
+        ['TH', 'Previous balance', '৳ 0'], ['TH', 'Total payable', '৳ 500 (advance)'], ['TH', 'Received', '৳ 0'],
+        ['TH', 'Balance remaining', '৳ 500 (advance)'], ['TH', 'Method', 'বিকাশ'], ['TH', 'Note', 'old']
       ],
-      bold: ['৳ -500', '৳ 0'],
+      words: 'In words: Zero taka only',
       signature: ['Tenant Signature', 'Owner / Manager']
     });
     await page.click('#printReceipt');
     assert.equal(await page.evaluate(() => window.printed), 1);
+    // The print button stays in view at 1366x768 however long the sheet.
+    const button = await page.locator('#printReceipt').boundingBox();
+    assert.ok(button.y >= 0 && button.y + button.height <= 768, JSON.stringify(button));
     await page.click('#xModal');
 
     await page.click('.topbar [data-lang="bn"]');
     await page.click('[data-receipt="RC-1"]');
     const bengali = await readReceipt(page);
     assert.deepEqual(await modalParts(page), { title: 'ভাড়া রসিদ', foot: [['printReceipt', 'primary', '🖨 প্রিন্ট']] });
-    assert.equal(bengali.right[0][1], 'ভাড়া রসিদ');
-    assert.deepEqual(bengali.rows.map((row) => row[1]), ['ভাড়াটিয়া', 'ইউনিট', 'ভাড়ার মাস', 'বাড়ি ভাড়া', 'সার্ভিস চার্জ', 'ইউটিলিটি',
-      'অন্যান্য', 'ছাড়', 'মোট বিল', 'আদায়', 'পদ্ধতি']);
+    assert.deepEqual([bengali.right[0][1], bengali.copies], ['ভাড়া রসিদ', ['ভাড়াটিয়ার কপি', 'মুড়ি (বাড়িওয়ালার কপি)']]);
+    assert.deepEqual(bengali.rows.map((row) => row[1]), ['বাড়ি ভাড়া', 'সার্ভিস চার্জ', 'ইউটিলিটি', 'অন্যান্য', 'ছাড়', 'এই রসিদের বিল',
+      'আগের বকেয়া', 'মোট প্রদেয়', 'আদায়', 'অবশিষ্ট বকেয়া', 'পদ্ধতি', 'নোট']);
     assert.equal(bengali.rows[8][2], '৳ ১৩,৭৫০');
+    assert.equal(bengali.words, 'কথায়: তেরো হাজার সাতশত পঞ্চাশ টাকা মাত্র');
     assert.deepEqual(bengali.signature, ['ভাড়াটিয়ার স্বাক্ষর', 'বাড়িওয়ালা/ম্যানেজার']);
     await page.click('#xModal');
     await page.click('.topbar [data-lang="en"]');
@@ -386,8 +435,10 @@ describe('rent texts shown as typed', () => {
       assert.equal((await tableText(page)).rows[0][6], TRICKY);
       await page.click('[data-receipt]');
       const shown = await readReceipt(page);
-      assert.deepEqual([shown.left.map((p) => p[1]), shown.right.slice(1).map((p) => p[1])], [[TRICKY, TRICKY, TRICKY], [TRICKY, TRICKY]]);
-      assert.deepEqual(shown.rows.filter((row) => row[2] === TRICKY).map((row) => row[1]), ['Tenant', 'Unit', 'Rent month', 'Method']);
+      assert.deepEqual([shown.left.map((p) => p[1]), shown.right.slice(2).map((p) => p[1])],
+        [[TRICKY, TRICKY, `Owner: ${SETTINGS.owner} • ${TRICKY}`], [`Receipt no. ${TRICKY}`, `Date: ${TRICKY}`]]);
+      assert.equal(shown.party, `Tenant: ${TRICKY} • Unit: ${TRICKY} • Rent month: ${TRICKY}`);
+      assert.deepEqual(shown.rows.filter((row) => row[2] === TRICKY).map((row) => row[1]), ['Method']);
       await page.click('#xModal');
 
       await page.click('[data-add="payment"]');
@@ -397,7 +448,8 @@ describe('rent texts shown as typed', () => {
       const afterPayment = await waitForStored(page, (stored) => stored.payments.length === 2);
       assert.deepEqual([afterPayment.payments[1].tenantId, afterPayment.payments[1].tenant, afterPayment.payments[1].unit, afterPayment.payments[1].note],
         [TRICKY, TRICKY, TRICKY, TRICKY]);
-      assert.deepEqual((await readReceipt(page)).rows.slice(0, 2).map((row) => row[2]), [TRICKY, TRICKY]);
+      assert.deepEqual([(await readReceipt(page)).party, (await readReceipt(page)).rows[11][2]],
+        [`Tenant: ${TRICKY} • Unit: ${TRICKY} • Rent month: 2026-09`, TRICKY]);
       await page.click('#xModal');
 
       await showView(page, 'utilities');

@@ -111,7 +111,7 @@ export function reports() {
     const account = accounts.get(lease.id);
     const line = account ? monthLine(account, month) : null;
     return rowline(html`${leaseTitle(lease)}<small>${lease.agreementNo} • ${money(leaseMonthlyTotal(lease))}</small>`,
-      html`<span>${line && line.payments.length ? money(line.paid) : tr('বকেয়া', 'Due')}</span>`);
+      html`<span>${line && line.payments.length ? money(line.paid) : account && account.balance <= 0 ? tr('পরিশোধ', 'Paid') : tr('বকেয়া', 'Due')}</span>`);
   });
   return html`
     ${head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview'))}
@@ -119,7 +119,7 @@ export function reports() {
     <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${lines}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(accounts)}</div>
     <div class="panel"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
-      ${barChart(totals.map((row) => ({ label: row.month.slice(2), values: [row.billed, row.collected] })),
+      ${barChart(totals.map((row) => ({ label: row.month, values: [row.billed, row.collected] })),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
       ${monthsTable(totals)}
     </div>`;

@@ -74,8 +74,8 @@ export function tenantStatement(id) {
 // The statement buttons of the tenant's and the lease's detail windows.
 export function statementButton(kind, id) {
   return kind === 'tenant'
-    ? html`<button class="ghost" data-statementtenant="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`
-    : html`<button class="ghost" data-statementlease="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`;
+    ? html`<button class="ghost" id="tenantStatement" data-statementtenant="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`
+    : html`<button class="ghost" id="leaseStatement" data-statementlease="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`;
 }
 
 onAction('data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant));
