@@ -118,7 +118,7 @@ export function reports() {
     <div class="cards">${cards}</div>
     <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${lines}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(accounts)}</div>
-    <div class="panel"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
+    <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
       ${barChart(totals.map((row) => ({ label: row.month, values: [row.billed, row.collected] })),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
       ${monthsTable(totals)}

@@ -1,0 +1,85 @@
+// The statement of a tenant's leases: each month's charges, the payments made for it and the
+// running balance, from the tenant's and from the lease's detail window; it prints alone.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { documentWith, openOnDocument, showView } from './lib/rental.mjs';
+
+const OCTOBER = new Date('2026-10-15T12:00:00Z');
+const lease = (id, more) => ({ id, agreementNo: 'AGR-' + id, tenantId: 'T-1', tenant: 'Rahim', unit: 'A-1', end: '', status: 'active', ...more });
+const pay = (id, month, date, paid, more = {}) => ({ id, tenantId: 'T-1', tenant: 'Rahim', unit: 'A-1', month, date, paid, method: 'নগদ', other: 0, discount: 0, ...more });
+
+const DOC = documentWith({
+  tenants: [{ id: 'T-1', name: 'Rahim', phone: '01711000000' }],
+  leases: [
+    lease('L-0', { unit: 'Z-9', start: '2026-01-01', end: '2026-02-28', status: 'ended', monthlyRent: 1000, serviceCharge: 0 }),
+    lease('L-1', { start: '2026-08-01', monthlyRent: 10000, serviceCharge: 500 })
+  ],
+  utilities: [{ id: 'UB-1', tenantId: 'T-1', unit: 'A-1', month: '2026-09', electric: 300, gas: 0, water: 0, service: 500, other: 0 }],
+  payments: [
+    pay('RC-0', '2026-01', '2026-01-03', 2000, { unit: 'Z-9' }),
+    pay('RC-1', '2026-08', '2026-08-05', 10500, { serial: 1 }),
+    pay('RC-2', '2026-09', '2026-09-05', 5000, { serial: 2, method: 'বিকাশ', discount: 200 })
+  ]
+});
+
+const readStatement = (page) => page.evaluate(() => Array.from(document.querySelectorAll('.statement.printable .statementLease')).map((section) => ({
+  title: section.querySelector('h4').textContent,
+  rows: Array.from(section.querySelectorAll('tbody tr')).map((tr) => Array.from(tr.cells).map((td) => td.textContent)),
+  total: section.querySelector('.statementTotal').textContent
+})));
+
+describe('statements', () => {
+  let app;
+  before(async () => { app = await openOnDocument(DOC, { time: OCTOBER }); });
+  after(() => app.close());
+
+  test('from the tenant: every lease with its months, payments and running balance', async () => {
+    const { page } = app;
+    await showView(page, 'tenants');
+    await page.click('[data-viewtenant="T-1"]');
+    await page.click('#tenantStatement');
+    assert.equal(await page.textContent('.modalHead h3'), 'Rent Statement');
+    assert.deepEqual(await readStatement(page), [
+      {
+        title: 'AGR-L-0 • Rahim • Z-9 • 2026-01-01 → 2026-02-28',
+        rows: [
+          ['2026-01', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '2026-01-03 • Receipt RC-0 • নগদ • ৳ 2,000', '৳ 1,000 advance'],
+          ['2026-02', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '', '৳ 0']
+        ],
+        total: 'Balance now: ৳ 0'
+      },
+      {
+        title: 'AGR-L-1 • Rahim • A-1 • 2026-08-01 → —',
+        rows: [
+          ['2026-08', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '2026-08-05 • Receipt 1 • নগদ • ৳ 10,500', '৳ 0'],
+          ['2026-09', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '2026-09-05 • Receipt 2 • বিকাশ • ৳ 5,000', '৳ 5,600'],
+          ['2026-10', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '', '৳ 16,100']
+        ],
+        total: 'Balance now: ৳ 16,100'
+      }
+    ]);
+    await page.click('#xModal');
+    assert.deepEqual(app.errors, []);
+  });
+
+  test('from the lease: that lease alone; printing shows the statement alone on white', async () => {
+    const { page } = app;
+    await showView(page, 'leases');
+    await page.click('[data-viewlease="L-1"]');
+    await page.click('#leaseStatement');
+    assert.deepEqual((await readStatement(page)).map((section) => section.total), ['Balance now: ৳ 16,100']);
+    await page.emulateMedia({ media: 'print' });
+    try {
+      const shown = await page.evaluate(() => {
+        const sheet = document.querySelector('.printable');
+        return {
+          outside: Array.from(document.body.querySelectorAll('*')).filter((el) => !sheet.contains(el) && getComputedStyle(el).visibility === 'visible').length,
+          ground: getComputedStyle(sheet).backgroundColor
+        };
+      });
+      assert.deepEqual(shown, { outside: 0, ground: 'rgb(255, 255, 255)' });
+    } finally {
+      await page.emulateMedia({ media: 'screen' });
+    }
+  });
+});
