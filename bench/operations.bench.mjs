@@ -1,5 +1,6 @@
 // Drawing the dashboard and the reports on the large document (1,000 active leases, 24,000
-// payments), each next to putting the same markup in place bare; and the backup download and
+// payments and bills, so 24,000 months of running accounts), each next to putting the same markup
+// in place bare, when switching views and right after a change; and the backup download and
 // restore of that document next to their bare parts (serialising; parsing and one IndexedDB put).
 // Goal: dashboard and reports drawn and laid out within 50 ms. The restore also draws every view off the page
 // to make sure the file can be shown, which costs most on this document.
@@ -55,6 +56,10 @@ try {
 
   const dashboard = await page.evaluate(drawTimes, ['dashboard', ROUNDS]);
   const reports = await page.evaluate(drawTimes, ['reports', ROUNDS]);
+  // The same right after a change, when every lease's running account is worked out again.
+  await page.evaluate(async () => { window.markDocumentChanged = (await import('./src/store/document.js')).markChanged; });
+  const dashboardChanged = await page.evaluate(drawTimes, ['dashboard', ROUNDS, true]);
+  const reportsChanged = await page.evaluate(drawTimes, ['reports', ROUNDS, true]);
 
   await page.click('#nav [data-view="backup"]');
   const downloads = [];
@@ -89,6 +94,8 @@ try {
   console.log(`large document: ${(size / 1e6).toFixed(1)} MB as JSON, ${downloads.length} downloads taken`);
   line('dashboard (bare: its markup):', median(dashboard.view), median(dashboard.bare), true);
   line('reports (bare: its markup):', median(reports.view), median(reports.bare), true);
+  line('dashboard after a change:', median(dashboardChanged.view), median(dashboardChanged.bare), true);
+  line('reports after a change:', median(reportsChanged.view), median(reportsChanged.bare), true);
   line('download (bare: serialising):', median(download.download), median(download.bare));
   line('restore (bare: parse and one put):', median(restore), median(bareRestore));
 } finally {

@@ -1,12 +1,15 @@
 // In the page: a click on the view's navigation button until the page is laid out again, next to
-// the same markup put in place bare and laid out, alternating.
-export function drawTimes([key, rounds]) {
+// the same markup put in place bare and laid out, alternating. With `afterChange` each drawing
+// follows a change of the document (`window.markDocumentChanged`, set by the caller), so nothing
+// worked out from the document is reused.
+export function drawTimes([key, rounds, afterChange = false]) {
   const main = document.getElementById('main');
   const layout = () => document.body.offsetHeight;
   const result = { view: [], bare: [] };
   for (let i = 0; i < rounds; i++) {
     main.innerHTML = '';
     layout();
+    if (afterChange) window.markDocumentChanged();
     let started = performance.now();
     document.querySelector(`#nav [data-view="${key}"]`).click();
     layout();

@@ -1,7 +1,7 @@
 // The running account of each lease: charges, payments and the balance carried month by month.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ledger, owedMonths, proposedCollection, receiptFigures } from '../../webapp/src/logic/ledger.js';
+import { accountMonth, ledger, owedMonths, proposedCollection, receiptFigures } from '../../webapp/src/logic/ledger.js';
 import { takeReceiptSerial } from '../../webapp/src/logic/receipt-serials.js';
 import { duesList, monthlyTotals, totalOwed } from '../../webapp/src/logic/reports.js';
 
@@ -125,7 +125,8 @@ test('the rent form: charges and the balance brought forward for a new month; on
       { ...charges, paid: 27800, previous: 13000, billed: false }]
   ];
   for (const [name, doc, month, expected] of cases) {
-    const got = proposedCollection({ payments: [], utilities: [], ...doc }, doc.leases[0], month, '2026-09', charges);
+    const accounts = ledger({ payments: [], utilities: [], ...doc }, accountMonth(month, '2026-09'));
+    const got = proposedCollection(accounts.get(doc.leases[0].id), month, charges);
     assert.deepEqual(got, expected, name);
   }
 });

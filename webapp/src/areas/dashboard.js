@@ -5,10 +5,11 @@ import { money } from '../logic/format.js';
 import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
-import { ledger, monthLine } from '../logic/ledger.js';
+import { monthLine } from '../logic/ledger.js';
+import { currentAccounts } from '../store/accounts.js';
 import { collectedIn, duesList, monthlyTotals, totalOwed } from '../logic/reports.js';
 import { monthsEndingWith } from '../logic/months.js';
-import { activeLeases, currentDoc, records } from '../store/document.js';
+import { activeLeases, records } from '../store/document.js';
 import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
@@ -41,7 +42,7 @@ export function dashboard() {
   const day = today();
   const units = records('units');
   const leases = activeLeases();
-  const accounts = ledger(currentDoc(), month);
+  const accounts = currentAccounts(month);
   const cards = [
     statCard('🏠', String(units.length), tr('মোট ইউনিট', 'Total units')),
     statCard('🔑', String(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
@@ -94,7 +95,7 @@ function monthsTable(totals) {
 export function reports() {
   const month = monthKey();
   const leases = activeLeases();
-  const accounts = ledger(currentDoc(), month);
+  const accounts = currentAccounts(month);
   const payments = records('payments');
   const collected = sumOf(payments, 'paid');
   const spent = sumOf(records('expenses'), 'amount');

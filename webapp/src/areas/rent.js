@@ -5,11 +5,12 @@ import { money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { monthKey, today } from '../logic/dates.js';
 import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
-import { accountOfPayment, ledger, proposedCollection, receiptFigures } from '../logic/ledger.js';
+import { accountMonth, accountOfPayment, proposedCollection, receiptFigures } from '../logic/ledger.js';
+import { currentAccounts } from '../store/accounts.js';
 import { takeReceiptSerial } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
-import { addRecord, currentDoc, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
+import { addRecord, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
 import { $, amountIn, setInput, showMarkup, textIn } from '../ui/dom.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -54,7 +55,8 @@ function fillPayment() {
   if (!lease) return;
   const month = textIn('pMonth');
   const charges = proposedPayment(lease, month, records('utilities'));
-  const proposed = proposedCollection(currentDoc(), lease, month, monthKey(), charges);
+  const account = currentAccounts(accountMonth(month, monthKey())).get(lease.id);
+  const proposed = proposedCollection(account, month, charges);
   setInput('pRent', proposed.rent);
   setInput('pService', proposed.service);
   setInput('pUtility', proposed.utility);
@@ -117,8 +119,7 @@ function receiptLine(label, value) {
 // What the receipt of a payment shows. From the lease's account when the payment has one; a payment
 // whose lease is gone shows the amounts written on it, with nothing brought forward.
 function figuresOf(payment) {
-  const asOf = payment.month > monthKey() ? payment.month : monthKey();
-  const account = accountOfPayment(ledger(currentDoc(), asOf), payment);
+  const account = accountOfPayment(currentAccounts(accountMonth(payment.month, monthKey())), payment);
   const figures = account ? receiptFigures(account, payment) : null;
   if (figures) return figures;
   const charges = {

@@ -4,8 +4,8 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { money } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
-import { ledger } from '../logic/ledger.js';
-import { currentDoc, recordById, records, settingsRecord } from '../store/document.js';
+import { currentAccounts } from '../store/accounts.js';
+import { recordById, records, settingsRecord } from '../store/document.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 
@@ -47,7 +47,7 @@ function leaseSection(account) {
 
 // The statement of the leases given, each on the running account as of this month.
 function openStatement(leases, refresh) {
-  const accounts = ledger(currentDoc(), monthKey());
+  const accounts = currentAccounts(monthKey());
   const settings = settingsRecord();
   const sections = leases.map((lease) => accounts.get(lease.id)).filter(Boolean).map(leaseSection);
   modal(tr('ভাড়ার বিবরণী', 'Rent Statement'), html`

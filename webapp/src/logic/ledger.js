@@ -30,7 +30,10 @@
  *   2026-10  charges 12500   paid 14000   balance  6800
  */
 import { monthIndex, monthOfDate, monthText } from './months.js';
-import { recordAmount as amount } from './values.js';
+import { recordAmount } from './values.js';
+
+// Stored amounts are nearly always plain numbers; only the rest needs the careful reading.
+const amount = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : recordAmount(value));
 
 
 function groupByTenant(list) {
@@ -44,15 +47,20 @@ function groupByTenant(list) {
   return groups;
 }
 
-// The lease's first and last month as month numbers.
+// The lease's first and last month as month numbers. `records` gives its own records, read only
+// when the lease's dates do not tell.
 function leaseSpan(lease, current, records) {
-  const recordMonths = records.map((record) => monthIndex(record.month)).filter((m) => m !== null);
+  let recordMonths = null;
+  const monthsOfRecords = () => {
+    if (!recordMonths) recordMonths = records().map((record) => monthIndex(record.month)).filter((m) => m !== null);
+    return recordMonths;
+  };
   let first = monthOfDate(lease.start);
-  if (first === null) first = recordMonths.length ? Math.min(...recordMonths) : current;
+  if (first === null) first = monthsOfRecords().length ? Math.min(...monthsOfRecords()) : current;
   let last = current;
   if (lease.status === 'ended') {
     const end = monthOfDate(lease.end);
-    last = end !== null ? end : Math.max(first, ...recordMonths);
+    last = end !== null ? end : Math.max(first, ...monthsOfRecords());
   }
   return { first, last: Math.max(first, last) };
 }
@@ -79,20 +87,30 @@ function leaseOfRecord(record, candidates) {
   return best;
 }
 
-function emptyMonth(index) {
-  return { month: monthText(index), rent: 0, service: 0, utility: 0, other: 0, discount: 0, charges: 0, paid: 0, payments: [], bills: [], opening: 0, balance: 0 };
+// One month of an account; a class, so that thousands of them share one shape.
+class MonthLine {
+  constructor(index, rent, service) {
+    this.month = monthText(index);
+    this.rent = rent;
+    this.service = service;
+    this.utility = 0;
+    this.other = 0;
+    this.discount = 0;
+    this.charges = 0;
+    this.paid = 0;
+    this.payments = [];
+    this.opening = 0;
+    this.balance = 0;
+  }
 }
 
 // Fills the account's months from its records and carries the balance through them.
 function settle(account) {
   const { first, last } = account.span;
   const months = [];
-  for (let index = first; index <= last; index++) {
-    const line = emptyMonth(index);
-    line.rent = amount(account.lease.monthlyRent);
-    line.service = amount(account.lease.serviceCharge);
-    months.push(line);
-  }
+  const rent = amount(account.lease.monthlyRent);
+  const service = amount(account.lease.serviceCharge);
+  for (let index = first; index <= last; index++) months.push(new MonthLine(index, rent, service));
   const lineOf = (record) => {
     const month = monthIndex(record.month);
     const at = month === null ? months.length - 1 : Math.min(Math.max(month - first, 0), months.length - 1);
@@ -102,7 +120,6 @@ function settle(account) {
     const line = lineOf(bill);
     // The rent form's utility amount of a bill, with unreadable terms counting 0.
     line.utility += amount(bill.electric) + amount(bill.gas) + amount(bill.water) + amount(bill.other);
-    line.bills.push(bill);
   }
   for (const payment of account.payments) {
     const line = lineOf(payment);
@@ -136,11 +153,17 @@ export function ledger(doc, currentMonth) {
     const payments = paymentsBy.get(tenantId) || [];
     const bills = billsBy.get(tenantId) || [];
     const candidates = leases.map((lease) => {
-      const own = leases.length === 1 ? [...payments, ...bills] : [];
+      const own = leases.length === 1 ? () => payments.concat(bills) : () => [];
       return { lease, span: leaseSpan(lease, current, own), payments: [], bills: [] };
     });
-    for (const payment of payments) leaseOfRecord(payment, candidates).payments.push(payment);
-    for (const bill of bills) leaseOfRecord(bill, candidates).bills.push(bill);
+    if (candidates.length === 1) {
+      // The common case: every record of the tenant is the one lease's.
+      candidates[0].payments = payments;
+      candidates[0].bills = bills;
+    } else {
+      for (const payment of payments) leaseOfRecord(payment, candidates).payments.push(payment);
+      for (const bill of bills) leaseOfRecord(bill, candidates).bills.push(bill);
+    }
     for (const candidate of candidates) {
       if (!accounts.has(candidate.lease.id)) accounts.set(candidate.lease.id, settle(candidate));
     }
@@ -211,16 +234,20 @@ export function accountOfPayment(accounts, payment) {
   return null;
 }
 
+// The month an account must run to so that it shows `month`: the later of it and the current one.
+export function accountMonth(month, currentMonth) {
+  return monthIndex(month) !== null && month > currentMonth ? month : currentMonth;
+}
+
 /*
- * What the rent form proposes for a lease and month. A month not yet billed by a payment gets its
- * charges (rent and service from the lease, the utility from the tenant's first bill of the month,
- * as the form always proposed) and paid = the balance brought forward + those charges; a month
- * already billed by an earlier payment gets no second charge and paid = what is still owed.
- * `previous` is the balance brought into the month. Paid is never proposed below 0.
+ * What the rent form proposes for a month of a lease's account (run to at least that month). A
+ * month not yet billed by a payment gets its charges (rent and service from the lease, the utility
+ * from the tenant's first bill of the month, as the form always proposed) and paid = the balance
+ * brought forward + those charges; a month already billed by an earlier payment gets no second
+ * charge and paid = what is still owed. `previous` is the balance brought into the month. Paid is
+ * never proposed below 0.
  */
-export function proposedCollection(doc, lease, month, currentMonth, charges) {
-  const asOf = monthIndex(month) !== null && month > currentMonth ? month : currentMonth;
-  const account = ledger(doc, asOf).get(lease.id);
+export function proposedCollection(account, month, charges) {
   const line = account ? monthLine(account, month) : null;
   const previous = line ? line.opening : 0;
   if (line && line.payments.length) {

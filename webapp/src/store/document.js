@@ -1,6 +1,8 @@
 // The database document in memory, and finding records in it.
 
 let db = null;
+// Counts changes, so that figures worked out from the document can be kept until it changes.
+let revision = 0;
 
 export function currentDoc() {
   return db;
@@ -8,6 +10,16 @@ export function currentDoc() {
 
 export function replaceDoc(doc) {
   db = doc;
+  revision++;
+}
+
+// Called by the one path of every change, after the document was edited in place.
+export function markChanged() {
+  revision++;
+}
+
+export function documentRevision() {
+  return revision;
 }
 
 // A stored or restored document may lack a collection; read it as empty rather than fail.

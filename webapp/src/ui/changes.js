@@ -1,5 +1,5 @@
 // The one path of every change: edit the document, start saving it, draw what depends on it.
-import { currentDoc } from '../store/document.js';
+import { currentDoc, markChanged } from '../store/document.js';
 import { storeDocument } from '../store/database.js';
 import { announceSave } from '../store/sync.js';
 import { showSaveWarning } from './save-warning.js';
@@ -27,6 +27,7 @@ export async function save() {
 // and a showing detail window follows. The result is the save's.
 export function commit(change) {
   change(currentDoc());
+  markChanged();
   const saving = save();
   closeFormOrRefresh();
   drawPage();
