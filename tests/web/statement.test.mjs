@@ -82,4 +82,25 @@ describe('statements', () => {
       await page.emulateMedia({ media: 'screen' });
     }
   });
+
+  test('a payment received afterwards shows at once on the dashboard and in the statement', async () => {
+    const { page } = app;
+    await page.click('#xModal');
+    await showView(page, 'dashboard');
+    assert.equal(await page.textContent('#main .grid2 .rowline .badge'), 'Due • ৳ 16,100');
+    await showView(page, 'payments');
+    await page.click('[data-add="payment"]');
+    assert.equal(await page.inputValue('#pPaid'), '16100');
+    await page.fill('#pPaid', '6000');
+    await page.click('#savePayment');
+    await page.click('#xModal');
+    await showView(page, 'dashboard');
+    assert.equal(await page.textContent('#main .grid2 .rowline .badge'), 'Part paid • ৳ 10,100');
+    await showView(page, 'leases');
+    await page.click('[data-viewlease="L-1"]');
+    await page.click('#leaseStatement');
+    const [section] = await readStatement(page);
+    assert.deepEqual([section.rows[2][5], section.total], ['2026-10-15 • Receipt 3 • নগদ • ৳ 6,000', 'Balance now: ৳ 10,100']);
+    assert.deepEqual(app.errors, []);
+  });
 });
