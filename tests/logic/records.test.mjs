@@ -9,14 +9,21 @@ import {
 } from '../../webapp/src/store/document.js';
 
 describe('dates and identifiers', () => {
-  test('today and monthKey follow the UTC calendar', () => {
-    const cases = [
-      ['2026-10-01T05:30:00+06:00', '2026-09-30', '2026-09'],
-      ['2026-10-01T06:00:00+06:00', '2026-10-01', '2026-10'],
-      ['2026-12-31T23:59:59Z', '2026-12-31', '2026-12'],
-      ['2027-01-01T00:00:00Z', '2027-01-01', '2027-01']
-    ];
-    for (const [time, day, month] of cases) assert.deepEqual([today(new Date(time)), monthKey(new Date(time))], [day, month], time);
+  test('today and monthKey follow the local calendar (here Dhaka, six hours ahead of UTC)', () => {
+    const zone = process.env.TZ;
+    process.env.TZ = 'Asia/Dhaka';
+    try {
+      const cases = [
+        ['2026-09-30T18:30:00Z', '2026-10-01', '2026-10'],
+        ['2026-09-30T17:59:59Z', '2026-09-30', '2026-09'],
+        ['2026-12-31T18:00:00Z', '2027-01-01', '2027-01'],
+        ['2027-01-01T12:00:00Z', '2027-01-01', '2027-01']
+      ];
+      for (const [time, day, month] of cases) assert.deepEqual([today(new Date(time)), monthKey(new Date(time))], [day, month], time);
+    } finally {
+      if (zone === undefined) delete process.env.TZ;
+      else process.env.TZ = zone;
+    }
   });
 
   test('localTime is the local clock as HH:MM', () => {

@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { KEYS, navCounters, storedDoc, storedKey, waitForStart, waitForStored } from './lib/app.mjs';
 import { SETTINGS, TRICKY, documentWith, openOnDocument, showView } from './lib/rental.mjs';
 
-// 02:00 on 1 October in Dhaka is still 30 September in UTC.
+// 02:00 on 1 October in Dhaka, when UTC still reads 30 September.
 const DHAKA_NIGHT = { time: new Date('2026-10-01T02:00:00+06:00'), timezoneId: 'Asia/Dhaka' };
 const VIEWS = ['dashboard', 'units', 'tenants', 'leases', 'payments', 'utilities', 'vehicles', 'maintenance', 'visitors',
   'expenses', 'notices', 'reports', 'backup', 'settings'];
@@ -94,11 +94,11 @@ describe('backup download', () => {
     await app.page.click('.topbar [data-lang="en"]');
   });
 
-  test('the file is the document as two-space JSON in UTF-8, named by the UTC date, and the link is released after a second', async () => {
+  test('the file is the document as two-space JSON in UTF-8, named by the local date, and the link is released after a second', async () => {
     let dialogs = 0;
     app.page.on('dialog', () => { dialogs++; });
     const { name, bytes } = await downloadBackup(app.page);
-    assert.equal(name, 'Tovra-House-Rent-Backup-2026-09-30.json');
+    assert.equal(name, 'Tovra-House-Rent-Backup-2026-10-01.json');
     assert.ok(bytes.equals(Buffer.from(DOC_TEXT, 'utf8')), 'exact bytes');
     assert.equal(bytes[0], '{'.charCodeAt(0), 'no byte-order mark');
     assert.equal(bytes.at(-1), '}'.charCodeAt(0), 'no final line break');
@@ -295,9 +295,8 @@ describe('settings', () => {
 
   const SAVES = [
     ['an empty due day stores 5', ['  Name  ', ' Me ', ' 01 ', ' Road 1 ', ''], 5],
-    ['0 stays 0', [TRICKY, '', '', '', '0'], 0],
-    ['12 is stored as a number', ['House', 'Owner', '0171', 'Town', '12'], 12],
-    ['a day outside the control\'s bounds is stored as typed', ['House', 'Owner', '0171', 'Town', '45'], 45]
+    ['12 is stored as a number', [TRICKY, '', '', '', '12'], 12],
+    ['31 is the last day allowed', ['House', 'Owner', '0171', 'Town', '31'], 31]
   ];
 
   for (const [rule, [name, owner, phone, address, day], rentDay] of SAVES) {
@@ -316,4 +315,19 @@ describe('settings', () => {
       assert.equal(await page.evaluate(() => window.__ran), undefined);
     });
   }
+  test('a due day outside 1 to 31, or not whole, is refused next to its field and nothing is stored', async () => {
+    await showView(page, 'settings');
+    const before = (await storedDoc(page)).settings;
+    for (const day of ['0', '45', '2.5', '-3']) {
+      await page.fill('#sRentDay', day);
+      await page.click('#saveSettings');
+      assert.equal(await page.textContent('#sRentDayProblem'), 'Enter a day from 1 to 31', day);
+      assert.equal(await page.getAttribute('#sRentDay', 'aria-invalid'), 'true');
+    }
+    assert.deepEqual((await storedDoc(page)).settings, before);
+    await page.fill('#sRentDay', '10');
+    await page.click('#saveSettings');
+    const stored = await waitForStored(page, (doc) => doc.settings.rentDay === 10);
+    assert.equal(stored.settings.rentDay, 10);
+  });
 });

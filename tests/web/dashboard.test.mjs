@@ -1,5 +1,5 @@
 // The dashboard and the reports: every figure on small documents made for one rule each, the month
-// and the day taken from the UTC calendar, and record text shown as typed.
+// and the day taken from the local calendar, and record text shown as typed.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { waitForStart } from './lib/app.mjs';
@@ -282,23 +282,23 @@ describe('dues and the months in the reports', () => {
   });
 });
 
-describe('the UTC calendar on the dashboard and the reports', () => {
-  test('05:30 in Dhaka on the first of a month is still the last day of the previous month', async () => {
+describe('the local calendar on the dashboard and the reports', () => {
+  test('at 00:30 in Dhaka on the first of a month the new month has begun, though UTC still reads the last day of the old', async () => {
     const doc = documentWith({
       tenants: [tenant('T1')],
       leases: [lease('L1', 'T1', { start: '2026-09-01' })],
       payments: [payment('P1', 'T1', '2026-09', 10500), payment('P2', 'T9', '2026-10', 50)],
       visitors: [{ id: 'V1', date: '2026-09-30' }, { id: 'V2', date: '2026-10-01' }, { id: 'V3', date: '2026-09-30' }]
     });
-    const app = await openOnDocument(doc, { time: new Date('2026-10-01T05:30:00+06:00'), timezoneId: 'Asia/Dhaka' });
+    const app = await openOnDocument(doc, { time: new Date('2026-09-30T23:59:00+06:00'), timezoneId: 'Asia/Dhaka' });
     try {
-      assert.equal(await app.page.evaluate(() => new Date().getDate()), 1);
       let dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 10,500', '0', '৳ 0']);
       assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Paid']);
       assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-09-30', '2']);
 
-      await app.page.clock.setFixedTime(new Date('2026-10-01T06:00:00+06:00'));
+      await app.page.clock.setFixedTime(new Date('2026-10-01T00:30:00+06:00'));
+      assert.equal(await app.page.evaluate(() => new Date().toISOString().slice(0, 10)), '2026-09-30');
       await showView(app.page, 'dashboard');
       dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '1', '৳ 10,500']);

@@ -164,7 +164,7 @@ describe('agreements list and form', () => {
     };
     assert.deepEqual(await panels('L-1'), {
       title: 'Agreement Details',
-      foot: [['leaseStatement', '📄 Statement']],
+      foot: [['leaseStatement', '📄 Statement'], ['endLease', 'End agreement']],
       grid: true,
       panels: [
         [['H3', 'AGR-2026-001'], ['Tenant', 'Tenant: Rahim'], ['Unit', 'Unit: C-1'], ['Term', 'Term: 2026-01-01 → 2026-12-31'],
@@ -174,6 +174,8 @@ describe('agreements list and form', () => {
       ]
     });
     const second = await panels('L-2');
+    // An ended agreement cannot be ended again.
+    assert.deepEqual(second.foot, [['leaseStatement', '📄 Statement']]);
     // The tenant was renamed after the agreement: the copy stays.
     assert.deepEqual([second.panels[0][1], second.panels[0][3]], [['Tenant', 'Tenant: Old Name'], ['Term', 'Term: 2026-01-01 → —']]);
     assert.deepEqual(second.panels[1].slice(2), [['Due day', 'Due day: 12'], ['Increment', 'Increment: yearly 5%'],
@@ -192,13 +194,13 @@ describe('agreements list and form', () => {
 });
 
 describe('agreement proposals and empty lists', () => {
-  test('the agreement number takes the local year and the start date the UTC day', async () => {
+  test('the agreement number and the start date both follow the local calendar', async () => {
     const many = Array.from({ length: 999 }, (_, i) => lease(`L-${i}`, `AGR-${i}`, 'T-1', 'Rahim', 'A-1'));
     const cases = [
       // Dhaka is six hours ahead: the new year has begun there, not yet in UTC.
-      ['Asia/Dhaka', '2026-12-31T19:30:00Z', LEASES, 'AGR-2027-003', '2026-12-31'],
+      ['Asia/Dhaka', '2026-12-31T19:30:00Z', LEASES, 'AGR-2027-003', '2027-01-01'],
       // New York is behind: UTC has turned the year, the local clock not yet.
-      ['America/New_York', '2027-01-01T02:00:00Z', LEASES, 'AGR-2026-003', '2027-01-01'],
+      ['America/New_York', '2027-01-01T02:00:00Z', LEASES, 'AGR-2026-003', '2026-12-31'],
       ['UTC', '2026-05-10T12:00:00Z', many, 'AGR-2026-1000', '2026-05-10']
     ];
     for (const [timezoneId, time, leases, number, start] of cases) {
@@ -213,12 +215,13 @@ describe('agreement proposals and empty lists', () => {
     }
   });
 
-  test('with no tenant, or no unit outside maintenance, Save does nothing and the form stays', async () => {
+  test('with no tenant, or no unit outside maintenance, Save says what is missing, stores nothing and the form stays', async () => {
     const cases = [
-      ['no tenants', { units: UNITS, tenants: [] }, 0, 3],
-      ['every unit under maintenance', { units: [UNITS[1]], tenants: TENANTS, settings: { ...SETTINGS, rentDay: undefined } }, 2, 0]
+      ['no tenants', { units: UNITS, tenants: [] }, 0, 3, '#lTenantProblem', 'Choose a tenant'],
+      ['every unit under maintenance', { units: [UNITS[1]], tenants: TENANTS, settings: { ...SETTINGS, rentDay: undefined } }, 2, 0,
+        '#lUnitProblem', 'Choose a unit']
     ];
-    for (const [name, parts, tenantChoices, unitChoices] of cases) {
+    for (const [name, parts, tenantChoices, unitChoices, problem, message] of cases) {
       const doc = documentWith(parts);
       const app = await openOnDocument(doc);
       try {
@@ -233,7 +236,7 @@ describe('agreement proposals and empty lists', () => {
           assert.deepEqual(await Promise.all(['#lRent', '#lService', '#lDue'].map((s) => page.inputValue(s))), ['0', '0', ''], name);
         }
         await page.click('#saveLease');
-        await page.waitForTimeout(200);
+        assert.equal(await page.textContent(problem), message, name);
         assert.notEqual(await page.$('#saveLease'), null, name);
         const stored = await storedDoc(page);
         assert.deepEqual([stored.leases, stored.units], [doc.leases, doc.units], name);

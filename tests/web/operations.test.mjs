@@ -6,7 +6,7 @@ import { navCounters, storedDoc, waitForStored } from './lib/app.mjs';
 import { collectDialogs } from './lib/fixture.mjs';
 import { TRICKY, documentWith, openOnDocument, showView, formFields, choices, modalParts, tableText } from './lib/rental.mjs';
 
-// 05:30 on 1 October in Dhaka: the UTC date is still 30 September, the local clock reads 05:30.
+// 05:30 on 1 October in Dhaka, when UTC still reads 30 September: every date proposed is the local one.
 const DHAKA_EARLY = { time: new Date('2026-10-01T05:30:00+06:00'), timezoneId: 'Asia/Dhaka' };
 const ID = (prefix) => new RegExp(`^${prefix}-[0-9A-Z]{11}$`);
 
@@ -127,7 +127,7 @@ describe('operation registers', () => {
       foot: [['cancelModal', 'ghost', 'Cancel'], ['saveMaint', 'primary', 'Save']]
     });
     assert.deepEqual(await formFields(page), [
-      ['mDate', 'Date', 'date', '2026-09-30', ''],
+      ['mDate', 'Date', 'date', '2026-10-01', ''],
       ['mUnit', 'Unit', 'select', 'A-1', ''],
       ['mCat', 'Category', 'text', 'প্লাম্বিং', ''],
       ['mIssue', 'Issue / Task', 'text', '', ''],
@@ -145,10 +145,10 @@ describe('operation registers', () => {
     const job = saved.maintenance[2];
     assert.match(job.id, ID('M'));
     assert.deepEqual(job, {
-      id: job.id, date: '2026-09-30', unit: 'B-2', category: 'প্লাম্বিং', issue: 'Door', cost: 0, status: 'open', assigned: '', note: ''
+      id: job.id, date: '2026-10-01', unit: 'B-2', category: 'প্লাম্বিং', issue: 'Door', cost: 0, status: 'open', assigned: '', note: ''
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['2026-09-30', 'B-2', 'প্লাম্বিং', 'Door', '৳ 0', '', 'Open', 'Toggle Delete'],
+      ['2026-10-01', 'B-2', 'প্লাম্বিং', 'Door', '৳ 0', '', 'Open', 'Toggle Delete'],
       ['2026-09-02', 'B-2', 'Pipe', 'Leak', '৳ 0', 'Plumber', 'waiting', 'Toggle Delete'],
       ['2026-09-01', 'A-1', 'Paint', 'Wall', '৳ 1,500', 'Mason', 'Done', 'Toggle Delete']
     ]);
@@ -174,14 +174,14 @@ describe('operation registers', () => {
     await waitForStored(page, (doc) => doc.maintenance.length === 2);
   });
 
-  test('visitors: UTC date and local entry time proposed, the new entry first, an empty exit shown as —', async () => {
+  test('visitors: the local date and entry time proposed, the new entry first, an empty exit shown as —', async () => {
     await openForm(page, 'visitors', 'visitor');
     assert.deepEqual(await modalParts(page), {
       title: 'Visitor Entry',
       foot: [['cancelModal', 'ghost', 'Cancel'], ['saveVisitor', 'primary', 'Save']]
     });
     assert.deepEqual(await formFields(page), [
-      ['vsDate', 'Date', 'date', '2026-09-30', ''],
+      ['vsDate', 'Date', 'date', '2026-10-01', ''],
       ['vsLease', 'Tenant / Unit', 'select', 'L1', ''],
       ['vsName', 'Visitor name', 'text', '', ''],
       ['vsPhone', 'Phone', 'text', '', ''],
@@ -196,10 +196,10 @@ describe('operation registers', () => {
     const entry = saved.visitors[1];
     assert.match(entry.id, ID('VS'));
     assert.deepEqual(entry, {
-      id: entry.id, date: '2026-09-30', tenant: 'Rahim', unit: 'A-1', visitor: 'Courier', phone: '', entry: '05:30', exit: '', purpose: 'সাক্ষাৎ'
+      id: entry.id, date: '2026-10-01', tenant: 'Rahim', unit: 'A-1', visitor: 'Courier', phone: '', entry: '05:30', exit: '', purpose: 'সাক্ষাৎ'
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['2026-09-30', 'Rahim\nA-1', 'Courier', '', '05:30', '—', 'সাক্ষাৎ', 'Delete'],
+      ['2026-10-01', 'Rahim\nA-1', 'Courier', '', '05:30', '—', 'সাক্ষাৎ', 'Delete'],
       ['2026-09-29', 'Rahim\nA-1', 'Guest', '0191', '18:10', '20:15', 'Visit', 'Delete']
     ]);
     assert.deepEqual(app.errors, []);
@@ -213,7 +213,7 @@ describe('operation registers', () => {
       foot: [['cancelModal', 'ghost', 'Cancel'], ['saveExpense', 'primary', 'Save']]
     });
     assert.deepEqual(await formFields(page), [
-      ['exDate', 'Date', 'date', '2026-09-30', ''],
+      ['exDate', 'Date', 'date', '2026-10-01', ''],
       ['exCat', 'Category', 'text', 'মেরামত', ''],
       ['exDesc', 'Description', 'text', '', ''],
       ['exAmount', 'Amount', 'number', '0', ''],
@@ -229,10 +229,10 @@ describe('operation registers', () => {
     const expense = saved.expenses[1];
     assert.match(expense.id, ID('EX'));
     assert.deepEqual(expense, {
-      id: expense.id, date: '2026-09-30', category: 'মেরামত', description: '  Guard salary ', amount: 0, method: 'ব্যাংক', note: ''
+      id: expense.id, date: '2026-10-01', category: 'মেরামত', description: '  Guard salary ', amount: 0, method: 'ব্যাংক', note: ''
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['2026-09-30', 'মেরামত', 'Guard salary', '৳ 0', 'ব্যাংক', '', 'Delete'],
+      ['2026-10-01', 'মেরামত', 'Guard salary', '৳ 0', 'ব্যাংক', '', 'Delete'],
       ['2026-09-18', 'Repair', 'Pump', '৳ 3,200', 'নগদ', '', 'Delete']
     ]);
     assert.equal(await page.textContent('#main tbody tr:last-child td:nth-child(4) b'), '৳ 3,200');
@@ -245,7 +245,7 @@ describe('operation registers', () => {
       foot: [['cancelModal', 'ghost', 'Cancel'], ['saveNotice', 'primary', 'Save']]
     });
     assert.deepEqual(await formFields(page), [
-      ['nDate', 'Date', 'date', '2026-09-30', ''],
+      ['nDate', 'Date', 'date', '2026-10-01', ''],
       ['nTitle', 'Title', 'text', '', ''],
       ['nBody', 'Notice', 'textarea', '', 'span3']
     ]);
@@ -255,14 +255,14 @@ describe('operation registers', () => {
     const saved = await waitForStored(page, (doc) => doc.notices.length === 2);
     const notice = saved.notices[1];
     assert.match(notice.id, ID('N'));
-    assert.deepEqual(notice, { id: notice.id, date: '2026-09-30', title: 'Water', body: 'No water\non Friday' });
+    assert.deepEqual(notice, { id: notice.id, date: '2026-10-01', title: 'Water', body: 'No water\non Friday' });
     const panels = await page.$$eval('#main .grid3 > .panel', (list) => list.map((panel) => [
       panel.querySelector('h3').textContent,
       Array.from(panel.querySelectorAll(':scope > p')).map((p) => p.innerText),
       panel.querySelector('.guest-actions [data-deltype]').dataset.deltype + ' ' + panel.querySelector('.guest-actions [data-deltype]').dataset.delid
     ]));
     assert.deepEqual(panels, [
-      ['Water', ['2026-09-30', 'No water on Friday'], `notices ${notice.id}`],
+      ['Water', ['2026-10-01', 'No water on Friday'], `notices ${notice.id}`],
       ['Rent', ['2026-09-22', 'Pay by the 5th'], 'notices N-OLD']
     ]);
   });

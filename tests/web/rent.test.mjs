@@ -354,6 +354,11 @@ describe('utility bills', () => {
     await page.fill('#ubWater', '-10');
     await page.fill('#ubNote', 'reading 4567\nchecked');
     await page.click('#saveUtility');
+    // A negative amount is refused next to its field; the form keeps what was typed.
+    assert.equal(await page.textContent('#ubWaterProblem'), 'Must be 0 or more');
+    assert.equal(await page.inputValue('#ubElectric'), '1500.25');
+    await page.fill('#ubWater', '10');
+    await page.click('#saveUtility');
 
     assert.equal(await page.$('.modal'), null);
     const stored = await waitForStored(page, (doc) => doc.utilities.length === 5);
@@ -361,16 +366,16 @@ describe('utility bills', () => {
     assert.match(made.id, /^UB-[0-9A-Z]{11}$/);
     assert.deepEqual(made, {
       id: made.id, tenantId: 'T-2', tenant: 'Karim', unit: 'B-1', month: '2026-10',
-      electric: 1500.25, gas: 0, water: -10, service: 1200, other: 0, note: 'reading 4567\nchecked'
+      electric: 1500.25, gas: 0, water: 10, service: 1200, other: 0, note: 'reading 4567\nchecked'
     });
     assert.deepEqual(stored.utilities.slice(0, 4), BILLS);
-    assert.deepEqual((await tableText(page)).rows[0], ['2026-10', 'Karim\nB-1', '৳ 1,500.25', '৳ 0', '৳ -10', '৳ 1,200', '৳ 0', '৳ 2,690.25', 'Delete']);
+    assert.deepEqual((await tableText(page)).rows[0], ['2026-10', 'Karim\nB-1', '৳ 1,500.25', '৳ 0', '৳ 10', '৳ 1,200', '৳ 0', '৳ 2,710.25', 'Delete']);
     assert.deepEqual(app.errors, []);
   });
 });
 
 describe('rent and bills without an active agreement', () => {
-  test('the choice lists are empty, the amounts stay 0 and Save does nothing', async () => {
+  test('the choice lists are empty, the amounts stay 0 and Save asks for an agreement and stores nothing', async () => {
     const doc = documentWith({ tenants: FIXTURE.tenants, leases: [LEASES[2]], utilities: BILLS });
     const app = await openOnDocument(doc, { time: SEPTEMBER });
     const { page } = app;
@@ -384,7 +389,7 @@ describe('rent and bills without an active agreement', () => {
         assert.deepEqual(await choices(page, list), [], view);
         assert.deepEqual(await Promise.all(amountIds.map((id) => page.inputValue(`#${id}`))), amountIds.map(() => '0'), view);
         await page.click(saveId);
-        await page.waitForTimeout(200);
+        assert.equal(await page.textContent(`${list}Problem`), 'Choose an active agreement', view);
         assert.notEqual(await page.$(saveId), null, view);
         await page.click('#cancelModal');
       }
@@ -401,18 +406,18 @@ describe('rent and bills without an active agreement', () => {
 });
 
 describe('proposed month and date', () => {
-  test('follow the UTC calendar: at 03:00 on 1 October in Dhaka the rent month is still September', async () => {
+  test('follow the local calendar: at 03:00 on 1 October in Dhaka the rent month is October, though UTC still reads September', async () => {
     const app = await openOnDocument(FIXTURE, { timezoneId: 'Asia/Dhaka', time: new Date('2026-09-30T21:00:00Z') });
     const { page } = app;
     try {
       await showView(page, 'payments');
       await page.click('[data-add="payment"]');
       assert.deepEqual([await page.inputValue('#pMonth'), await page.inputValue('#pDate'), await page.inputValue('#pUtility')],
-        ['2026-09', '2026-09-30', '1800']);
+        ['2026-10', '2026-10-01', '0']);
       await page.click('#cancelModal');
       await showView(page, 'utilities');
       await page.click('[data-add="utility"]');
-      assert.equal(await page.inputValue('#ubMonth'), '2026-09');
+      assert.equal(await page.inputValue('#ubMonth'), '2026-10');
     } finally {
       await app.close();
     }

@@ -21,7 +21,9 @@ const INPUTS = {
   tPresent: 'presentAddress', tPermanent: 'permanentAddress', tEmergencyName: 'emergencyName',
   tEmergencyPhone: 'emergencyPhone', tEmergencyRelation: 'emergencyRelation', tPrevious: 'previousLandlord', tNote: 'note'
 };
-const TEXT_INPUTS = Object.keys(INPUTS).filter((id) => !['tDob', 'tIdType', 'tEmail'].includes(id));
+// Phone numbers are stored in one form (01XXXXXXXXX), every other text as typed.
+const PHONE_INPUTS = ['tPhone', 'tAlt', 'tEmergencyPhone'];
+const TEXT_INPUTS = Object.keys(INPUTS).filter((id) => !['tDob', 'tIdType', 'tEmail', ...PHONE_INPUTS].includes(id));
 
 const blankTenant = (id, name) => Object.fromEntries(FIELDS.map((f) => [f, f === 'id' ? id : f === 'name' ? name : '']));
 
@@ -200,7 +202,8 @@ describe('tenants', () => {
     assert.deepEqual((await storedDoc(page)).tenants, app.seed.tenants);
 
     const typed = Object.fromEntries(TEXT_INPUTS.map((id) => [id, ` ${id} টেক্সট `]));
-    await fillForm(page, { ...typed, tName: '  রহিম উদ্দিন ', tPhone: ' ০১৭০০-১১১২২২  ', tEmail: 'rahim@example.com', tDob: '1990-02-03', tIdType: 'ড্রাইভিং লাইসেন্স' });
+    await fillForm(page, { ...typed, tName: '  রহিম উদ্দিন ', tPhone: ' ০১৭০০-১১১২২২  ', tAlt: '+880 1811-000222', tEmergencyPhone: '',
+      tEmail: 'rahim@example.com', tDob: '1990-02-03', tIdType: 'ড্রাইভিং লাইসেন্স' });
     await page.click('#saveTenant');
     assert.equal(await page.innerHTML('#modalRoot'), '');
     const doc = await waitForStored(page, (d) => d.tenants.length === 3);
@@ -209,7 +212,8 @@ describe('tenants', () => {
     assert.deepEqual(Object.keys(added), FIELDS);
     const expected = blankTenant(added.id, 'রহিম উদ্দিন');
     for (const id of TEXT_INPUTS) expected[INPUTS[id]] = typed[id];
-    Object.assign(expected, { name: 'রহিম উদ্দিন', phone: '০১৭০০-১১১২২২', email: 'rahim@example.com', dob: '1990-02-03', idType: 'ড্রাইভিং লাইসেন্স' });
+    Object.assign(expected, { name: 'রহিম উদ্দিন', phone: '01700111222', altPhone: '01811000222', email: 'rahim@example.com', dob: '1990-02-03',
+      idType: 'ড্রাইভিং লাইসেন্স' });
     assert.deepEqual(added, expected);
     assert.deepEqual(doc.tenants.slice(0, 2), app.seed.tenants);
     assert.equal((await navCounters(page)).tenants, '3');
@@ -222,7 +226,7 @@ describe('tenants', () => {
       ['স্মার্ট জাতীয় পরিচয়পত্র', 0], ['পাসপোর্ট ', 0], ['Student card', 0], ['', 0]
     ];
     app = await openOnDocument((doc) => {
-      doc.tenants = cases.map(([type], i) => ({ ...blankTenant(`T-${i}`, `ভাড়াটিয়া ${i}`), phone: '০১৭', idType: type }));
+      doc.tenants = cases.map(([type], i) => ({ ...blankTenant(`T-${i}`, `ভাড়াটিয়া ${i}`), phone: '01711000000', idType: type }));
       return doc;
     });
     const { page } = app;
@@ -311,7 +315,8 @@ describe('tenants', () => {
     await page.click('#saveTenant');
     const doc = await waitForStored(page, (d) => d.tenants[0].name === 'আরিফ হোসেন খান');
     assert.deepEqual(doc.tenants.map((x) => x.id), ['T-001', 'T-002']);
-    assert.deepEqual(doc.tenants[0], { ...t, name: 'আরিফ হোসেন খান', blood: 'O-' });
+    // The sample's numbers, typed with Bengali digits and a dash, are stored in the one form on this save.
+    assert.deepEqual(doc.tenants[0], { ...t, name: 'আরিফ হোসেন খান', blood: 'O-', phone: '01711000101', emergencyPhone: '01711000102' });
     for (const name of ['leases', 'payments', 'utilities', 'vehicles', 'visitors']) {
       assert.deepEqual(doc[name], app.seed[name], name);
     }
@@ -337,22 +342,32 @@ describe('tenants', () => {
     await page.click('#xModal');
     await page.click('.tenant-card:first-child [data-edittenant]');
     assert.equal(await page.getAttribute('#prev_photo', 'src'), foreign.photo);
+    // Its stored phone breaks the rule: it shows, and must be mended before the record is saved again.
+    assert.equal(await page.inputValue('#tPhone'), '০১৭');
+    await page.click('#saveTenant');
+    assert.equal(await page.textContent('#tPhoneProblem'), 'মোবাইল নম্বর ১১ সংখ্যার হবে (০১XXXXXXXXX)');
+    await fillForm(page, { tPhone: '01711000999' });
     await page.click('#saveTenant');
     assert.deepEqual((await waitForStored(page, (d) => d.tenants[0].idType !== '')).tenants[0],
-      { ...foreign, nationality: 'বাংলাদেশি', idType: ID_TYPES[0] });
+      { ...foreign, phone: '01711000999', nationality: 'বাংলাদেশি', idType: ID_TYPES[0] });
 
     const inputs = [...TEXT_INPUTS, 'tEmail'];
     const typed = Object.fromEntries(inputs.map((id) => [id, hostile(id)]));
     await page.click('#nav [data-view="tenants"]');
     await page.click('[data-add="tenant"]');
-    await fillForm(page, typed);
+    await fillForm(page, { ...typed, tPhone: hostile('tPhone') });
+    await page.click('#saveTenant');
+    assert.equal(await page.textContent('#tPhoneProblem'), 'মোবাইল নম্বরে শুধু সংখ্যা থাকবে');
+    const phones = { tPhone: '01711 000 111', tAlt: '8801911000222', tEmergencyPhone: '০১৮১১০০০৩৩৩' };
+    await fillForm(page, phones);
     await page.click('#saveTenant');
     const added = (await waitForStored(page, (d) => d.tenants.length === 4)).tenants[3];
     for (const id of inputs) assert.equal(added[INPUTS[id]], typed[id], id);
+    assert.deepEqual([added.phone, added.altPhone, added.emergencyPhone], ['01711000111', '01911000222', '01811000333']);
 
     const card = (await readCards(page))[3];
     assert.equal(card.name, typed.tName);
-    assert.deepEqual(card.lines.slice(0, 2), [`📞 ${typed.tPhone} • ${typed.tAlt}`, `🪪 ${ID_TYPES[0]}: ${typed.tIdNo}`]);
+    assert.deepEqual(card.lines.slice(0, 2), ['📞 01711000111 • 01911000222', `🪪 ${ID_TYPES[0]}: ${typed.tIdNo}`]);
     await page.click(`[data-viewtenant="${added.id}"]`);
     const detail = await readDetail(page);
     assert.equal(detail.title, typed.tName);
@@ -362,7 +377,7 @@ describe('tenants', () => {
     assert.deepEqual(detail.details, [
       `পিতা: ${typed.tFather}`, `মাতা: ${typed.tMother}`, `স্বামী/স্ত্রী: ${typed.tSpouse}`, `পরিবার: ${typed.tFamily}`,
       `বর্তমান ঠিকানা: ${typed.tPresent}`, `স্থায়ী ঠিকানা: ${typed.tPermanent}`,
-      `জরুরি যোগাযোগ: ${typed.tEmergencyName} • ${typed.tEmergencyPhone} • ${typed.tEmergencyRelation}`,
+      `জরুরি যোগাযোগ: ${typed.tEmergencyName} • 01811000333 • ${typed.tEmergencyRelation}`,
       `আগের বাড়িওয়ালা: ${typed.tPrevious}`, `নোট: ${typed.tNote}`
     ]);
     await page.click('#editTenantFromDetail');

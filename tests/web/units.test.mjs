@@ -103,12 +103,18 @@ describe('units', () => {
       uStatus: 'maintenance', uMeters: 'E-301 ', uNote: '\nদক্ষিণমুখী\n'
     });
     await page.click('#saveUnit');
+    // A negative amount is refused next to its field, in the page's language; nothing is stored.
+    assert.equal(await page.textContent('#uServiceProblem'), 'শূন্য বা তার বেশি হতে হবে');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'uService');
+    assert.equal((await storedDoc(page)).units.length, 4);
+    await fill(page, { uService: '250.5' });
+    await page.click('#saveUnit');
     assert.equal(await page.innerHTML('#modalRoot'), '');
     const doc = await waitForStored(page, (d) => d.units.length === 5);
     const added = doc.units[4];
     assert.match(added.id, /^U-[0-9A-Z]{11}$/);
     assert.deepEqual(added, {
-      id: added.id, property: ' নীলা টাওয়ার ', unit: 'C-3', floor: ' ৩য় তলা', type: '', rent: 0, service: -250.5,
+      id: added.id, property: ' নীলা টাওয়ার ', unit: 'C-3', floor: ' ৩য় তলা', type: '', rent: 0, service: 250.5,
       status: 'maintenance', meters: 'E-301 ', note: '\nদক্ষিণমুখী\n'
     });
     assert.deepEqual(doc.units.slice(0, 4), app.seed.units);
@@ -126,6 +132,7 @@ describe('units', () => {
     for (const code of ['', '   ']) {
       await fill(page, { uUnit: code, uFloor: 'নিচতলা', uRent: '9000' });
       await page.click('#saveUnit');
+      assert.equal(await page.textContent('#uUnitProblem'), 'ইউনিট নম্বর দিন');
       assert.equal(await page.inputValue('#uFloor'), 'নিচতলা');
       assert.equal(await page.inputValue('#uRent'), '9000');
     }

@@ -13,6 +13,7 @@ import { activeLeases, records } from '../store/document.js';
 import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
+import { increasesPanel } from './rent-increase.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${lease.unit}</b>`;
@@ -66,7 +67,8 @@ export function dashboard() {
     <div class="grid2">
       <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentLines}</div>
       <div class="panel"><h3>${tr('গুরুত্বপূর্ণ অবস্থা', 'Operational snapshot')}</h3>${snapshot}</div>
-    </div>`;
+    </div>
+    ${increasesPanel()}`;
 }
 
 function duesTable(accounts) {

@@ -5,7 +5,8 @@ import { money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { today } from '../logic/dates.js';
 import { listedNewestFirst } from '../store/document.js';
-import { amountIn, textIn } from '../ui/dom.js';
+import { textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { addBtn, choiceCell, choiceOption, delBtn, field, head, notesCell, table } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
@@ -41,9 +42,12 @@ export function formExpense() {
 }
 
 function saveExpense() {
+  const check = formCheck();
+  const amount = check.amount('exAmount');
+  if (!check.passed()) return;
   keepRecord('expenses', {
     id: uid('EX'), date: textIn('exDate'), category: textIn('exCat'), description: textIn('exDesc'),
-    amount: amountIn('exAmount'), method: textIn('exMethod'), note: textIn('exNote')
+    amount, method: textIn('exMethod'), note: textIn('exNote')
   });
 }
 

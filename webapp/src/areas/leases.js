@@ -3,10 +3,12 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
-import { today } from '../logic/dates.js';
+import { currentYear, today } from '../logic/dates.js';
+import { PROBLEMS, termProblem, unitLetProblem } from '../logic/checks.js';
 import { proposedAgreementNo } from '../logic/agreements.js';
 import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode } from '../store/document.js';
-import { amountIn, setInput, textIn } from '../ui/dom.js';
+import { setInput, textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
@@ -15,15 +17,17 @@ import {
 import { registerForm, registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
+import { leaseEndButton, moveOutLine } from './lease-end.js';
+import { rentChangeLines } from './rent-increase.js';
 
 export function leases() {
   const rows = records('leases').map((lease) => html`
-    <tr>
+    <tr${lease.status === 'ended' ? html` class="endedRow"` : ''}>
       <td><b>${lease.agreementNo}</b></td>
       <td>${lease.tenant}</td>
       <td>${lease.unit}</td>
       <td>${lease.start}</td>
-      <td>${lease.end}</td>
+      <td>${lease.end}${lease.moveOut ? html`<br><small>${tr('বাসা ছেড়েছেন', 'Moved out')} ${lease.moveOut}</small>` : ''}</td>
       <td>${money(lease.monthlyRent)} + ${money(lease.serviceCharge)}</td>
       <td>${money(lease.deposit)}</td>
       <td>${badge(lease.status)}</td>
@@ -45,7 +49,6 @@ function fillLeaseAmounts() {
   setInput('lService', unit.service);
 }
 
-// The year is the local one, while the proposed start date follows the UTC calendar.
 export function formLease() {
   const tenantOptions = records('tenants').map((tenant) => choiceOption(tenant.id, `${tenant.name} • ${tenant.phone}`));
   const unitOptions = records('units').filter((unit) => unit.status !== 'maintenance')
@@ -54,7 +57,7 @@ export function formLease() {
     <div class="formgrid">
       ${choiceCell('lTenant', tr('ভাড়াটিয়া', 'Tenant'), tenantOptions, 'span2')}
       ${choiceCell('lUnit', tr('ইউনিট', 'Unit'), unitOptions, '', 'fillLeaseAmounts')}
-      ${field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo(records('leases').length, new Date().getFullYear()))}
+      ${field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo(records('leases').length, currentYear()))}
       ${field('lStart', tr('শুরুর তারিখ', 'Start date'), today(), 'date')}
       ${field('lEnd', tr('শেষ তারিখ', 'End date'), '', 'date')}
       ${field('lRent', tr('মাসিক ভাড়া', 'Monthly rent'), 0, 'number')}
@@ -72,10 +75,20 @@ export function formLease() {
 }
 
 function saveLease() {
+  const check = formCheck();
   const tenant = tenantById(textIn('lTenant'));
   const code = textIn('lUnit');
-  if (!tenant || code === '') return;
-  const due = textIn('lDue');
+  if (!tenant) check.note('lTenant', PROBLEMS.noTenant);
+  check.note('lUnit', code === '' ? PROBLEMS.noUnit : unitLetProblem(records('leases'), code));
+  check.note('lEnd', termProblem(textIn('lStart'), textIn('lEnd')));
+  const amounts = {
+    monthlyRent: check.amount('lRent'),
+    serviceCharge: check.amount('lService'),
+    deposit: check.amount('lDeposit'),
+    advance: check.amount('lAdvance')
+  };
+  const dueDay = check.dueDay('lDue', 5);
+  if (!check.passed()) return;
   const lease = {
     id: uid('L'),
     agreementNo: textIn('lAgr'),
@@ -84,11 +97,8 @@ function saveLease() {
     unit: code,
     start: textIn('lStart'),
     end: textIn('lEnd'),
-    monthlyRent: amountIn('lRent'),
-    serviceCharge: amountIn('lService'),
-    deposit: amountIn('lDeposit'),
-    advance: amountIn('lAdvance'),
-    dueDay: due === '' ? 5 : Number(due),
+    ...amounts,
+    dueDay,
     increment: textIn('lIncrement'),
     status: 'active',
     witness1: textIn('lW1'),
@@ -112,6 +122,7 @@ export function leaseDetail(id) {
       ${labelledLine(tr('ভাড়াটিয়া', 'Tenant'), lease.tenant)}
       ${labelledLine(tr('ইউনিট', 'Unit'), lease.unit)}
       ${labelledLine(tr('মেয়াদ', 'Term'), html`${lease.start} → ${lease.end ? lease.end : '—'}`)}
+      ${moveOutLine(lease)}
       ${labelledLine(tr('মাসিক ভাড়া', 'Monthly rent'), money(lease.monthlyRent))}
       ${labelledLine(tr('সার্ভিস', 'Service'), money(lease.serviceCharge))}
     </div><div class="panel">
@@ -121,8 +132,9 @@ export function leaseDetail(id) {
       ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), lease.increment)}
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}
+      ${rentChangeLines(lease)}
     </div></div>`,
-  statementButton('lease', lease.id), { refresh: () => leaseDetail(id) });
+  html`${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
 }
 
 registerView('leases', leases);

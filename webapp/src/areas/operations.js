@@ -5,7 +5,9 @@ import { money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { localTime, today } from '../logic/dates.js';
 import { listedNewestFirst, recordById, records } from '../store/document.js';
-import { amountIn, textIn } from '../ui/dom.js';
+import { PROBLEMS } from '../logic/checks.js';
+import { textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { addBtn, badge, choiceCell, choiceOption, delBtn, field, head, notesCell, orDash, table } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
@@ -39,8 +41,16 @@ export function formVehicle() {
   ], 'saveVehicle');
 }
 
+// The records of a tenancy name an active lease; without one the form says so and stores nothing.
+function chosenLease(id) {
+  const check = formCheck();
+  const lease = pickedLease(id);
+  if (!lease) check.note(id, PROBLEMS.noLease);
+  return check.passed() ? lease : null;
+}
+
 function saveVehicle() {
-  const lease = pickedLease('vLease');
+  const lease = chosenLease('vLease');
   if (!lease) return;
   keepRecord('vehicles', {
     id: uid('V'), tenantId: lease.tenantId, tenant: lease.tenant, unit: lease.unit,
@@ -77,9 +87,12 @@ export function formMaintenance() {
 }
 
 function saveMaintenance() {
+  const check = formCheck();
+  const cost = check.amount('mCost');
+  if (!check.passed()) return;
   keepRecord('maintenance', {
     id: uid('M'), date: textIn('mDate'), unit: textIn('mUnit'), category: textIn('mCat'),
-    issue: textIn('mIssue'), cost: amountIn('mCost'), status: 'open',
+    issue: textIn('mIssue'), cost, status: 'open',
     assigned: textIn('mAssigned'), note: textIn('mNote')
   });
 }
@@ -117,7 +130,7 @@ export function formVisitor() {
 }
 
 function saveVisitor() {
-  const lease = pickedLease('vsLease');
+  const lease = chosenLease('vsLease');
   if (!lease) return;
   keepRecord('visitors', {
     id: uid('VS'), date: textIn('vsDate'), tenant: lease.tenant, unit: lease.unit, visitor: textIn('vsName'),

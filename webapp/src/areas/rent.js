@@ -11,7 +11,9 @@ import { takeReceiptSerial } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { addRecord, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
-import { $, amountIn, setInput, showMarkup, textIn } from '../ui/dom.js';
+import { PROBLEMS } from '../logic/checks.js';
+import { $, setInput, showMarkup, textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
@@ -86,8 +88,18 @@ export function formPayment() {
 }
 
 function savePayment() {
+  const check = formCheck();
   const lease = pickedLease('pLease');
-  if (!lease) return;
+  if (!lease) check.note('pLease', PROBLEMS.noLease);
+  const amounts = {
+    rent: check.amount('pRent'),
+    service: check.amount('pService'),
+    utility: check.amount('pUtility'),
+    other: check.amount('pOther'),
+    discount: check.amount('pDiscount'),
+    paid: check.amount('pPaid')
+  };
+  if (!check.passed()) return;
   const method = $('#pMethod');
   const payment = {
     id: uid('RC'),
@@ -96,12 +108,7 @@ function savePayment() {
     unit: lease.unit,
     month: textIn('pMonth'),
     date: textIn('pDate'),
-    rent: amountIn('pRent'),
-    service: amountIn('pService'),
-    utility: amountIn('pUtility'),
-    other: amountIn('pOther'),
-    discount: amountIn('pDiscount'),
-    paid: amountIn('pPaid'),
+    ...amounts,
     method: method.options[method.selectedIndex].text,
     note: textIn('pNote')
   };
@@ -230,19 +237,24 @@ export function formUtility() {
 }
 
 function saveUtility() {
+  const check = formCheck();
   const lease = pickedLease('ubLease');
-  if (!lease) return;
+  if (!lease) check.note('ubLease', PROBLEMS.noLease);
+  const amounts = {
+    electric: check.amount('ubElectric'),
+    gas: check.amount('ubGas'),
+    water: check.amount('ubWater'),
+    service: check.amount('ubService'),
+    other: check.amount('ubOther')
+  };
+  if (!check.passed()) return;
   const bill = {
     id: uid('UB'),
     tenantId: lease.tenantId,
     tenant: lease.tenant,
     unit: lease.unit,
     month: textIn('ubMonth'),
-    electric: amountIn('ubElectric'),
-    gas: amountIn('ubGas'),
-    water: amountIn('ubWater'),
-    service: amountIn('ubService'),
-    other: amountIn('ubOther'),
+    ...amounts,
     note: textIn('ubNote')
   };
   commit(() => addRecord('utilities', bill));

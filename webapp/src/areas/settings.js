@@ -4,6 +4,7 @@ import { tr } from '../logic/language.js';
 import { isPlainRecord } from '../logic/values.js';
 import { currentDoc } from '../store/document.js';
 import { textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { field, head, textInputCell } from '../ui/builders.js';
 import { registerView } from '../ui/shell.js';
@@ -30,13 +31,15 @@ export function settings() {
 }
 
 function saveSettings() {
-  const rentDay = textIn('sRentDay');
+  const check = formCheck();
+  const rentDay = check.dueDay('sRentDay', 5);
+  if (!check.passed()) return;
   const changed = {
     name: textIn('sName'),
     owner: textIn('sOwner'),
     phone: textIn('sPhone'),
     address: textIn('sAddress'),
-    rentDay: rentDay === '' ? 5 : Number(rentDay)
+    rentDay
   };
   // Unknown members of the stored settings are kept.
   commit((doc) => { doc.settings = Object.assign({}, storedSettings(), changed); });

@@ -14,6 +14,11 @@ function paymentNote(payment) {
   return html`<div>${payment.date} • ${tr('রসিদ', 'Receipt')} ${number} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
 }
 
+// The deposit and advance kept against the balance when the lease was settled, less any refund.
+function settledNote(settled) {
+  return html`<div>${tr('জামানত ও অগ্রিম থেকে সমন্বয়', 'Settled from deposit and advance')} • <b>${money(settled)}</b></div>`;
+}
+
 function balanceCell(balance) {
   return balance < 0 ? html`${money(-balance)} ${tr('অগ্রিম', 'advance')}` : money(balance);
 }
@@ -25,9 +30,9 @@ function leaseSection(account) {
       <td>${line.month}</td>
       <td>${money(line.rent + line.service)}</td>
       <td>${money(line.utility)}</td>
-      <td>${money(line.other - line.discount)}</td>
+      <td>${money(line.other - line.discount + line.final)}</td>
       <td><b>${money(line.charges)}</b></td>
-      <td>${line.payments.map(paymentNote)}</td>
+      <td>${line.payments.map(paymentNote)}${line.settled ? settledNote(line.settled) : ''}</td>
       <td><b>${balanceCell(line.balance)}</b></td>
     </tr>`);
   return html`

@@ -4,7 +4,9 @@ import { tr } from '../logic/language.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
 import { addRecord, leaseByTenant, records, tenantById } from '../store/document.js';
+import { PROBLEMS } from '../logic/checks.js';
 import { textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, orDash, textArea } from '../ui/builders.js';
@@ -169,11 +171,17 @@ const TENANT_TEXTS = [
   ['familyMembers', 'tFamily'], ['previousLandlord', 'tPrevious']
 ];
 
+const NAME_AND_PHONE = ['নাম ও মোবাইল দিন', 'Enter name and phone'];
+
 function saveTenant(button) {
+  const check = formCheck();
   const name = textIn('tName').trim();
-  const phone = textIn('tPhone').trim();
-  if (!name || !phone) {
-    alert(tr('নাম ও মোবাইল দিন', 'Enter name and phone'));
+  if (!name) check.note('tName', PROBLEMS.required);
+  const phone = check.phone('tPhone');
+  const altPhone = check.phone('tAlt', { optional: true });
+  const emergencyPhone = check.phone('tEmergencyPhone', { optional: true });
+  if (!check.passed()) {
+    if (!name || !phone) alert(tr(...NAME_AND_PHONE));
     return;
   }
   // Looked up again: another window's save may have replaced the document while the form was open.
@@ -181,6 +189,7 @@ function saveTenant(button) {
   const tenant = id ? tenantById(id) : undefined;
   const record = { id: tenant ? tenant.id : uid('T'), name, phone };
   TENANT_TEXTS.forEach(([member, input]) => { record[member] = textIn(input); });
+  Object.assign(record, { altPhone, emergencyPhone });
   TENANT_IMAGES.forEach(([key]) => { record[key] = draftImage(key) || ''; });
   record.note = textIn('tNote');
   commit(() => {

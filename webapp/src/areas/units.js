@@ -5,7 +5,8 @@ import { money } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
 import { addRecord, records, settingsRecord, unitById } from '../store/document.js';
-import { amountIn, textIn } from '../ui/dom.js';
+import { textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, badge, cancelAndSave, choiceList, delBtn, field, head, textArea } from '../ui/builders.js';
@@ -51,10 +52,16 @@ export function formUnit(id) {
   cancelAndSave('saveUnit', tr('সংরক্ষণ', 'Save'), unit ? unit.id : ''));
 }
 
+const UNIT_MISSING = ['ইউনিট নম্বর দিন', 'Enter unit'];
+
 function saveUnit(button) {
+  const check = formCheck();
   const code = textIn('uUnit').trim();
-  if (!code) {
-    alert(tr('ইউনিট নম্বর দিন', 'Enter unit'));
+  if (!code) check.note('uUnit', UNIT_MISSING);
+  const rent = check.amount('uRent');
+  const service = check.amount('uService');
+  if (!check.passed()) {
+    if (!code) alert(tr(...UNIT_MISSING));
     return;
   }
   // Looked up again: another window's save may have replaced the document while the form was open.
@@ -65,8 +72,8 @@ function saveUnit(button) {
     unit: code,
     floor: textIn('uFloor'),
     type: textIn('uType'),
-    rent: amountIn('uRent'),
-    service: amountIn('uService'),
+    rent,
+    service,
     status: textIn('uStatus'),
     meters: textIn('uMeters'),
     note: textIn('uNote')

@@ -1,5 +1,7 @@
 // Totals of payments and utility bills, and the amounts the rent form proposes.
 import { isBlank, recordAmount } from './values.js';
+import { monthIndex } from './months.js';
+import { rentByMonth } from './rent-increase.js';
 
 // A term missing from a record makes the sum NaN, which `money` shows as 0.
 export function paymentTotal(payment) {
@@ -19,12 +21,18 @@ export function leaseMonthlyTotal(lease) {
   return recordAmount(lease.monthlyRent) + recordAmount(lease.serviceCharge);
 }
 
+// The rent of a lease in a month: before a confirmed increase, the rent it had then.
+function rentIn(lease, month) {
+  const index = monthIndex(month);
+  return Array.isArray(lease.rentChanges) && index !== null ? rentByMonth(lease)(index) : lease.monthlyRent;
+}
+
 // What the rent form fills in for a lease and month: rent and service from the agreement, the
 // utility from the tenant's first bill of that month (none: 0), and their sum as the amount paid.
 // A value that is not a number leaves its input empty, which the sum reads as 0.
 export function proposedPayment(lease, month, bills) {
   const bill = bills.find((record) => record.tenantId === lease.tenantId && record.month === month);
-  const rent = lease.monthlyRent;
+  const rent = rentIn(lease, month);
   const service = lease.serviceCharge;
   const utility = bill ? billUtility(bill) : 0;
   return { rent, service, utility, paid: inputNumber(rent) + inputNumber(service) + inputNumber(utility) };

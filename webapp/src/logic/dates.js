@@ -1,8 +1,10 @@
-// Dates, months and times as the records store them: YYYY-MM-DD and YYYY-MM on the UTC calendar,
-// HH:MM on the local clock.
+// Dates, months and times as the records store them (YYYY-MM-DD, YYYY-MM, HH:MM), all on the
+// device's own calendar: a landlord in Dhaka starts the month at midnight in Dhaka, not in London.
+
+const two = (number) => String(number).padStart(2, '0');
 
 export function today(now = new Date()) {
-  return now.toISOString().slice(0, 10);
+  return `${String(now.getFullYear()).padStart(4, '0')}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
 }
 
 export function monthKey(now = new Date()) {
@@ -10,5 +12,9 @@ export function monthKey(now = new Date()) {
 }
 
 export function localTime(now = new Date()) {
-  return String(now.getHours()).padStart(2, '0') + ':' + String(now.getMinutes()).padStart(2, '0');
+  return two(now.getHours()) + ':' + two(now.getMinutes());
+}
+
+export function currentYear(now = new Date()) {
+  return now.getFullYear();
 }

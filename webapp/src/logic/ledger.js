@@ -2,17 +2,21 @@
  * The running account of each lease, month by month.
  *
  * Months: from the lease's start month to the current month; a lease whose status is "ended" stops
- * at its end month (without a readable end date, at the latest month of its own records). A lease
- * that starts after the current month is charged its first month already (rent here is paid in
- * advance). The start month is charged whole, whatever the day the lease starts.
+ * at its move-out month, else at its end month (without a readable date, at the latest month of its
+ * own records). A lease that starts after the current month is charged its first month already
+ * (rent here is paid in advance). The start month is charged whole, whatever the day the lease
+ * starts, and so is the move-out month.
  *
- * Charges of a month: the lease's `monthlyRent` + `serviceCharge`; plus the tenant's utility bills
- * of that month (electric + gas + water + other of each bill; a bill's own service charge is left
- * out, as the lease's service charge is already charged); plus the `other` charges and minus the
- * `discount` written on the tenant's payments of that month.
+ * Charges of a month: the rent in force that month (the lease's `monthlyRent`, or an earlier rent
+ * before a confirmed increase) + `serviceCharge`; plus the tenant's utility bills of that month
+ * (electric + gas + water + other of each bill; a bill's own service charge is left out, as the
+ * lease's service charge is already charged); plus the `other` charges and minus the `discount`
+ * written on the tenant's payments of that month; plus, in the last month of a settled lease, the
+ * final charges of its settlement.
  * Payments of a month: the sum of `paid` of every payment of the tenant for that month.
  * Balance: carried forward, previous balance + charges − payments. Below zero it is an advance in
- * the tenant's favour.
+ * the tenant's favour. A settled lease's last month also takes off the deposit and advance held
+ * against the balance and adds back what was refunded, so it ends on what is still due.
  *
  * Which records are the lease's: payments and bills carry the tenant's id, the unit and the month,
  * not the lease. A record goes to a lease of its tenant whose months hold the record's month,
@@ -31,6 +35,7 @@
  */
 import { monthIndex, monthOfDate, monthText } from './months.js';
 import { recordAmount } from './values.js';
+import { rentByMonth } from './rent-increase.js';
 
 // Stored amounts are nearly always plain numbers; only the rest needs the careful reading.
 const amount = (value) => (typeof value === 'number' && Number.isFinite(value) ? value : recordAmount(value));
@@ -59,7 +64,8 @@ function leaseSpan(lease, current, records) {
   if (first === null) first = monthsOfRecords().length ? Math.min(...monthsOfRecords()) : current;
   let last = current;
   if (lease.status === 'ended') {
-    const end = monthOfDate(lease.end);
+    const moveOut = monthOfDate(lease.moveOut);
+    const end = moveOut !== null ? moveOut : monthOfDate(lease.end);
     last = end !== null ? end : Math.max(first, ...monthsOfRecords());
   }
   return { first, last: Math.max(first, last) };
@@ -97,8 +103,10 @@ class MonthLine {
     this.other = 0;
     this.discount = 0;
     this.charges = 0;
+    this.final = 0;
     this.paid = 0;
     this.payments = [];
+    this.settled = 0;
     this.opening = 0;
     this.balance = 0;
   }
@@ -108,9 +116,9 @@ class MonthLine {
 function settle(account) {
   const { first, last } = account.span;
   const months = [];
-  const rent = amount(account.lease.monthlyRent);
+  const rentOf = rentByMonth(account.lease);
   const service = amount(account.lease.serviceCharge);
-  for (let index = first; index <= last; index++) months.push(new MonthLine(index, rent, service));
+  for (let index = first; index <= last; index++) months.push(new MonthLine(index, rentOf(index), service));
   const lineOf = (record) => {
     const month = monthIndex(record.month);
     const at = month === null ? months.length - 1 : Math.min(Math.max(month - first, 0), months.length - 1);
@@ -128,11 +136,17 @@ function settle(account) {
     line.paid += amount(payment.paid);
     line.payments.push(payment);
   }
+  const settlement = account.lease.status === 'ended' ? account.lease.settlement : null;
+  if (settlement && typeof settlement === 'object') {
+    const line = months[months.length - 1];
+    line.final = amount(settlement.finalCharges);
+    line.settled = amount(settlement.deposit) + amount(settlement.advance) - amount(settlement.refund);
+  }
   let balance = 0;
   for (const line of months) {
     line.opening = balance;
-    line.charges = line.rent + line.service + line.utility + line.other - line.discount;
-    balance = balance + line.charges - line.paid;
+    line.charges = line.rent + line.service + line.utility + line.other - line.discount + line.final;
+    balance = balance + line.charges - line.paid - line.settled;
     line.balance = balance;
   }
   return { lease: account.lease, months, balance };

@@ -9,11 +9,6 @@ export function textIn(id) {
   return document.getElementById(id).value;
 }
 
-// Amount inputs store numbers; an empty input is 0.
-export function amountIn(id) {
-  return Number(textIn(id));
-}
-
 export function setInput(id, value) {
   document.getElementById(id).value = value;
 }

@@ -1,0 +1,124 @@
+// Ending a lease: the move-out, the final charges and the settlement of deposit and advance against
+// the balance, and the settlement sheet that prints alone on white.
+import { html } from '../logic/html.js';
+import { currentLang, tr } from '../logic/language.js';
+import { money } from '../logic/format.js';
+import { monthKey, today } from '../logic/dates.js';
+import { amountOf, amountProblem, moveOutProblem } from '../logic/checks.js';
+import { endLease, settlementFor } from '../logic/lease-life.js';
+import { amountInWords } from '../logic/number-words.js';
+import { recordAmount } from '../logic/values.js';
+import { currentDoc, recordById, settingsRecord } from '../store/document.js';
+import { $, showMarkup, textIn } from '../ui/dom.js';
+import { formCheck } from '../ui/form-check.js';
+import { onAction } from '../ui/actions.js';
+import { modal } from '../ui/dialog.js';
+import { cancelAndSave, field, labelledLine, textInputCell } from '../ui/builders.js';
+import { commit } from '../ui/changes.js';
+
+// The detail window's button: end an active lease, or show an ended one's settlement.
+export function leaseEndButton(lease) {
+  if (lease.status === 'active') {
+    return html`<button class="danger" id="endLease" data-endlease="${lease.id}">${tr('চুক্তি শেষ করুন', 'End agreement')}</button>`;
+  }
+  return lease.settlement
+    ? html`<button class="ghost" id="settlementSheet" data-settlement="${lease.id}">🧾 ${tr('নিষ্পত্তি পত্র', 'Settlement sheet')}</button>`
+    : '';
+}
+
+export function moveOutLine(lease) {
+  return lease.moveOut ? labelledLine(tr('বাসা ছাড়ার তারিখ', 'Moved out'), lease.moveOut) : '';
+}
+
+// An amount owed, or an advance in the tenant's favour when below zero.
+function owedText(owed) {
+  return owed < 0 ? html`${money(-owed)} (${tr('অগ্রিম', 'advance')})` : money(owed);
+}
+
+function figureRows(figures) {
+  const line = (label, value) => html`<tr><th>${label}</th><td>${value}</td></tr>`;
+  return html`
+    ${line(tr('চূড়ান্ত চার্জ', 'Final charges'), money(figures.finalCharges))}
+    ${line(tr('মোট বকেয়া (চূড়ান্ত চার্জসহ)', 'Balance owed (final charges included)'), html`<b>${owedText(figures.owed)}</b>`)}
+    ${line(tr('জামানত', 'Deposit held'), money(figures.deposit))}
+    ${line(tr('অগ্রিম', 'Advance held'), money(figures.advance))}
+    ${figures.due > 0
+      ? line(tr('ভাড়াটিয়ার কাছে এখনও পাওনা', 'Still due from the tenant'), html`<b>${money(figures.due)}</b>`)
+      : line(tr('ভাড়াটিয়াকে ফেরত', 'Refund to the tenant'), html`<b>${money(figures.refund)}</b>`)}`;
+}
+
+// The figures the form would settle with, drawn under it while the landlord types.
+function fillSettlement() {
+  const lease = recordById('leases', $('#saveEndLease').dataset.record);
+  const moveOut = textIn('eMoveOut');
+  const finalText = textIn('eFinal');
+  if (!lease || moveOutProblem(lease.start, moveOut) || amountProblem(finalText)) {
+    showMarkup($('#eSummary'), '');
+    return;
+  }
+  const figures = settlementFor(currentDoc(), lease, { moveOut, finalCharges: amountOf(finalText) }, monthKey());
+  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows(figures)}</tbody></table>`);
+}
+
+export function formEndLease(id) {
+  const lease = recordById('leases', id);
+  if (!lease || lease.status !== 'active') return;
+  modal(tr('চুক্তি শেষ', 'End Agreement'), html`
+    <p class="formNote">${lease.agreementNo} • ${lease.tenant} • ${lease.unit} • ${tr('জামানত', 'Deposit')} ${money(lease.deposit)} • ${tr('অগ্রিম', 'Advance')} ${money(lease.advance)}</p>
+    <div class="formgrid">
+      ${field('eMoveOut', tr('বাসা ছাড়ার তারিখ', 'Move-out date'), today(), 'date', html`data-action="fillSettlement"`)}
+      ${field('eFinal', tr('চূড়ান্ত চার্জ (যেমন শেষ মিটার বিল)', 'Final charges (such as the last meter bill)'), 0, 'number', html`data-action="fillSettlement"`)}
+      ${textInputCell('eFinalNote', tr('চার্জের বিবরণ', 'What the charges are for'), '')}
+      <div class="span3" id="eSummary"></div>
+    </div>`,
+  cancelAndSave('saveEndLease', tr('চুক্তি শেষ ও নিষ্পত্তি', 'End and settle'), lease.id));
+  fillSettlement();
+}
+
+function saveEndLease(button) {
+  const lease = recordById('leases', button.dataset.record);
+  if (!lease || lease.status !== 'active') return;
+  const check = formCheck();
+  const moveOut = textIn('eMoveOut');
+  check.note('eMoveOut', moveOutProblem(lease.start, moveOut));
+  const finalCharges = check.amount('eFinal');
+  if (!check.passed()) return;
+  const settlement = settlementFor(currentDoc(), lease, { moveOut, finalCharges, finalNote: textIn('eFinalNote') }, monthKey());
+  commit((doc) => endLease(doc, lease, settlement, today()));
+  settlementSheet(lease.id);
+}
+
+export function settlementSheet(id) {
+  const lease = recordById('leases', id);
+  if (!lease || !lease.settlement) return;
+  const settings = settingsRecord();
+  const stored = lease.settlement;
+  const figures = {
+    finalCharges: recordAmount(stored.finalCharges), owed: recordAmount(stored.owed), deposit: recordAmount(stored.deposit),
+    advance: recordAmount(stored.advance), refund: recordAmount(stored.refund), due: recordAmount(stored.due)
+  };
+  const closing = figures.due > 0 ? figures.due : figures.refund;
+  modal(tr('নিষ্পত্তি পত্র', 'Settlement Sheet'), html`
+    <div class="statement settlement printable">
+      <div class="receiptHead">
+        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
+        <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${stored.date}</p></div>
+      </div>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b> •
+        ${tr('চুক্তি', 'Agreement')}: <b>${lease.agreementNo}</b> • ${tr('মেয়াদ', 'Term')}: ${lease.start} → ${lease.end || '—'} •
+        ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${lease.moveOut}</b></p>
+      <table><tbody>${figureRows(figures)}</tbody></table>
+      ${stored.finalNote ? html`<p class="inWords">${tr('চার্জের বিবরণ', 'Final charges for')}: ${stored.finalNote}</p>` : ''}
+      <p class="inWords">${tr('কথায়', 'In words')}: <b>${amountInWords(closing, currentLang())}</b></p>
+      <div class="signature">
+        <div>${tr('ভাড়াটিয়ার স্বাক্ষর', 'Tenant Signature')}</div><div>${tr('বাড়িওয়ালা/ম্যানেজার', 'Owner / Manager')}</div>
+      </div>
+    </div>`,
+  html`<button class="primary" id="printSettlement" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
+  { refresh: () => settlementSheet(id) });
+}
+
+onAction('data-endlease', (button) => formEndLease(button.dataset.endlease));
+onAction('data-settlement', (button) => settlementSheet(button.dataset.settlement));
+onAction('fillSettlement', fillSettlement, 'change');
+onAction('saveEndLease', saveEndLease);

@@ -1,0 +1,87 @@
+// Rent increases on a lease's anniversary: the dashboard's list of those due, confirming or skipping
+// one, and the history in the lease's detail window.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { money } from '../logic/format.js';
+import { monthKey, today } from '../logic/dates.js';
+import { increaseDue } from '../logic/rent-increase.js';
+import { confirmIncrease, skipIncrease } from '../logic/lease-life.js';
+import { activeLeases, recordById } from '../store/document.js';
+import { formCheck } from '../ui/form-check.js';
+import { onAction } from '../ui/actions.js';
+import { closeModal, modal } from '../ui/dialog.js';
+import { cancelAndSave, field, labelledLine } from '../ui/builders.js';
+import { commit } from '../ui/changes.js';
+
+function proposalLine(due) {
+  const { lease } = due;
+  return html`
+    <div class="rowline">
+      <div><b>${lease.tenant} • ${lease.unit}</b>
+        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr('মাস থেকে', 'from')} ${due.from} • ${lease.increment}</small></div>
+      <div class="guest-actions">
+        <button class="primary mini" data-raiserent="${lease.id}">${tr('নিশ্চিত', 'Confirm')}</button>
+        <button class="ghost mini" data-skipraise="${lease.id}">${tr('এবার নয়', 'Not this time')}</button>
+      </div>
+    </div>`;
+}
+
+// The dashboard's panel; nothing when no increase is due.
+export function increasesPanel() {
+  const month = monthKey();
+  const due = activeLeases().map((lease) => increaseDue(lease, month)).filter(Boolean);
+  return due.length
+    ? html`<div class="panel" id="rentIncreases"><h3>${tr('ভাড়া বৃদ্ধির সময় হয়েছে', 'Rent increases due')}</h3>${due.map(proposalLine)}</div>`
+    : '';
+}
+
+function dueFor(id) {
+  const lease = recordById('leases', id);
+  return lease ? increaseDue(lease, monthKey()) : null;
+}
+
+export function formRaiseRent(id) {
+  const due = dueFor(id);
+  if (!due) return;
+  modal(tr('ভাড়া বৃদ্ধি', 'Rent Increase'), html`
+    <p class="formNote">${due.lease.agreementNo} • ${due.lease.tenant} • ${due.lease.unit} • ${due.lease.increment}</p>
+    <div class="formgrid">
+      ${field('riFrom', tr('যে মাস থেকে', 'From month'), due.from, 'month', html`readonly`)}
+      ${field('riOld', tr('বর্তমান ভাড়া', 'Current rent'), due.rent, 'number', html`readonly`)}
+      ${field('riRent', tr('নতুন ভাড়া', 'New rent'), due.proposed, 'number')}
+    </div>`,
+  cancelAndSave('saveRaise', tr('নিশ্চিত করুন', 'Confirm'), id));
+}
+
+function saveRaise(button) {
+  const due = dueFor(button.dataset.record);
+  if (!due) {
+    closeModal();
+    return;
+  }
+  const check = formCheck();
+  const rent = check.amount('riRent');
+  if (!check.passed()) return;
+  commit(() => confirmIncrease(due.lease, { from: due.from, rent, rule: due.lease.increment, day: today() }));
+}
+
+function skipRaise(id) {
+  const due = dueFor(id);
+  if (!due || !confirm(tr('এবারের ভাড়া বৃদ্ধি বাদ দেবেন?', 'Leave the rent as it is this time?'))) return;
+  commit(() => skipIncrease(due.lease, { from: due.from, day: today() }));
+}
+
+// The lease's rent changes, oldest first, for its detail window.
+export function rentChangeLines(lease) {
+  const changes = Array.isArray(lease.rentChanges) ? lease.rentChanges.filter((change) => change && change.from) : [];
+  if (!changes.length) return '';
+  return html`
+    <h4>${tr('ভাড়ার পরিবর্তন', 'Rent changes')}</h4>
+    ${changes.map((change) => labelledLine(change.from, change.skipped
+      ? tr('এবার বাড়ানো হয়নি', 'not raised this time')
+      : html`${money(change.previous)} → ${money(change.rent)}${change.rule ? html` (${change.rule})` : ''}`))}`;
+}
+
+onAction('data-raiserent', (button) => formRaiseRent(button.dataset.raiserent));
+onAction('data-skipraise', (button) => skipRaise(button.dataset.skipraise));
+onAction('saveRaise', saveRaise);
