@@ -51,7 +51,23 @@ test('the balance carries charges and payments forward month by month', () => {
       [['2026-08', 13000, 0, 13000], ['2026-09', 13000, 5000, 21000]]],
     ['a lease that starts after the current month is charged its first month',
       { leases: [lease({ start: '2026-11-01' })] }, '2026-09',
-      [['2026-11', 13000, 0, 13000]]]
+      [['2026-11', 13000, 0, 13000]]],
+    ['a confirmed increase charges the new rent from its month on; earlier months keep the old rent; a skipped one changes nothing',
+      { leases: [lease({ monthlyRent: 12600, rentChanges: [{ from: '2026-09', rent: 12600, previous: 12000 }, { from: '2026-10', skipped: true }] })] }, '2026-10',
+      [['2026-08', 13000, 0, 13000], ['2026-09', 13600, 0, 26600], ['2026-10', 13600, 0, 40200]]],
+    ['two increases: each month takes the rent in force then',
+      { leases: [lease({ monthlyRent: 14000, rentChanges: [{ from: '2026-10', rent: 14000, previous: 13000 }, { from: '2026-09', rent: 13000, previous: 12000 }] })] }, '2026-10',
+      [['2026-08', 13000, 0, 13000], ['2026-09', 14000, 0, 27000], ['2026-10', 15000, 0, 42000]]],
+    ['an ended lease stops at its move-out month, even before the end of its term',
+      { leases: [lease({ status: 'ended', end: '2026-12-31', moveOut: '2026-09-15' })] }, '2026-12',
+      [['2026-08', 13000, 0, 13000], ['2026-09', 13000, 0, 26000]]],
+    ['a settled lease adds its final charges and takes off the deposit and advance it kept',
+      { leases: [lease({ status: 'ended', moveOut: '2026-09-15', settlement: { finalCharges: 800, deposit: 15000, advance: 5000, refund: 0 } })] }, '2026-12',
+      [['2026-08', 13000, 0, 13000], ['2026-09', 13800, 0, 6800]]],
+    ['a refund of what the deposit did not need closes the account at 0',
+      { leases: [lease({ status: 'ended', moveOut: '2026-09-15', settlement: { finalCharges: 800, deposit: 20000, advance: 0, refund: 19200 } })],
+        payments: [pay('2026-08', 13000), pay('2026-09', 13000)] }, '2026-12',
+      [['2026-08', 13000, 13000, 0], ['2026-09', 13800, 13000, 0]]]
   ];
   for (const [name, doc, current, expected] of cases) assert.deepEqual(lines(doc, current), expected, name);
 });

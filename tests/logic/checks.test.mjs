@@ -1,0 +1,57 @@
+// The rules a form's values must keep, and phone numbers stored in one form.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  PROBLEMS, amountOf, amountProblem, dueDayProblem, moveOutProblem, termProblem, unitLetProblem
+} from '../../webapp/src/logic/checks.js';
+import { PHONE_PROBLEMS, normalisePhone } from '../../webapp/src/logic/phone.js';
+
+test('amounts: numbers of 0 or more, an empty one is 0, Bengali digits read as digits', () => {
+  const cases = [
+    ['', 0, null], ['0', 0, null], ['12000', 12000, null], ['250.5', 250.5, null], ['১২০০০', 12000, null], [' 7 ', 7, null],
+    ['-500', -500, PROBLEMS.negative], ['-0.01', -0.01, PROBLEMS.negative], ['abc', NaN, PROBLEMS.notANumber], ['Infinity', Infinity, PROBLEMS.notANumber]
+  ];
+  for (const [text, amount, problem] of cases) assert.deepEqual([amountOf(text), amountProblem(text)], [amount, problem], text);
+});
+
+test('the due day is a whole day from 1 to 31; empty leaves the default', () => {
+  const cases = [['', null], ['1', null], ['31', null], ['৫', null], ['0', PROBLEMS.dueDay], ['32', PROBLEMS.dueDay],
+    ['45', PROBLEMS.dueDay], ['2.5', PROBLEMS.dueDay], ['-3', PROBLEMS.dueDay], ['x', PROBLEMS.dueDay]];
+  for (const [text, problem] of cases) assert.deepEqual(dueDayProblem(text), problem, text);
+});
+
+test('a term ends on or after its start; a move-out needs a date, not before the start', () => {
+  const terms = [['2026-01-01', '', null], ['', '2026-01-01', null], ['2026-01-01', '2026-01-01', null],
+    ['2026-01-01', '2027-12-31', null], ['2026-05-10', '2026-05-09', PROBLEMS.endBeforeStart]];
+  for (const [start, end, problem] of terms) assert.deepEqual(termProblem(start, end), problem, `${start} → ${end}`);
+  const moves = [['2026-01-01', '', PROBLEMS.moveOutMissing], ['2026-01-01', '2026-01-01', null], ['', '2026-03-01', null],
+    ['2026-05-10', '2026-05-01', PROBLEMS.moveOutBeforeStart]];
+  for (const [start, moveOut, problem] of moves) assert.deepEqual(moveOutProblem(start, moveOut), problem, `${start} → ${moveOut}`);
+});
+
+test('a unit code is let under one active lease at a time', () => {
+  const leases = [
+    { unit: 'A-1', status: 'ended', tenant: 'Old' },
+    { unit: 'B-1', status: 'active', tenant: 'Karim' },
+    null
+  ];
+  assert.equal(unitLetProblem(leases, 'A-1'), null);
+  assert.equal(unitLetProblem(leases, 'C-1'), null);
+  assert.deepEqual(unitLetProblem(leases, 'B-1'), ['এই ইউনিট Karim-এর সক্রিয় চুক্তিতে ভাড়া দেওয়া আছে', 'This unit is let to Karim under an active agreement']);
+});
+
+test('mobile numbers: Bengali digits, blanks, dashes and the country code name the same number', () => {
+  const cases = [
+    ['01711000101', '01711000101'], ['০১৭১১-০০০১০১', '01711000101'], ['01711 000 101', '01711000101'],
+    ['+8801711000101', '01711000101'], ['8801711000101', '01711000101'], ['+880 1711-000101', '01711000101'],
+    ['008801711000101', '01711000101'], ['+880 01711 000101', '01711000101'], ['(0171) 1000.101', '01711000101'],
+    ['01311000101', '01311000101'], ['01911000101', '01911000101'],
+    ['0171100010', PHONE_PROBLEMS.length], ['017110001011', PHONE_PROBLEMS.length], ['880', PHONE_PROBLEMS.length],
+    ['01211000101', PHONE_PROBLEMS.prefix], ['02711000101', PHONE_PROBLEMS.prefix], ['11711000101', PHONE_PROBLEMS.prefix],
+    ['0171100010x', PHONE_PROBLEMS.letters], ['phone', PHONE_PROBLEMS.letters], ['+-', PHONE_PROBLEMS.letters], ['0171+1000101', PHONE_PROBLEMS.letters]
+  ];
+  for (const [typed, expected] of cases) {
+    const { phone, problem } = normalisePhone(typed);
+    assert.deepEqual(typeof expected === 'string' ? phone : problem, expected, typed);
+  }
+});
