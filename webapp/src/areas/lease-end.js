@@ -104,9 +104,8 @@ export function settlementSheet(id) {
         <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
         <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${stored.date}</p></div>
       </div>
-      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b> •
-        ${tr('চুক্তি', 'Agreement')}: <b>${lease.agreementNo}</b> • ${tr('মেয়াদ', 'Term')}: ${lease.start} → ${lease.end || '—'} •
-        ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${lease.moveOut}</b></p>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b></p>
+      <p class="receiptParty">${tr('চুক্তি', 'Agreement')}: <b>${lease.agreementNo}</b> • ${tr('মেয়াদ', 'Term')}: ${lease.start} → ${lease.end || '—'} • ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${lease.moveOut}</b></p>
       <table><tbody>${figureRows(figures)}</tbody></table>
       ${stored.finalNote ? html`<p class="inWords">${tr('চার্জের বিবরণ', 'Final charges for')}: ${stored.finalNote}</p>` : ''}
       <p class="inWords">${tr('কথায়', 'In words')}: <b>${amountInWords(closing, currentLang())}</b></p>
