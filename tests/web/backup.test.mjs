@@ -36,11 +36,14 @@ async function downloadBackup(page) {
   return { name: download.suggestedFilename(), bytes: await readFile(await download.path()) };
 }
 
-// Picks a file through the label's chooser and gives the message the page shows afterwards.
+// Picks a file through the label's chooser, confirms the restore when the page asks, and gives the
+// message the page shows afterwards.
 async function restoreThroughChooser(page, file) {
   const dialog = page.waitForEvent('dialog');
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#main label.uploadBtn')]);
   await chooser.setFiles(file);
+  const asked = await Promise.race([dialog.then(() => false), page.waitForSelector('#confirmRestore').then(() => true)]);
+  if (asked) await page.click('#confirmRestore', { noWaitAfter: true });
   const shown = await dialog;
   const message = [shown.type(), shown.message()];
   await shown.accept();

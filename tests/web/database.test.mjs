@@ -76,7 +76,8 @@ for (const origin of ORIGINS) {
         page = await openApp(context, site.url);
         const reloaded = await storedDoc(page);
         assert.deepEqual(reloaded.tenants.map((t) => t.id), ['T-002']);
-        assert.deepEqual(reloaded.units, seeded.units);
+        // The tenant held the lease of A-1: deleting her ended it and freed the unit.
+        assert.deepEqual(reloaded.units, seeded.units.map((unit) => (unit.id === 'U-101' ? { ...unit, status: 'available' } : unit)));
         assert.equal((await navCounters(page)).tenants, '1');
         await context.close();
       } finally {

@@ -12,13 +12,12 @@ import './areas/settings.js';
 import './ui/delete.js';
 import { cloneSeed } from './logic/seed.js';
 import { replaceDoc } from './store/document.js';
-import { loadDB } from './store/database.js';
+import { loadDocument } from './store/persist.js';
 import { LANGKEY, readKey } from './store/local-keys.js';
 import { listenToOtherWindows } from './store/sync.js';
 import { $ } from './ui/dom.js';
 import { listenForActions } from './ui/actions.js';
-import { drawPage } from './ui/shell.js';
-import { save } from './ui/changes.js';
+import { followOtherWindow, save } from './ui/changes.js';
 import { applyTheme, setLang, startClock } from './ui/frame.js';
 import { bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText } from './account.js';
 
@@ -29,17 +28,11 @@ function registerWorker() {
   else window.addEventListener('load', start);
 }
 
-// Another window of this profile saved: take its document.
-async function takeOtherWindowsSave() {
-  const stored = await loadDB();
-  if (!stored) return;
-  replaceDoc(stored);
-  drawPage();
-}
-
 async function init() {
-  replaceDoc((await loadDB()) || cloneSeed());
-  await save();
+  const { doc, needsSave } = await loadDocument();
+  replaceDoc(doc || cloneSeed());
+  // Only a new, moved or rescued document is written; one just read stays as it is.
+  if (needsSave) await save();
   setLang(readKey(LANGKEY) || 'bn');
   prepareInstallButton();
   pointDownloadLinks();
@@ -49,7 +42,7 @@ async function init() {
   bindAccountForms();
   startClock();
   registerWorker();
-  listenToOtherWindows(takeOtherWindowsSave);
+  listenToOtherWindows(followOtherWindow);
   reenter();
 }
 

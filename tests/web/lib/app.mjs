@@ -51,6 +51,8 @@ export async function keepSession(context) {
   }, KEYS.auth);
 }
 
+// The stored document as a backup would hold it: pictures kept in their own store are put back
+// inline as the data URLs they came from.
 export function storedDoc(page) {
   return page.evaluate((name) => new Promise((resolve, reject) => {
     const open = indexedDB.open(name);
@@ -58,9 +60,53 @@ export function storedDoc(page) {
     open.onsuccess = () => {
       const conn = open.result;
       if (!conn.objectStoreNames.contains('app')) { conn.close(); resolve(undefined); return; }
-      const get = conn.transaction('app').objectStore('app').get('db');
-      get.onsuccess = () => { conn.close(); resolve(get.result); };
-      get.onerror = () => reject(get.error);
+      const stores = conn.objectStoreNames.contains('images') ? ['app', 'images'] : ['app'];
+      const tx = conn.transaction(stores);
+      const get = tx.objectStore('app').get('db');
+      const pictures = new Map();
+      if (stores.length === 2) {
+        const cursor = tx.objectStore('images').openCursor();
+        cursor.onsuccess = () => {
+          if (!cursor.result) return;
+          pictures.set(cursor.result.key, cursor.result.value);
+          cursor.result.continue();
+        };
+      }
+      tx.oncomplete = async () => {
+        conn.close();
+        const doc = get.result;
+        for (const tenant of (doc && Array.isArray(doc.tenants) ? doc.tenants : [])) {
+          for (const field of ['photo', 'idFront', 'idBack', 'extra1', 'extra2', 'signature']) {
+            const value = tenant && tenant[field];
+            if (typeof value !== 'string' || !value.startsWith('stored-image:')) continue;
+            const record = pictures.get(value.slice('stored-image:'.length));
+            if (!record) continue;
+            const bytes = new Uint8Array(await record.blob.arrayBuffer());
+            let binary = '';
+            for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+            tenant[field] = record.head + btoa(binary);
+          }
+        }
+        resolve(doc);
+      };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), DB_NAME);
+}
+
+// The stored document as it is, pictures by reference, and the keys of the stored pictures.
+export function storedLayout(page) {
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const conn = open.result;
+      const tx = conn.transaction(['app', 'images']);
+      const get = tx.objectStore('app').get('db');
+      const keys = tx.objectStore('images').getAllKeys();
+      const safety = tx.objectStore('app').get('safety');
+      tx.oncomplete = () => { conn.close(); resolve({ doc: get.result, pictures: keys.result, safety: safety.result }); };
+      tx.onerror = () => reject(tx.error);
     };
   }), DB_NAME);
 }

@@ -5,7 +5,7 @@ import { FILE_URL, keepSession, openApp, storedDoc, waitForStart } from './app.m
 
 export function writeDoc(page, doc) {
   return page.evaluate((value) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('tovra_house_rent_local_db_v1', 1);
+    const open = indexedDB.open('tovra_house_rent_local_db_v1');
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const tx = open.result.transaction('app', 'readwrite');

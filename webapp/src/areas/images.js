@@ -3,6 +3,8 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
+import { showMarkup } from '../ui/dom.js';
+import { pictureSource } from '../store/pictures.js';
 
 export const PHOTO_PLACEHOLDER = 'assets/photo-placeholder.svg';
 const IMAGE_MAX_SIDE = 1000;
@@ -11,13 +13,26 @@ const JPEG_QUALITY = 0.72;
 // The pictures of the open form by slot key; replaced whole when a form opens or closes, so an
 // encoding that finishes after its form closed lands in a store nobody reads.
 let draftImages = {};
+// The encodings still running for the open form's store.
+let encodings = new Set();
 
 export function startDraftImages(initial) {
   draftImages = initial;
+  encodings = new Set();
 }
 
 export function dropDraftImages() {
   draftImages = {};
+  encodings = new Set();
+}
+
+// Resolves once every picture picked in the open form is ready (or refused).
+export function draftImagesReady() {
+  return Promise.all([...encodings]);
+}
+
+export function draftImagesPending() {
+  return encodings.size > 0;
 }
 
 export function draftImage(key) {
@@ -25,12 +40,13 @@ export function draftImage(key) {
 }
 
 export function uploadBox(key, title, current, capture) {
-  const source = draftImages[key] || current || PHOTO_PLACEHOLDER;
+  const source = pictureSource(draftImages[key] || current) || PHOTO_PLACEHOLDER;
   const input = (hint) => html`<input type="file" accept="image/*"${hint ? html` capture="${hint}"` : ''} data-imgkey="${key}">`;
   return html`
     <div class="photoBox">
       <h4>${title}</h4>
       <img id="prev_${key}" src="${source}" alt="">
+      <p class="formNote slotNote" id="note_${key}" role="status"></p>
       <div class="uploadRow">
         <label class="ghost mini uploadBtn">📷 ${tr('ক্যামেরা', 'Camera')}${input(capture || 'environment')}</label>
         <label class="ghost mini uploadBtn">🖼 ${tr('ফাইল/গ্যালারি', 'File/Gallery')}${input('')}</label>
@@ -48,26 +64,45 @@ function takeImageTurn(store, key) {
   return turns[key];
 }
 
+// A line under the slot: that the picture is being prepared, or that the file was no picture.
+function slotNote(key, text, problem) {
+  const note = document.getElementById('note_' + key);
+  if (!note) return;
+  note.className = problem ? 'fieldProblem slotNote' : 'formNote slotNote';
+  showMarkup(note, html`${text}`);
+}
+
 function pickImage(input) {
   const key = input.getAttribute('data-imgkey');
   const store = draftImages;
+  const running = encodings;
   const preview = document.getElementById('prev_' + key);
   const file = input.files[0];
   // Emptied so that choosing the same file again counts as a new pick.
   input.value = '';
   if (!file) return;
   const turn = takeImageTurn(store, key);
-  fileToData(file, (data) => {
+  slotNote(key, tr('ছবি প্রস্তুত হচ্ছে...', 'Preparing the picture...'), false);
+  const encoding = fileToData(file).then((data) => {
     if (imageTurns.get(store)[key] !== turn) return;
+    if (store !== draftImages) return;
+    if (data === null) {
+      slotNote(key, tr('এই ফাইলটি ছবি হিসেবে পড়া যায়নি। অন্য একটি ছবি বেছে নিন।', 'This file could not be read as a picture. Choose another one.'), true);
+      return;
+    }
     store[key] = data;
+    slotNote(key, '', false);
     if (preview && preview.isConnected) preview.src = data;
   });
+  running.add(encoding);
+  encoding.then(() => running.delete(encoding));
 }
 
 function clearImage(button) {
   const key = button.getAttribute('data-clearimg');
   takeImageTurn(draftImages, key);
   draftImages[key] = '';
+  slotNote(key, '', false);
   const preview = document.getElementById('prev_' + key);
   if (preview) preview.src = PHOTO_PLACEHOLDER;
 }
@@ -78,15 +113,23 @@ function scaledSize(width, height) {
   return [Math.round(width * k), Math.round(height * k)];
 }
 
-// Anything that cannot be read, decoded or drawn ends here without a word.
-function fileToData(file, cb) {
-  if (!file) return;
+// The picture as a scaled JPEG data URL, or null for anything that cannot be read, decoded or drawn.
+function fileToData(file) {
+  return new Promise((resolve) => encodeFile(file, resolve));
+}
+
+function encodeFile(file, done) {
   const reader = new FileReader();
+  reader.onerror = () => done(null);
   reader.onload = () => {
     const image = new Image();
+    image.onerror = () => done(null);
     image.onload = () => {
       // A picture without a size of its own (some SVG files) would encode as an empty canvas.
-      if (!image.naturalWidth || !image.naturalHeight) return;
+      if (!image.naturalWidth || !image.naturalHeight) {
+        done(null);
+        return;
+      }
       const [width, height] = scaledSize(image.naturalWidth, image.naturalHeight);
       const canvas = document.createElement('canvas');
       canvas.width = width;
@@ -96,17 +139,19 @@ function fileToData(file, cb) {
         canvas.getContext('2d').drawImage(image, 0, 0, width, height);
         data = canvas.toDataURL('image/jpeg', JPEG_QUALITY);
       } catch (e) {
+        done(null);
         return;
       }
       // Where JPEG cannot be made the browser gives PNG or "data:,"; only a JPEG is kept.
-      if (data.startsWith('data:image/jpeg')) cb(data);
+      done(data.startsWith('data:image/jpeg') ? data : null);
     };
     image.src = reader.result;
   };
   reader.readAsDataURL(file);
 }
 
-export function viewableImage(source, className) {
+export function viewableImage(value, className) {
+  const source = pictureSource(value);
   return html`<img${className ? html` class="${className}"` : ''} src="${source}" data-image="${source}" alt="">`;
 }
 

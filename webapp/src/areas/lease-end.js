@@ -84,7 +84,11 @@ function saveEndLease(button) {
   const finalCharges = check.amount('eFinal');
   if (!check.passed()) return;
   const settlement = settlementFor(currentDoc(), lease, { moveOut, finalCharges, finalNote: textIn('eFinalNote') }, monthKey());
-  commit((doc) => endLease(doc, lease, settlement, today()));
+  const day = today();
+  commit((doc) => {
+    const ending = recordById('leases', lease.id);
+    if (ending && ending.status === 'active') endLease(doc, ending, settlement, day);
+  });
   settlementSheet(lease.id);
 }
 

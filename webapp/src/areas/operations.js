@@ -100,7 +100,12 @@ function saveMaintenance() {
 function toggleMaintenance(id) {
   const job = recordById('maintenance', id);
   if (!job) return;
-  commit(() => { job.status = job.status === 'done' ? 'open' : 'done'; });
+  // The status this window showed is the one turned, even if another window turned it meanwhile.
+  const next = job.status === 'done' ? 'open' : 'done';
+  commit(() => {
+    const stored = recordById('maintenance', id);
+    if (stored) stored.status = next;
+  });
 }
 
 export function visitors() {

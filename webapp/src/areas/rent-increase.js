@@ -62,13 +62,22 @@ function saveRaise(button) {
   const check = formCheck();
   const rent = check.amount('riRent');
   if (!check.passed()) return;
-  commit(() => confirmIncrease(due.lease, { from: due.from, rent, rule: due.lease.increment, day: today() }));
+  const { id } = due.lease;
+  const change = { from: due.from, rent, rule: due.lease.increment, day: today() };
+  commit(() => {
+    const lease = recordById('leases', id);
+    if (lease) confirmIncrease(lease, change);
+  });
 }
 
 function skipRaise(id) {
   const due = dueFor(id);
   if (!due || !confirm(tr('এবারের ভাড়া বৃদ্ধি বাদ দেবেন?', 'Leave the rent as it is this time?'))) return;
-  commit(() => skipIncrease(due.lease, { from: due.from, day: today() }));
+  const change = { from: due.from, day: today() };
+  commit(() => {
+    const lease = recordById('leases', id);
+    if (lease) skipIncrease(lease, change);
+  });
 }
 
 // The lease's rent changes, oldest first, for its detail window.

@@ -13,7 +13,9 @@ import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, o
 import { registerForm, registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
-import { PHOTO_PLACEHOLDER, draftImage, dropDraftImages, startDraftImages, uploadBox, viewableImage } from './images.js';
+import {
+  PHOTO_PLACEHOLDER, draftImage, draftImagesPending, draftImagesReady, dropDraftImages, startDraftImages, uploadBox, viewableImage
+} from './images.js';
 
 const ID_FRONT_PLACEHOLDER = 'assets/id-front.svg';
 const ID_BACK_PLACEHOLDER = 'assets/id-back.svg';
@@ -173,7 +175,20 @@ const TENANT_TEXTS = [
 
 const NAME_AND_PHONE = ['নাম ও মোবাইল দিন', 'Enter name and phone'];
 
-function saveTenant(button) {
+// Save waits for pictures still being prepared, so none is left out; the button shows that it works.
+async function picturesReady(button) {
+  if (!draftImagesPending()) return true;
+  const label = button.textContent;
+  button.disabled = true;
+  button.textContent = tr('ছবি প্রস্তুত হচ্ছে...', 'Preparing pictures...');
+  await draftImagesReady();
+  button.disabled = false;
+  button.textContent = label;
+  return button.isConnected;
+}
+
+async function saveTenant(button) {
+  if (!(await picturesReady(button))) return;
   const check = formCheck();
   const name = textIn('tName').trim();
   if (!name) check.note('tName', PROBLEMS.required);
@@ -193,7 +208,8 @@ function saveTenant(button) {
   TENANT_IMAGES.forEach(([key]) => { record[key] = draftImage(key) || ''; });
   record.note = textIn('tNote');
   commit(() => {
-    if (tenant) Object.assign(tenant, record);
+    const stored = tenantById(record.id);
+    if (stored) Object.assign(stored, record);
     else addRecord('tenants', record);
   });
 }

@@ -79,7 +79,8 @@ function saveUnit(button) {
     note: textIn('uNote')
   };
   commit(() => {
-    if (unit) Object.assign(unit, record);
+    const stored = unitById(record.id);
+    if (stored) Object.assign(stored, record);
     else addRecord('units', record);
   });
 }

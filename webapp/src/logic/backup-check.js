@@ -19,3 +19,27 @@ export function backupDocument(text) {
   if (!hasOwn(doc, 'settings')) doc.settings = {};
   return doc;
 }
+
+// The date texts of records that tell how recent a document is.
+const DATED = ['date', 'start', 'moveOut'];
+
+/*
+ * What a document holds, to set a backup file against the data on the device before replacing it:
+ * the number of records of each collection and the newest date written on any record.
+ */
+export function documentSummary(doc) {
+  const counts = {};
+  let newest = null;
+  for (const name of COLLECTIONS) {
+    const list = doc && Array.isArray(doc[name]) ? doc[name] : [];
+    counts[name] = list.length;
+    for (const record of list) {
+      if (!isPlainRecord(record)) continue;
+      for (const member of DATED) {
+        const value = record[member];
+        if (typeof value === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(value) && (newest === null || value > newest)) newest = value;
+      }
+    }
+  }
+  return { counts, newest };
+}

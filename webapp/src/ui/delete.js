@@ -28,11 +28,10 @@ function deleteRecord(collection, id) {
     commit((doc) => removeLease(doc, id));
     return;
   }
-  const doc = currentDoc();
-  const list = hasOwn(doc, collection) ? doc[collection] : null;
-  if (!Array.isArray(list)) return;
+  if (!Array.isArray(hasOwn(currentDoc(), collection) ? currentDoc()[collection] : null)) return;
   // A record already gone still saves and redraws.
-  commit(() => {
+  commit((doc) => {
+    const list = hasOwn(doc, collection) && Array.isArray(doc[collection]) ? doc[collection] : [];
     const at = list.findIndex((record) => record && record.id === id);
     if (at >= 0) list.splice(at, 1);
   });

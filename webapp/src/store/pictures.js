@@ -1,0 +1,76 @@
+/*
+ * The pictures this window knows: those read from the store and those taken since, not yet
+ * written. Pages show them through object URLs made the first time each is shown, so a register of
+ * thousands of pictures costs little memory until it is looked at.
+ */
+import { base64ToBytes, bytesToBase64, isCanonicalBase64 } from '../logic/base64.js';
+import { eachImageField, imageReference, movableDataUrl, referencedKey } from '../logic/stored-images.js';
+import { uid } from '../logic/ids.js';
+
+let known = new Map();
+const unsaved = new Map();
+
+export function takeStoredPictures(records) {
+  for (const entry of known.values()) if (entry.url) URL.revokeObjectURL(entry.url);
+  known = new Map();
+  for (const [key, record] of records) if (record && record.blob instanceof Blob) known.set(key, { record, url: null });
+  for (const [key, record] of unsaved) known.set(key, { record, url: null });
+}
+
+// What an image field shows: a stored picture's object URL, or the value itself (a data URL or a
+// file of the application). A reference to a picture that is gone shows nothing.
+export function pictureSource(value) {
+  const key = referencedKey(value);
+  if (key === null) return value;
+  const entry = known.get(key);
+  if (!entry) return '';
+  if (!entry.url) entry.url = URL.createObjectURL(entry.record.blob);
+  return entry.url;
+}
+
+/*
+ * Moves every inline picture of the document into a record of its own, leaving a reference in
+ * the field. Done in memory at once; the records are written with the next save.
+ */
+export function moveInlinePictures(doc) {
+  eachImageField(doc, (tenant, field, value) => {
+    const parts = movableDataUrl(value);
+    if (!parts || !isCanonicalBase64(parts.base64)) return;
+    const type = parts.head.slice(5, parts.head.indexOf(';'));
+    const record = { head: parts.head, blob: new Blob([base64ToBytes(parts.base64)], { type }) };
+    const key = uid('IMG');
+    unsaved.set(key, record);
+    known.set(key, { record, url: null });
+    tenant[field] = imageReference(key);
+  });
+}
+
+export function unsavedPictures() {
+  return unsaved;
+}
+
+export function markPicturesSaved(keys) {
+  for (const key of keys) unsaved.delete(key);
+}
+
+// Pictures this window knows that `keep` no longer refers to.
+export function picturesNotIn(keep) {
+  return [...known.keys()].filter((key) => !keep.has(key));
+}
+
+export function forgetPictures(keys) {
+  for (const key of keys) {
+    const entry = known.get(key);
+    if (entry && entry.url) URL.revokeObjectURL(entry.url);
+    known.delete(key);
+    unsaved.delete(key);
+  }
+}
+
+// A stored picture as the data URL it came from, for backups.
+export async function pictureDataUrl(value) {
+  const key = referencedKey(value);
+  const entry = key === null ? null : known.get(key);
+  if (!entry) return key === null ? value : '';
+  return entry.record.head + bytesToBase64(new Uint8Array(await entry.record.blob.arrayBuffer()));
+}
