@@ -115,6 +115,55 @@ describe('backup download', () => {
   });
 });
 
+describe('restore asks first and can be undone; the reminder to back up', () => {
+  let app;
+  let page;
+  before(async () => {
+    app = await openOnDocument(DOC, { time: new Date('2026-12-15T10:00:00+06:00'), timezoneId: 'Asia/Dhaka' });
+    page = app.page;
+  });
+  after(() => app.close());
+
+  test('the file is set against the device; cancel changes nothing; after a restore one click brings the old data back', async () => {
+    await showView(page, 'backup');
+    assert.equal(await page.textContent('#backupReminder'), 'Download a backup now so that nothing can be lost.');
+    const other = documentWith({ tenants: [{ id: 'T9', name: 'Other', phone: '01711000999' }, { id: 'T8', name: 'More', phone: '01711000888' }],
+      payments: [{ id: 'P1', date: '2026-12-01' }] });
+    const choose = async () => {
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#main label.uploadBtn')]);
+      await chooser.setFiles(jsonFile(JSON.stringify(other)));
+      await page.waitForSelector('#confirmRestore');
+    };
+    await choose();
+    const rows = await page.$$eval('.modal tbody tr', (trs) => trs.map((tr) => Array.from(tr.cells).map((td) => td.textContent)));
+    assert.deepEqual(rows.filter(([name]) => ['Tenants', 'Units', 'Payments', 'Newest date'].includes(name)),
+      [['Units', '0', '1'], ['Tenants', '2', '1'], ['Payments', '1', '0'], ['Newest date', '2026-12-01', '2026-09-01']]);
+    await page.click('#cancelModal');
+    assert.deepEqual(await storedDoc(page), DOC);
+
+    await choose();
+    const message = page.waitForEvent('dialog');
+    await page.click('#confirmRestore', { noWaitAfter: true });
+    await (await message).accept();
+    await waitForStored(page, (doc) => doc.tenants.length === 2);
+    assert.match(await page.textContent('#safetyCopy'), /Tenants: 1 • Agreements: 1 • Payments: 0/);
+
+    page.once('dialog', (dialog) => dialog.accept());
+    const back = page.waitForEvent('dialog', { predicate: (dialog) => dialog.type() === 'alert' });
+    await page.click('#undoRestore', { noWaitAfter: true });
+    assert.equal((await back).message(), 'The earlier data is back');
+    await (await back).accept();
+    // The earlier data comes back whole, its pictures too.
+    assert.deepEqual(await waitForStored(page, (doc) => doc.tenants.length === 1), DOC);
+    assert.equal(await page.$('#safetyCopy'), null);
+
+    await downloadBackup(page);
+    assert.equal(await page.textContent('#lastBackup'), 'Last backup: 2026-12-15 • changes since: 0');
+    assert.equal(await page.$('#backupReminder'), null);
+    assert.deepEqual(app.errors, []);
+  });
+});
+
 describe('restore', () => {
   let app;
   let page;

@@ -42,5 +42,37 @@ for (const origin of ORIGINS) {
         await removeProfile(profile);
       }
     });
+
+    test('two windows saving at the same moment both keep their change', async () => {
+      const profile = await newProfile();
+      try {
+        const context = await launch(profile);
+        await keepSession(context);
+        const first = await openApp(context, site.url);
+        const second = await openApp(context, site.url);
+        // Neither window hears of the other's save before it makes its own change.
+        const cutOff = () => { window.BroadcastChannel.prototype.postMessage = () => {}; };
+        await first.evaluate(cutOff);
+        await second.evaluate(cutOff);
+        for (const page of [first, second]) await page.click('#nav [data-view="expenses"]');
+        const addExpense = async (page, text) => {
+          await page.click('[data-add="expense"]');
+          await page.fill('#exDesc', text);
+        };
+        await addExpense(first, 'from the first window');
+        await addExpense(second, 'from the second window');
+        await Promise.all([first.click('#saveExpense'), second.click('#saveExpense')]);
+        const doc = await waitForStored(first, (d) => d.expenses.length === 3);
+        assert.deepEqual(doc.expenses.slice(1).map((e) => e.description).sort(), ['from the first window', 'from the second window']);
+        // A window that had to take the other's document shows both changes.
+        const shown = async (page) => (await page.$$eval('#main tbody tr td:nth-child(3)', (cells) => cells.map((c) => c.textContent))).sort();
+        await first.waitForFunction(() => document.querySelectorAll('#main tbody tr').length >= 2);
+        const listed = [await shown(first), await shown(second)];
+        assert.ok(listed.some((rows) => rows.length === 3), JSON.stringify(listed));
+        await context.close();
+      } finally {
+        await removeProfile(profile);
+      }
+    });
   });
 }

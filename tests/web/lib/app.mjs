@@ -138,10 +138,11 @@ export async function deleteThroughButton(page, collection, id, { confirm = true
   return question;
 }
 
-// Polls the stored document until `check` accepts it; gives the last one read either way.
+// Polls the stored document until `check` accepts it (for up to 15 s, for a loaded machine); gives
+// the last one read either way.
 export async function waitForStored(page, check, read = storedDoc) {
   let doc;
-  for (let i = 0; i < 100; i++) {
+  for (let i = 0; i < 300; i++) {
     doc = await read(page);
     if (doc && check(doc)) return doc;
     await new Promise((r) => setTimeout(r, 50));

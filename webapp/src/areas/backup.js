@@ -152,6 +152,8 @@ async function replaceWhole(doc, keepReplaced) {
     drawPage();
     return false;
   }
+  // The view was drawn before the write ended; the kept copy is known only now.
+  drawPage();
   return true;
 }
 
