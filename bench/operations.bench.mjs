@@ -35,7 +35,7 @@ async function downloadTimes(rounds) {
 // restore has to do.
 function bareRestoreTime(text) {
   return new Promise((resolve, reject) => {
-    const open = indexedDB.open('tovra_house_rent_local_db_v1', 1);
+    const open = indexedDB.open('tovra_house_rent_local_db_v1');
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const conn = open.result;

@@ -54,7 +54,7 @@ export function largeDocument(doc) {
 export async function loadLargeDocument(page) {
   const size = await page.evaluate(([make, seed, name]) => new Promise((resolve, reject) => {
     const doc = new Function(`return (${make});`)()(seed);
-    const open = indexedDB.open(name, 1);
+    const open = indexedDB.open(name);
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const conn = open.result;

@@ -3,7 +3,7 @@
 export async function saveTimes([rounds, durabilities]) {
   const { currentDoc, save } = await window.appModules();
   const bare = (durability) => new Promise((resolve, reject) => {
-    const open = indexedDB.open('tovra_house_rent_local_db_v1', 1);
+    const open = indexedDB.open('tovra_house_rent_local_db_v1');
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const conn = open.result;

@@ -6,7 +6,8 @@ import { today } from '../logic/dates.js';
 import { COLLECTIONS, backupDocument, documentSummary } from '../logic/backup-check.js';
 import { backupDue } from '../logic/backup-reminder.js';
 import { currentDoc, replaceDoc } from '../store/document.js';
-import { backupCopy, keptSafetyCopy } from '../store/persist.js';
+import { keptSafetyCopy, tenantWithPictures } from '../store/persist.js';
+import { backupParts } from '../logic/backup-text.js';
 import { backupRecord, noteBackup } from '../store/backup-record.js';
 import { onAction } from '../ui/actions.js';
 import { closeModal, modal } from '../ui/dialog.js';
@@ -63,8 +64,8 @@ export function backup() {
 
 // The file holds every picture inline, as backups always did, whatever the device keeps them in.
 async function downloadBackup() {
-  const text = JSON.stringify(await backupCopy(currentDoc()), null, 2);
-  const url = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+  const parts = await backupParts(currentDoc(), tenantWithPictures);
+  const url = URL.createObjectURL(new Blob(parts, { type: 'application/json' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = 'Tovra-House-Rent-Backup-' + today() + '.json';

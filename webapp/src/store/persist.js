@@ -83,16 +83,12 @@ export async function persist(doc, { safety } = {}) {
   }
 }
 
-// The document as a backup holds it: every picture inline as its data URL, members in their order.
-export async function backupCopy(doc) {
-  if (!Array.isArray(doc.tenants)) return doc;
-  const tenants = await Promise.all(doc.tenants.map(async (tenant) => {
-    if (!tenant || typeof tenant !== 'object' || !IMAGE_FIELDS.some((field) => referencedKey(tenant[field]) !== null)) return tenant;
-    const copy = { ...tenant };
-    for (const field of IMAGE_FIELDS) {
-      if (referencedKey(copy[field]) !== null) copy[field] = await pictureDataUrl(copy[field]);
-    }
-    return copy;
-  }));
-  return { ...doc, tenants };
+// A tenant as a backup holds it: every picture inline as its data URL, members in their order.
+export async function tenantWithPictures(tenant) {
+  if (!tenant || typeof tenant !== 'object' || !IMAGE_FIELDS.some((field) => referencedKey(tenant[field]) !== null)) return tenant;
+  const copy = { ...tenant };
+  for (const field of IMAGE_FIELDS) {
+    if (referencedKey(copy[field]) !== null) copy[field] = await pictureDataUrl(copy[field]);
+  }
+  return copy;
 }
