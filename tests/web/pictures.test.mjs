@@ -8,7 +8,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { storedDoc, storedLayout, waitForStored } from './lib/app.mjs';
+import { fallbackDoc, storedDoc, storedLayout, waitForStored } from './lib/app.mjs';
 import { openOnDocument } from './lib/fixture.mjs';
 
 const run = promisify(execFile);
@@ -148,5 +148,29 @@ describe('saving a tenant while a picture is being prepared', () => {
     assert.equal(await page.getAttribute('#prev_photo', 'src'), 'assets/photo-placeholder.svg');
     await page.click('#cancelModal');
     assert.deepEqual(app.errors, []);
+  });
+});
+
+describe('when IndexedDB refuses to write', () => {
+  let app;
+  before(async () => { app = await openOnDocument(); });
+  after(() => app.close());
+
+  test('the fallback keeps the document without the new picture and the page says so', async () => {
+    const { page } = app;
+    await page.evaluate(() => {
+      IDBObjectStore.prototype.put = function () { throw new DOMException('disk full', 'QuotaExceededError'); };
+    });
+    await page.click('#nav [data-view="tenants"]');
+    await page.click('[data-add="tenant"]');
+    await page.fill('#tName', 'Rina');
+    await page.fill('#tPhone', '01811000555');
+    await page.setInputFiles('input[data-imgkey="photo"]:not([capture])', file('small.jpg'));
+    await page.waitForFunction(() => document.getElementById('prev_photo').src.startsWith('data:image/jpeg'));
+    await page.click('#saveTenant');
+    const doc = await waitForStored(page, (d) => d && d.tenants.length === 3, fallbackDoc);
+    assert.deepEqual([doc.tenants[2].name, doc.tenants[2].photo], ['Rina', '']);
+    assert.equal(await page.textContent('#saveWarning'),
+      'ছবিগুলো এই ডিভাইসে রাখা যায়নি (শুধু লেখা তথ্য সংরক্ষিত হয়েছে)। ছবি হারানো এড়াতে এখনই ব্যাকআপ ডাউনলোড করুন।');
   });
 });
