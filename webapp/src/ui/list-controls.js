@@ -169,15 +169,15 @@ onAction('data-listmonthclear', (button) => {
   redrawKeeping('listMonth');
 });
 
-// The new page is shown from its top; the pressed button keeps the focus unless the page made it
-// useless, when the one that leads back gets it.
+// The new page is shown from its top; the pressed button keeps the focus unless it is now disabled
+// (at the first or last page), when the step the other way gets it.
 onAction('data-listpage', (button) => {
   stateOf(button.dataset.listpage).page = Number(button.dataset.to);
   render();
   const top = document.querySelector('#main .pagehead');
   if (top) top.scrollIntoView({ block: 'nearest' });
   const same = document.getElementById(button.id);
-  const back = { pageFirst: 'pageLast', pagePrev: 'pageNext', pageNext: 'pagePrev', pageLast: 'pageFirst' }[button.id];
+  const back = { pageFirst: 'pageNext', pagePrev: 'pageNext', pageNext: 'pagePrev', pageLast: 'pagePrev' }[button.id];
   const target = same && !same.disabled ? same : document.getElementById(back);
   if (target) target.focus({ preventScroll: true });
 });
