@@ -5,20 +5,24 @@
 import { westernDigits } from './digits.js';
 import { normalisePhone } from './phone.js';
 
-const JOINERS = /[\u200b-\u200d\u2060\ufeff]/g;
-const DASHES = /[-\u2010-\u2015\u2212]/g;
+// Invisible joiners and dashes of every kind.
+const DROPPED = /[\u200b-\u200d\u2060\ufeff\-\u2010-\u2015\u2212]/g;
 const DIGIT_GAPS = /(\d)[\s.()]+(?=\d)/g;
 // Between the texts of one record: matches no blank, so a match never runs from one field into the next.
 const FIELD_BREAK = '\u0001';
 
 export function searchText(text) {
   return westernDigits(text).toLowerCase().normalize('NFC')
-    .replace(JOINERS, '').replace(DASHES, '').replace(DIGIT_GAPS, '$1');
+    .replace(DROPPED, '').replace(DIGIT_GAPS, '$1');
 }
 
-// One text for all the searched values of a record; missing values count as empty.
+// The searched values of a record as one text, missing ones empty; what its search text is made of.
+export function joinedValues(values) {
+  return values.join(FIELD_BREAK);
+}
+
 export function recordSearchText(values) {
-  return searchText(values.map((value) => (value === undefined || value === null ? '' : String(value))).join(FIELD_BREAK));
+  return searchText(joinedValues(values));
 }
 
 // The words of what was typed. A mobile number with the country code (+880…) is the number as stored.

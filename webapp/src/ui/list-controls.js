@@ -6,7 +6,7 @@ import { tr } from '../logic/language.js';
 import { numberText, statusLabel } from '../logic/format.js';
 import { LISTS, keptRecords } from '../logic/list-fields.js';
 import { pageWindow } from '../logic/paging.js';
-import { recordSearchText, searchWords } from '../logic/search.js';
+import { joinedValues, searchText, searchWords } from '../logic/search.js';
 import { documentRevision } from '../store/document.js';
 import { onAction } from './actions.js';
 import { choiceOption } from './builders.js';
@@ -19,17 +19,48 @@ function stateOf(key) {
   return states[key];
 }
 
-// Search texts are worked out once per record and document revision, so a keystroke only compares.
-let textsRevision = -1;
-let textCaches = {};
+// Each record's search text, with the values it was made from and the document revision it was last
+// found current at. Within a revision a keystroke only looks texts up; after a change a record's
+// values are joined again and its text made again only when they differ, so a save does not cost
+// every text of a long list.
+const searchTexts = new WeakMap();
 
-function textCache(key) {
-  if (textsRevision !== documentRevision()) {
-    textsRevision = documentRevision();
-    textCaches = {};
+function searchTextOf(list, record, extra) {
+  // Only records can be kept by; anything else in a list (from a hand-edited file) is read each time.
+  if (typeof record !== 'object' || record === null) return searchText(joinedValues(list.texts(record)));
+  const revision = documentRevision();
+  const known = searchTexts.get(record);
+  if (known && known.revision === revision) return known.text;
+  const values = joinedValues(list.texts(record, extra ? extra(record) : undefined));
+  if (known && known.values === values) {
+    known.revision = revision;
+    return known.text;
   }
-  if (!textCaches[key]) textCaches[key] = new WeakMap();
-  return textCaches[key];
+  const text = searchText(values);
+  searchTexts.set(record, { revision, values, text });
+  return text;
+}
+
+// After a list is drawn, its search texts are made while the page is idle, so that the first
+// keystroke in a long list finds them ready. One pending run per list; a newer drawing replaces it,
+// and a change of the document ends it (what it was given may be out of date).
+const warming = {};
+
+function warmSearchTexts(key, list, records, extra) {
+  if (typeof requestIdleCallback !== 'function') return;
+  if (warming[key]) cancelIdleCallback(warming[key]);
+  const revision = documentRevision();
+  let next = 0;
+  const step = (deadline) => {
+    if (documentRevision() !== revision) next = records.length;
+    while (next < records.length && deadline.timeRemaining() > 1) {
+      // A record no view can read fails only its own list's search, as it fails its drawing.
+      try { searchTextOf(list, records[next], extra); } catch (e) { /* shown by the drawing */ }
+      next++;
+    }
+    warming[key] = next < records.length ? requestIdleCallback(step) : 0;
+  };
+  warming[key] = requestIdleCallback(step);
 }
 
 // The page of `records` (in the order the list shows them) that the list's search, filter and page
@@ -37,19 +68,12 @@ function textCache(key) {
 export function listPage(key, records, extra) {
   const list = LISTS[key];
   const state = stateOf(key);
-  const cache = textCache(key);
-  const textOf = (record) => {
-    let text = cache.get(record);
-    if (text === undefined) {
-      text = recordSearchText(list.texts(record, extra ? extra(record) : undefined));
-      cache.set(record, text);
-    }
-    return text;
-  };
-  const kept = keptRecords(list, records, { ...state, words: searchWords(state.query) }, textOf);
+  const kept = keptRecords(list, records, { ...state, words: searchWords(state.query) },
+    (record) => searchTextOf(list, record, extra));
   const shown = pageWindow(kept.length, state.page, list.size);
   // A save that emptied the page moves the list to its last page with rows, and it stays there.
   state.page = shown.page;
+  warmSearchTexts(key, list, records, extra);
   return { key, state, list, rows: kept.slice(shown.from, shown.to), total: records.length, matched: kept.length, ...shown };
 }
 
