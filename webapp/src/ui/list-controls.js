@@ -26,7 +26,7 @@ function stateOf(key) {
 const searchTexts = new WeakMap();
 
 function searchTextOf(list, record, extra) {
-  // Only records can be kept by; anything else in a list (from a hand-edited file) is read each time.
+  // Texts are kept by record object; any other value in a list (from a hand-edited file) is read each time.
   if (typeof record !== 'object' || record === null) return searchText(joinedValues(list.texts(record)));
   const revision = documentRevision();
   const known = searchTexts.get(record);
