@@ -212,4 +212,18 @@ describe('long lists', () => {
     await page.keyboard.press('Backspace');
     assert.deepEqual([...await place(), await countText(page)], ['listSearch', '', 0, 0, '121 in all']);
   });
+
+  test('a word typed through an input method is searched once it is done, its composition left alone', async () => {
+    await showView(page, 'payments');
+    await page.click('#listSearch');
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Input.imeSetComposition', { text: 'স', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: 'সেলি', selectionStart: 4, selectionEnd: 4 });
+    assert.deepEqual([await page.inputValue('#listSearch'), await countText(page)], ['সেলি', '121 in all']);
+    await cdp.send('Input.insertText', { text: 'সেলিম' });
+    assert.deepEqual([await page.inputValue('#listSearch'), await countText(page)], ['সেলিম', '40 of 121 match']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'listSearch');
+    await cdp.detach();
+    await search(page, '');
+  });
 });
