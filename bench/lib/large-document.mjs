@@ -50,10 +50,12 @@ export function largeDocument(doc) {
 
 // Makes the large document in the page (only the sample data crosses over), stores it where
 // start-up reads it and reloads, so the application loads it as a stored document whether the page
-// runs the built app.js or the modules; gives its size as JSON text.
-export async function loadLargeDocument(page) {
-  const size = await page.evaluate(([make, seed, name]) => new Promise((resolve, reject) => {
+// runs the built app.js or the modules; gives its size as JSON text. With `limit`, each collection
+// keeps only its first `limit` records: the same kind of document, small.
+export async function loadLargeDocument(page, limit = 0) {
+  const size = await page.evaluate(([make, seed, name, most]) => new Promise((resolve, reject) => {
     const doc = new Function(`return (${make});`)()(seed);
+    if (most > 0) Object.keys(doc).forEach((key) => { if (Array.isArray(doc[key])) doc[key] = doc[key].slice(0, most); });
     const open = indexedDB.open(name);
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
@@ -63,7 +65,7 @@ export async function loadLargeDocument(page) {
       tx.oncomplete = () => { conn.close(); resolve(JSON.stringify(doc).length); };
       tx.onerror = () => reject(tx.error);
     };
-  }), [largeDocument.toString(), cloneSeed(), DB_NAME]);
+  }), [largeDocument.toString(), cloneSeed(), DB_NAME, limit]);
   await page.reload();
   await waitForStart(page);
   return size;

@@ -196,7 +196,8 @@ describe('rent collection and receipts', () => {
 
     await page.click('#xModal');
     const rows = (await tableText(page)).rows;
-    assert.deepEqual(rows[0], [made.id, '2026-09', 'Rahim\nA-1', '2026-09-15', '৳ 15,000', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
+    // Listed under the number its receipt is printed with.
+    assert.deepEqual(rows[0], ['1', '2026-09', 'Rahim\nA-1', '2026-09-15', '৳ 15,000', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
     assert.deepEqual(rows.slice(1).map((row) => row[0]), ['RC-3', 'RC-2', 'RC-1']);
 
     // The month is billed now: the next payment for it proposes only what is still owed.

@@ -111,10 +111,10 @@ describe('tenants', () => {
     assert.deepEqual(app.errors, []);
   });
 
-  test('no tenants: the page head and an empty grid, no counter', async () => {
+  test('no tenants: the page head, the search bar, an empty grid and its note, no counter', async () => {
     app = await openOnDocument((doc) => ({ ...doc, tenants: [] }));
     await app.page.click('#nav [data-view="tenants"]');
-    assert.deepEqual(await app.page.$$eval('#main > *', (els) => els.map((el) => el.className)), ['pagehead', 'tenant-grid']);
+    assert.deepEqual(await app.page.$$eval('#main > *', (els) => els.map((el) => el.className)), ['pagehead', 'listbar', 'tenant-grid', 'listEmpty']);
     assert.equal(await app.page.innerHTML('.tenant-grid'), '');
     assert.equal((await navCounters(app.page)).tenants, null);
   });

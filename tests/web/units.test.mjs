@@ -70,11 +70,12 @@ describe('units', () => {
     assert.deepEqual(app.errors, []);
   });
 
-  test('no units: the page head and an empty grid, nothing else', async () => {
+  test('no units: the page head, the search bar, an empty grid and its note, no pager', async () => {
     app = await openOnDocument((doc) => ({ ...doc, units: [] }));
     await app.page.click('#nav [data-view="units"]');
-    assert.deepEqual(await app.page.$$eval('#main > *', (els) => els.map((el) => el.className)), ['pagehead', 'unit-grid']);
+    assert.deepEqual(await app.page.$$eval('#main > *', (els) => els.map((el) => el.className)), ['pagehead', 'listbar', 'unit-grid', 'listEmpty']);
     assert.equal(await app.page.innerHTML('.unit-grid'), '');
+    assert.equal(await app.page.textContent('#main .listEmpty'), 'কোন তথ্য নেই');
   });
 
   test('a new unit: proposed values, trimmed code, amounts as numbers, appended at the end', async () => {

@@ -10,13 +10,15 @@ import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { addBtn, choiceCell, choiceOption, delBtn, field, head, notesCell, table } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
+import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { keepRecord, recordForm } from './record-form.js';
 
 // Stored as these Bengali texts whatever the language.
 const EXPENSE_METHODS = ['নগদ', 'বিকাশ', 'ব্যাংক'];
 
 export function expenses() {
-  const rows = listedNewestFirst('expenses').map((expense) => html`
+  const page = listPage('expenses', listedNewestFirst('expenses'));
+  const rows = page.rows.map((expense) => html`
     <tr>
       <td>${expense.date}</td><td>${expense.category}</td><td>${expense.description}</td>
       <td><b>${money(expense.amount)}</b></td><td>${expense.method}</td><td>${expense.note}</td>
@@ -26,8 +28,9 @@ export function expenses() {
     ${head(tr('খরচ', 'Expenses'),
       tr('বাড়ির মেরামত, ইউটিলিটি, কর্মচারী ও অন্যান্য খরচ', 'Property maintenance, utilities, staff and other expenses'),
       addBtn('expense', tr('খরচ যোগ করুন', 'Add expense')))}
-    ${table([tr('তারিখ', 'Date'), tr('ধরন', 'Category'), tr('বিবরণ', 'Description'), tr('টাকা', 'Amount'),
-      tr('পদ্ধতি', 'Method'), tr('নোট', 'Note'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['ধরন, বিবরণ বা নোট', 'category, description or note'],
+      table([tr('তারিখ', 'Date'), tr('ধরন', 'Category'), tr('বিবরণ', 'Description'), tr('টাকা', 'Amount'),
+        tr('পদ্ধতি', 'Method'), tr('নোট', 'Note'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 export function formExpense() {
@@ -51,17 +54,21 @@ function saveExpense() {
   });
 }
 
-export function notices() {
-  const cards = listedNewestFirst('notices').map((notice) => html`
+function noticeCard(notice) {
+  return html`
     <div class="panel">
       <h3>${notice.title}</h3><p>${notice.date}</p><p>${notice.body}</p>
       <div class="guest-actions">${delBtn('notices', notice.id)}</div>
-    </div>`);
+    </div>`;
+}
+
+export function notices() {
+  const page = listPage('notices', listedNewestFirst('notices'));
   return html`
     ${head(tr('নোটিশ', 'Notices'),
       tr('ভাড়াটিয়াদের জন্য বাড়ির নিয়ম, ভাড়া ও অন্যান্য নোটিশ', 'Rent, rules and other tenant notices'),
       addBtn('notice', tr('নতুন নোটিশ', 'New notice')))}
-    <div class="grid3">${cards}</div>`;
+    ${pagedList(page, ['শিরোনাম, নোটিশ বা তারিখ', 'title, notice or date'], cardGrid(page, 'grid3', noticeCard))}`;
 }
 
 export function formNotice() {

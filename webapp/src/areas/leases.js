@@ -15,13 +15,15 @@ import {
   addBtn, badge, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, labelledLine, notesCell, table
 } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
+import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
 import { leaseEndButton, moveOutLine } from './lease-end.js';
 import { rentChangeLines } from './rent-increase.js';
 
 export function leases() {
-  const rows = records('leases').map((lease) => html`
+  const page = listPage('leases', records('leases'));
+  const rows = page.rows.map((lease) => html`
     <tr${lease.status === 'ended' ? html` class="endedRow"` : ''}>
       <td><b>${lease.agreementNo}</b></td>
       <td>${lease.tenant}</td>
@@ -37,8 +39,9 @@ export function leases() {
     ${head(tr('ভাড়ার চুক্তি', 'Rental Agreements'),
       tr('চুক্তি নম্বর, মেয়াদ, জামানত, মাসিক ভাড়া ও সাক্ষী', 'Agreement number, term, deposit, monthly rent and witnesses'),
       addBtn('lease', tr('নতুন চুক্তি', 'New agreement')))}
-    ${table([tr('চুক্তি', 'Agreement'), tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('শুরু', 'Start'), tr('শেষ', 'End'),
-      tr('মাসিক', 'Monthly'), tr('জামানত', 'Deposit'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['চুক্তি নং, ভাড়াটিয়া বা ইউনিট', 'agreement no., tenant or unit'],
+      table([tr('চুক্তি', 'Agreement'), tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('শুরু', 'Start'), tr('শেষ', 'End'),
+        tr('মাসিক', 'Monthly'), tr('জামানত', 'Deposit'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 function fillLeaseAmounts() {

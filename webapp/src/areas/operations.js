@@ -11,12 +11,14 @@ import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { addBtn, badge, choiceCell, choiceOption, delBtn, field, head, notesCell, orDash, table } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
+import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { copiedTenantCell, offeredLeaseOptions, pickedLease } from './lease-choice.js';
 import { keepRecord, recordForm } from './record-form.js';
 
 export function vehicles() {
-  const rows = records('vehicles').map((v) => html`
+  const page = listPage('vehicles', records('vehicles'));
+  const rows = page.rows.map((v) => html`
     <tr>${copiedTenantCell(v)}
       <td>${v.vehicleType}</td><td><b>${v.vehicleNo}</b></td><td>${v.driver}</td>
       <td>${v.phone}</td><td>${v.slot}</td><td>${delBtn('vehicles', v.id)}</td>
@@ -25,8 +27,9 @@ export function vehicles() {
     ${head(tr('গাড়ি ও পার্কিং', 'Vehicles & Parking'),
       tr('ভাড়াটিয়ার গাড়ি, নম্বর, ড্রাইভার ও পার্কিং স্লট', 'Tenant vehicles, registration, driver and parking slot'),
       addBtn('vehicle', tr('গাড়ি যোগ করুন', 'Add vehicle')))}
-    ${table([tr('ভাড়াটিয়া', 'Tenant'), tr('ধরন', 'Type'), tr('গাড়ি নম্বর', 'Vehicle no.'), tr('ড্রাইভার', 'Driver'),
-      tr('মোবাইল', 'Phone'), tr('স্লট', 'Slot'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['গাড়ি নম্বর, ভাড়াটিয়া, ড্রাইভার বা মোবাইল', 'vehicle no., tenant, driver or phone'],
+      table([tr('ভাড়াটিয়া', 'Tenant'), tr('ধরন', 'Type'), tr('গাড়ি নম্বর', 'Vehicle no.'), tr('ড্রাইভার', 'Driver'),
+        tr('মোবাইল', 'Phone'), tr('স্লট', 'Slot'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 export function formVehicle() {
@@ -60,7 +63,8 @@ function saveVehicle() {
 }
 
 export function maintenance() {
-  const rows = listedNewestFirst('maintenance').map((job) => html`
+  const page = listPage('maintenance', listedNewestFirst('maintenance'));
+  const rows = page.rows.map((job) => html`
     <tr>
       <td>${job.date}</td><td><b>${job.unit}</b></td><td>${job.category}</td><td>${job.issue}</td>
       <td>${money(job.cost)}</td><td>${job.assigned}</td><td>${badge(job.status)}</td>
@@ -70,8 +74,9 @@ export function maintenance() {
     ${head(tr('মেরামত ও রক্ষণাবেক্ষণ', 'Maintenance'),
       tr('ইউনিটভিত্তিক অভিযোগ, কাজ, খরচ ও দায়িত্বপ্রাপ্ত ব্যক্তি', 'Unit issues, jobs, cost and assigned person'),
       addBtn('maintenance', tr('নতুন কাজ', 'New job')))}
-    ${table([tr('তারিখ', 'Date'), tr('ইউনিট', 'Unit'), tr('ধরন', 'Category'), tr('সমস্যা/কাজ', 'Issue / Task'),
-      tr('খরচ', 'Cost'), tr('দায়িত্ব', 'Assigned'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['ইউনিট, ধরন, কাজ বা দায়িত্বপ্রাপ্ত', 'unit, category, task or assignee'],
+      table([tr('তারিখ', 'Date'), tr('ইউনিট', 'Unit'), tr('ধরন', 'Category'), tr('সমস্যা/কাজ', 'Issue / Task'),
+        tr('খরচ', 'Cost'), tr('দায়িত্ব', 'Assigned'), tr('অবস্থা', 'Status'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 export function formMaintenance() {
@@ -109,7 +114,8 @@ function toggleMaintenance(id) {
 }
 
 export function visitors() {
-  const rows = listedNewestFirst('visitors').map((entry) => html`
+  const page = listPage('visitors', listedNewestFirst('visitors'));
+  const rows = page.rows.map((entry) => html`
     <tr><td>${entry.date}</td>${copiedTenantCell(entry)}
       <td>${entry.visitor}</td><td>${entry.phone}</td><td>${entry.entry}</td>
       <td>${orDash(entry.exit)}</td><td>${entry.purpose}</td><td>${delBtn('visitors', entry.id)}</td>
@@ -118,8 +124,9 @@ export function visitors() {
     ${head(tr('ভিজিটর ও নিরাপত্তা রেজিস্টার', 'Visitors & Security Register'),
       tr('কোন ভাড়াটিয়ার কাছে কে এসেছে, প্রবেশ/বাহির ও উদ্দেশ্য', 'Visitor, host tenant, entry/exit and purpose'),
       addBtn('visitor', tr('ভিজিটর এন্ট্রি', 'Visitor entry')))}
-    ${table([tr('তারিখ', 'Date'), tr('ভাড়াটিয়া/ইউনিট', 'Tenant/Unit'), tr('ভিজিটর', 'Visitor'), tr('মোবাইল', 'Phone'),
-      tr('প্রবেশ', 'Entry'), tr('বাহির', 'Exit'), tr('উদ্দেশ্য', 'Purpose'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['ভিজিটর, মোবাইল, ভাড়াটিয়া বা ইউনিট', 'visitor, phone, tenant or unit'],
+      table([tr('তারিখ', 'Date'), tr('ভাড়াটিয়া/ইউনিট', 'Tenant/Unit'), tr('ভিজিটর', 'Visitor'), tr('মোবাইল', 'Phone'),
+        tr('প্রবেশ', 'Entry'), tr('বাহির', 'Exit'), tr('উদ্দেশ্য', 'Purpose'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 export function formVisitor() {

@@ -7,7 +7,7 @@ import { monthKey, today } from '../logic/dates.js';
 import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
 import { accountMonth, accountOfPayment, proposedCollection, receiptFigures } from '../logic/ledger.js';
 import { currentAccounts } from '../store/accounts.js';
-import { takeReceiptSerial } from '../logic/receipt-serials.js';
+import { receiptNumber, takeReceiptSerial } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { addRecord, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
@@ -20,13 +20,15 @@ import {
   addBtn, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, notesCell, table, textInputCell
 } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
+import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { copiedTenantCell, offeredLeaseOptions, pickedLease } from './lease-choice.js';
 
 export function payments() {
-  const rows = listedNewestFirst('payments').map((payment) => html`
+  const page = listPage('payments', listedNewestFirst('payments'));
+  const rows = page.rows.map((payment) => html`
     <tr>
-      <td><b>${payment.id}</b></td>
+      <td><b>${receiptNumber(payment)}</b></td>
       <td>${payment.month}</td>
       ${copiedTenantCell(payment)}
       <td>${payment.date}</td>
@@ -39,8 +41,9 @@ export function payments() {
     ${head(tr('ভাড়া আদায় ও রসিদ', 'Rent Collection & Receipts'),
       tr('মাসিক ভাড়া, সার্ভিস, ইউটিলিটি, অন্যান্য চার্জ ও রসিদ', 'Monthly rent, service, utility, other charges and receipts'),
       addBtn('payment', tr('ভাড়া গ্রহণ', 'Receive rent')))}
-    ${table([tr('রসিদ', 'Receipt'), tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('তারিখ', 'Date'), tr('মোট বিল', 'Total bill'),
-      tr('আদায়', 'Paid'), tr('পদ্ধতি', 'Method'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['রসিদ নং, ভাড়াটিয়া বা ইউনিট', 'receipt no., tenant or unit'],
+      table([tr('রসিদ', 'Receipt'), tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('তারিখ', 'Date'), tr('মোট বিল', 'Total bill'),
+        tr('আদায়', 'Paid'), tr('পদ্ধতি', 'Method'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 const PAYMENT_METHODS = ['নগদ', 'বিকাশ', 'নগদ মোবাইল', 'ব্যাংক', 'কার্ড'];
@@ -146,7 +149,7 @@ function remainingText(remaining) {
 function receiptCopy(payment, figures, copyLabel) {
   const settings = settingsRecord();
   const { charges } = figures;
-  const serial = Number.isInteger(payment.serial) ? payment.serial : payment.id;
+  const serial = receiptNumber(payment);
   return html`
     <section class="receiptCopy">
       <div class="receiptHead">
@@ -195,7 +198,8 @@ export function receipt(id) {
 }
 
 export function utilities() {
-  const rows = listedNewestFirst('utilities').map((bill) => html`
+  const page = listPage('utilities', listedNewestFirst('utilities'));
+  const rows = page.rows.map((bill) => html`
     <tr>
       <td>${bill.month}</td>
       ${copiedTenantCell(bill)}
@@ -211,8 +215,9 @@ export function utilities() {
     ${head(tr('ইউটিলিটি বিল', 'Utility Bills'),
       tr('বিদ্যুৎ, গ্যাস, পানি, সার্ভিস চার্জ ও অন্যান্য বিল', 'Electricity, gas, water, service charge and other bills'),
       addBtn('utility', tr('নতুন বিল', 'Add bill')))}
-    ${table([tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('বিদ্যুৎ', 'Electric'), tr('গ্যাস', 'Gas'), tr('পানি', 'Water'),
-      tr('সার্ভিস', 'Service'), tr('অন্যান্য', 'Other'), tr('মোট', 'Total'), tr('কার্যক্রম', 'Action')], rows)}`;
+    ${pagedList(page, ['ভাড়াটিয়া, ইউনিট বা নোট', 'tenant, unit or note'],
+      table([tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('বিদ্যুৎ', 'Electric'), tr('গ্যাস', 'Gas'), tr('পানি', 'Water'),
+        tr('সার্ভিস', 'Service'), tr('অন্যান্য', 'Other'), tr('মোট', 'Total'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
 
 function fillUtility() {

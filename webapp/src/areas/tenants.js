@@ -3,7 +3,7 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
-import { addRecord, leaseByTenant, records, tenantById } from '../store/document.js';
+import { activeLeases, addRecord, leaseByTenant, records, tenantById } from '../store/document.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
@@ -11,6 +11,7 @@ import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, orDash, textArea } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
+import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
 import {
@@ -44,8 +45,7 @@ function phones(tenant) {
   return tenant.altPhone ? html`${tenant.phone} • ${tenant.altPhone}` : tenant.phone;
 }
 
-function tenantCard(tenant) {
-  const lease = leaseByTenant(tenant.id);
+function tenantCard(tenant, lease) {
   return html`
     <div class="tenant-card">
       ${viewableImage(tenant.photo || PHOTO_PLACEHOLDER, 'photo')}
@@ -66,12 +66,23 @@ function tenantCard(tenant) {
     </div>`;
 }
 
+// Each tenant's active lease, the first one as `leaseByTenant` finds it, for a whole list at once.
+function activeLeaseByTenant() {
+  const found = new Map();
+  activeLeases().forEach((lease) => { if (!found.has(lease.tenantId)) found.set(lease.tenantId, lease); });
+  return found;
+}
+
 export function tenants() {
+  const leases = activeLeaseByTenant();
+  const unitOf = (tenant) => (leases.has(tenant.id) ? leases.get(tenant.id).unit : '');
+  const page = listPage('tenants', records('tenants'), unitOf);
   return html`
     ${head(tr('ভাড়াটিয়া ও পরিচয়পত্র', 'Tenants & Identity Documents'),
       tr('ভাড়াটিয়ার পূর্ণ তথ্য, ছবি, NID/পাসপোর্ট/অন্যান্য পরিচয়পত্রের ফটোকপি', 'Full tenant profile, photo and copies of NID/passport/other ID'),
       addBtn('tenant', tr('নতুন ভাড়াটিয়া', 'New tenant')))}
-    <div class="tenant-grid">${records('tenants').map(tenantCard)}</div>`;
+    ${pagedList(page, ['নাম, মোবাইল, পরিচয়পত্র নং বা ইউনিট', 'name, phone, ID number or unit'],
+      cardGrid(page, 'tenant-grid', (tenant) => tenantCard(tenant, leases.get(tenant.id))))}`;
 }
 
 export function tenantDetail(id) {

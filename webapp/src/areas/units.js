@@ -11,6 +11,7 @@ import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, badge, cancelAndSave, choiceList, delBtn, field, head, textArea } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
+import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 
 const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়াকৃত'], ['maintenance', 'মেরামত']];
@@ -26,11 +27,12 @@ function unitCard(unit) {
 }
 
 export function units() {
+  const page = listPage('units', records('units'));
   return html`
     ${head(tr('বাড়ি/ফ্ল্যাট/ইউনিট', 'Properties & Units'),
       tr('ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
       addBtn('unit', tr('নতুন ইউনিট', 'Add unit')))}
-    <div class="unit-grid">${records('units').map(unitCard)}</div>`;
+    ${pagedList(page, ['ইউনিট, ভবন, তলা বা মিটার', 'unit, property, floor or meter'], cardGrid(page, 'unit-grid', unitCard))}`;
 }
 
 export function formUnit(id) {

@@ -5,12 +5,16 @@ import { hasOwn } from './values.js';
 // Making a number format costs ten times more than using one; a long list shows thousands of amounts.
 const numberFormats = {};
 
-export function money(amount) {
-  // Missing, empty and not-a-number amounts (a sum with a missing term) all show as 0.
-  const number = Number(amount) || 0;
+// A number with the current language's digits and grouping: ১২,০০০ or 12,000.
+export function numberText(number) {
   const locale = currentLang() === 'bn' ? 'bn-BD' : 'en-US';
   if (!numberFormats[locale]) numberFormats[locale] = new Intl.NumberFormat(locale);
-  return '৳ ' + numberFormats[locale].format(number);
+  return numberFormats[locale].format(number);
+}
+
+export function money(amount) {
+  // Missing, empty and not-a-number amounts (a sum with a missing term) all show as 0.
+  return '৳ ' + numberText(Number(amount) || 0);
 }
 
 const STATUS = {

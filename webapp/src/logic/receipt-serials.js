@@ -17,3 +17,8 @@ export function takeReceiptSerial(doc) {
   doc.lastReceiptSerial = serial;
   return serial;
 }
+
+// The number a payment's receipt is printed with.
+export function receiptNumber(payment) {
+  return Number.isInteger(payment.serial) ? payment.serial : payment.id;
+}

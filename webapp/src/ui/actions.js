@@ -2,8 +2,10 @@
 // `data-action` or with one of the data attributes that the areas register (such as
 // `data-viewtenant`); the nearest such element to the event's target handles it.
 
-const handlers = { click: new Map(), change: new Map() };
-const attributes = { click: [], change: [] };
+// `input` comes with every keystroke in a text box; `compositionend` when a word typed through an
+// input method is done, whose own keystrokes' input events say they are composing.
+const handlers = { click: new Map(), change: new Map(), input: new Map(), compositionend: new Map() };
+const attributes = { click: [], change: [], input: [], compositionend: [] };
 
 // `name` is either a `data-action` value or a data attribute's name (starting with "data-").
 // The handler receives the element and the event.

@@ -1,0 +1,39 @@
+// Text as a search compares it: Bengali digits read as 0–9, letters in one case, one Unicode form
+// (a Bengali letter typed as one code point or as letter and nukta is the same letter), no invisible
+// joiners, no dashes, and no blanks or dots between digits, so "০১৭১১-০০০১০১", "01711 000101" and
+// "01711000101" are one text.
+import { westernDigits } from './digits.js';
+import { normalisePhone } from './phone.js';
+
+// Invisible joiners and dashes of every kind.
+const DROPPED = /[\u200b-\u200d\u2060\ufeff\-\u2010-\u2015\u2212]/g;
+const DIGIT_GAPS = /(\d)[\s.()]+(?=\d)/g;
+// Between the texts of one record: matches no blank, so a match never runs from one field into the next.
+const FIELD_BREAK = '\u0001';
+
+export function searchText(text) {
+  return westernDigits(text).toLowerCase().normalize('NFC')
+    .replace(DROPPED, '').replace(DIGIT_GAPS, '$1');
+}
+
+// The searched values of a record as one text, missing ones empty; what its search text is made of.
+export function joinedValues(values) {
+  return values.join(FIELD_BREAK);
+}
+
+export function recordSearchText(values) {
+  return searchText(joinedValues(values));
+}
+
+// The words of what was typed. A mobile number with the country code (+880…) is the number as stored.
+export function searchWords(query) {
+  return searchText(query).split(/\s+/).filter((word) => word !== '').map((word) => {
+    const { phone } = normalisePhone(word);
+    return phone || word;
+  });
+}
+
+// A record matches when each word is found in its text.
+export function matchesWords(text, words) {
+  return words.every((word) => text.includes(word));
+}
