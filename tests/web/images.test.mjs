@@ -36,6 +36,12 @@ before(async () => {
 });
 after(() => rm(dir, { recursive: true, force: true }));
 
+// The sample tenants' numbers, typed with Bengali digits and dashes, as a save stores them.
+const SAVED_PHONES = [
+  { phone: '01711000101', emergencyPhone: '01711000102' },
+  { phone: '01811000201', emergencyPhone: '01811000202' }
+];
+
 const galleryInput = (key) => `input[data-imgkey="${key}"]:not([capture])`;
 const cameraInput = (key) => `input[data-imgkey="${key}"][capture]`;
 
@@ -138,7 +144,7 @@ describe('image slots and the pipeline', () => {
     assert.deepEqual((await facts(page, camera)).size, [1000, 750]);
 
     await page.fill('#tName', 'ছবিওয়ালা');
-    await page.fill('#tPhone', '০১৭০০');
+    await page.fill('#tPhone', '০১৭০০-০০০৭০০');
     await page.click('#saveTenant');
     const saved = (await waitForStored(page, (d) => d.tenants.length === 3)).tenants[2];
     assert.equal(saved.photo, last);
@@ -167,7 +173,7 @@ describe('image slots and the pipeline', () => {
     assert.equal(await page.getAttribute('#prev_photo', 'src'), 'assets/tenant2.svg');
     await page.click('#saveTenant');
     const saved = (await waitForStored(page, (d) => d.tenants[1].extra1 !== '')).tenants[1];
-    assert.deepEqual(saved, { ...app.seed.tenants[1], extra1: black });
+    assert.deepEqual(saved, { ...app.seed.tenants[1], ...SAVED_PHONES[1], extra1: black });
     assert.deepEqual(app.errors, []);
   });
 
@@ -191,7 +197,7 @@ describe('image slots and the pipeline', () => {
     await page.click('[data-clearimg="idFront"]');
     await page.click('#saveTenant');
     const saved = (await waitForStored(page, (d) => d.tenants[0].photo === '')).tenants[0];
-    assert.deepEqual(saved, { ...app.seed.tenants[0], photo: '', idFront: '' });
+    assert.deepEqual(saved, { ...app.seed.tenants[0], ...SAVED_PHONES[0], photo: '', idFront: '' });
     assert.deepEqual(await page.$$eval('.tenant-card:first-child img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
       ['assets/photo-placeholder.svg', 'assets/id-front.svg', 'assets/id-back.svg']);
   });
@@ -234,8 +240,8 @@ describe('image slots and the pipeline', () => {
     await page.waitForTimeout(2500);
     assert.equal(await page.getAttribute('#prev_signature', 'src'), 'assets/photo-placeholder.svg');
     await page.click('#saveTenant');
-    await page.waitForTimeout(300);
-    assert.deepEqual((await storedDoc(page)).tenants, app.seed.tenants);
+    const saved = await waitForStored(page, (doc) => doc.tenants[1].phone === SAVED_PHONES[1].phone);
+    assert.deepEqual(saved.tenants, [app.seed.tenants[0], { ...app.seed.tenants[1], ...SAVED_PHONES[1] }]);
   });
 
   test('picking the same file again after a clear takes it again', async () => {

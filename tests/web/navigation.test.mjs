@@ -44,18 +44,18 @@ for (const origin of ORIGINS) {
         const page = await openApp(context, site.url);
         const before = await storedDoc(page);
 
-        const declined = await deleteThroughButton(page, 'tenants', 'T-001', { confirm: false });
+        const declined = await deleteThroughButton(page, 'maintenance', 'M-001', { confirm: false });
         assert.deepEqual(declined, { type: 'confirm', message: 'এই তথ্য মুছবেন?' });
-        assert.equal((await navCounters(page)).tenants, '2');
+        assert.equal((await navCounters(page)).maintenance, '1');
         await page.waitForTimeout(300);
         assert.deepEqual(await storedDoc(page), before);
 
         await page.click('.topbar [data-lang="en"]');
-        const confirmed = await deleteThroughButton(page, 'tenants', 'T-001');
+        const confirmed = await deleteThroughButton(page, 'maintenance', 'M-001');
         assert.deepEqual(confirmed, { type: 'confirm', message: 'Delete this record?' });
-        assert.equal((await navCounters(page)).tenants, '1');
-        const after = await waitForStored(page, (doc) => doc.tenants.length === 1);
-        assert.deepEqual(after, { ...before, tenants: before.tenants.slice(1) });
+        assert.equal((await navCounters(page)).maintenance, null);
+        const after = await waitForStored(page, (doc) => doc.maintenance.length === 0);
+        assert.deepEqual(after, { ...before, maintenance: [] });
         await context.close();
       } finally {
         await removeProfile(profile);
@@ -139,7 +139,7 @@ describe('navigation, counters and handlers', () => {
         '<button id="tProto" data-deltype="__proto__" data-delid="x">d</button></div>');
       window.saves = 0;
       const put = IDBObjectStore.prototype.put;
-      IDBObjectStore.prototype.put = function () { window.saves++; return put.apply(this, arguments); };
+      IDBObjectStore.prototype.put = function (value, key) { if (key === 'db') window.saves++; return put.apply(this, arguments); };
     });
     for (const id of ['#tAdd', '#tSettings', '#tProto']) await page.click(id);
     assert.equal(await page.evaluate(() => document.getElementById('modalRoot').innerHTML), '');
