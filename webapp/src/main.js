@@ -38,6 +38,9 @@ async function takeOtherWindowsSave() {
 }
 
 async function init() {
+  // The account forms work from the first moment; a login that succeeds earlier waits for the data.
+  let dataLoaded;
+  bindAccountForms(new Promise((resolve) => { dataLoaded = resolve; }));
   replaceDoc((await loadDB()) || cloneSeed());
   await save();
   setLang(readKey(LANGKEY) || 'bn');
@@ -46,11 +49,11 @@ async function init() {
   $('#siteFoot').textContent = siteFootText();
   listenForActions();
   applyTheme();
-  bindAccountForms();
   startClock();
   registerWorker();
   listenToOtherWindows(takeOtherWindowsSave);
   reenter();
+  dataLoaded();
 }
 
 init();
