@@ -56,3 +56,9 @@ export async function installedCopy(server) {
     close: () => rm(folder, { recursive: true, force: true })
   };
 }
+
+// The two ways the page reaches this server: served by it, and from the installed files.
+export const PAGE_WAYS = [
+  { name: 'from the server', open: async (server) => ({ url: server.url + '/', close: async () => {} }) },
+  { name: 'from the installed files', open: installedCopy }
+];
