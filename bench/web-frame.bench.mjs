@@ -1,11 +1,10 @@
 // Start-up time of the web application (navigation to the dashboard drawn) with the sample data and
 // with a large document, and the time of one save at that size next to a bare IndexedDB put of the
 // same object in the same page. Goal: a save within 1.3x of the bare put.
-import { readdir, stat } from 'node:fs/promises';
-import { join } from 'node:path';
 import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
 import { WEBAPP, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
 import { startStaticServer } from '../tests/web/lib/server.mjs';
+import { checkBuilt } from './lib/built-app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 import { saveTimes } from './lib/save-times.mjs';
@@ -39,17 +38,6 @@ async function startupTimes(page) {
     times.push(await page.evaluate(() => window.drawnAt));
   }
   return times;
-}
-
-// Start-up is timed on the script as shipped, the built app.js, which must be there and newer than
-// every source file, or the figures would be of other code. Building is left to `make webapp`.
-async function checkBuilt() {
-  const built = await stat(join(WEBAPP, 'app.js')).catch(() => null);
-  const sources = await readdir(join(WEBAPP, 'src'), { recursive: true, withFileTypes: true });
-  for (const source of sources.filter((entry) => entry.isFile())) {
-    const changed = (await stat(join(source.parentPath, source.name))).mtimeMs;
-    if (!built || changed > built.mtimeMs) throw new Error('webapp/app.js is missing or older than webapp/src: run `make webapp` first');
-  }
 }
 
 async function startupMedians() {

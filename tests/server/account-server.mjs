@@ -10,11 +10,15 @@ import { WEBAPP } from '../web/lib/app.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const SERVER_EXE = join(ROOT, 'build/native/server/tovra-account-server');
 
-export async function startAccountServer() {
+// The test-sized cost keeps tests quick; benchmarks pass their optimised build and `productionCost`
+// to time a login as the product runs it.
+const TEST_COST = ['--argon2-ops', '1', '--argon2-mem-kib', '8'];
+
+export async function startAccountServer({ exe = SERVER_EXE, productionCost = false } = {}) {
   const folder = await mkdtemp(join(tmpdir(), 'tovra-server-'));
-  const child = spawn(SERVER_EXE, [
+  const child = spawn(exe, [
     '--listen', '127.0.0.1', '--port', '0', '--database', join(folder, 'accounts.sqlite3'),
-    '--webapp', WEBAPP, '--installer', join(folder, 'Setup.exe'), '--argon2-ops', '1', '--argon2-mem-kib', '8'
+    '--webapp', WEBAPP, '--installer', join(folder, 'Setup.exe'), ...(productionCost ? [] : TEST_COST)
   ], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stderr.on('data', (chunk) => { output += chunk; });
@@ -56,3 +60,9 @@ export async function installedCopy(server) {
     close: () => rm(folder, { recursive: true, force: true })
   };
 }
+
+// The two ways the page reaches this server: served by it, and from the installed files.
+export const PAGE_WAYS = [
+  { name: 'from the server', open: async (server) => ({ url: server.url + '/', close: async () => {} }) },
+  { name: 'from the installed files', open: installedCopy }
+];

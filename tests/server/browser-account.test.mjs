@@ -6,18 +6,13 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { KEYS, storedKey, waitForStart } from '../web/lib/app.mjs';
 import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
-import { installedCopy, startAccountServer } from './account-server.mjs';
-
-const WAYS = [
-  { name: 'from the server', open: async (server) => ({ url: server.url + '/', close: async () => {} }) },
-  { name: 'from the installed files', open: installedCopy }
-];
+import { PAGE_WAYS, startAccountServer } from './account-server.mjs';
 
 async function notice(page, text) {
   await page.waitForFunction((t) => document.getElementById('authNotice').textContent === t, text);
 }
 
-for (const way of WAYS) {
+for (const way of PAGE_WAYS) {
   test(`register then log in ${way.name}`, async () => {
     const server = await startAccountServer();
     const site = await way.open(server);

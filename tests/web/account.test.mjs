@@ -1,15 +1,20 @@
 // Account access against a faked endpoint: requests, answers, notices, the session and its re-entry.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { ORIGINS, KEYS, openApp, storedKey } from './lib/app.mjs';
+import { ORIGINS, KEYS, openApp, storedKey, waitForStart } from './lib/app.mjs';
 import { ANSWERS, fakeAccountServer } from './lib/account.mjs';
+import { PAGE_WAYS, startAccountServer } from '../server/account-server.mjs';
 
 const API_URL = 'https://tovrasoft.example/api.php';
 const DEVICE = /^DEV-[0-9A-Z]{8}$/;
 const CHECKING = { bn: 'অ্যাকাউন্ট যাচাই হচ্ছে...', en: 'Checking account...' };
 const REGISTERING = { bn: 'রেজিস্টার করা হচ্ছে...', en: 'Registering...' };
 const LOGIN_OFFLINE = 'লগইনের জন্য ইন্টারনেট সংযোগ প্রয়োজন। একবার লগইন হলে এই ডিভাইসে সেশন থাকবে।';
+const WRONG_OFFLINE = { bn: 'পাসওয়ার্ড ভুল (অফলাইন যাচাই)', en: 'Wrong password (checked offline)' };
+const LOADING = 'ডেটা লোড হচ্ছে...';
 
 const notice = (page) => page.textContent('#authNotice');
 const session = async (page) => JSON.parse(await storedKey(page, KEYS.auth));
@@ -25,14 +30,25 @@ async function submit(page, button, sentText) {
     !document.getElementById('appShell').classList.contains('hidden'), sentText);
 }
 
+async function logIn(page, phone, password) {
+  await page.fill('#loginPhone', phone);
+  await page.fill('#loginPass', password);
+  await page.click('#loginBtn');
+}
+
+const noticeIs = (page, text) => page.waitForFunction((t) => document.getElementById('authNotice').textContent === t, text);
+
 async function withApp(site, fn) {
   const profile = await newProfile();
   try {
     const context = await launch(profile);
-    const account = await fakeAccountServer(context);
-    const page = await openApp(context, site.url);
-    await fn({ context, account, page, profile });
-    await context.close();
+    try {
+      const account = await fakeAccountServer(context);
+      const page = await openApp(context, site.url);
+      await fn({ context, account, page, profile });
+    } finally {
+      await context.close();
+    }
   } finally {
     await removeProfile(profile);
   }
@@ -255,5 +271,103 @@ describe('session records and the login page', () => {
       assert.equal(await page.evaluate(() => window.prompts), 1);
       assert.equal(await button.isVisible(), true);
     });
+  });
+});
+
+async function registerAccount(server, account) {
+  const response = await fetch(server.url + '/api.php', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ action: 'register', ...account, device_id: 'DEV-TEST0000' })
+  });
+  assert.deepEqual(await response.json(), { ok: true });
+}
+
+for (const way of PAGE_WAYS) {
+  test(`logging in again after logout while the account server is stopped, page ${way.name}`, async () => {
+    const server = await startAccountServer();
+    const site = await way.open(server);
+    const profile = await newProfile();
+    const context = await launch(profile, { serviceWorkers: 'block' });
+    try {
+      const password = 'bari-bhara 5';
+      await registerAccount(server, { name: 'Rahima Khatun', phone: '01711223344', password });
+      await registerAccount(server, { name: 'Karim', phone: '01811223344', password });
+      const page = await openApp(context, site.url);
+      await logIn(page, '01711223344', password);
+      await page.waitForSelector('#appShell:not(.hidden)');
+      const online = await session(page);
+      assert.equal(online.offline, false);
+      const verifiers = JSON.parse(await storedKey(page, KEYS.offlineLogin));
+      assert.deepEqual(Object.keys(verifiers), ['01711223344']);
+      const verifier = verifiers['01711223344'];
+      assert.deepEqual([verifier.user, verifier.iterations, Buffer.from(verifier.salt, 'base64').length], [online.user, 310000, 16]);
+
+      await page.click('#logoutBtn');
+      assert.equal(await server.stop(), 0);
+      const cases = [
+        ['wrong password', 'bn', '01711223344', 'bari-bhara', WRONG_OFFLINE.bn],
+        ['wrong password, in English', 'en', '01711223344', 'Bari-bhara 5', WRONG_OFFLINE.en],
+        ['an account that never logged in here', 'en', '01811223344', password, 'Internet is required to login. After login, the session remains on this device.']
+      ];
+      for (const [name, lang, phone, typed, expected] of cases) {
+        await page.click(`.login-lang [data-lang="${lang}"]`);
+        await logIn(page, phone, typed);
+        await noticeIs(page, expected);
+        assert.deepEqual(await shellShown(page), [false, true], name);
+        assert.equal(await storedKey(page, KEYS.auth), null, name);
+      }
+
+      await logIn(page, '+880 ১৭১১-২২৩৩৪৪', password);
+      await page.waitForSelector('#appShell:not(.hidden)');
+      assert.deepEqual({ ...(await session(page)), last: null }, { ...online, offline: true, last: null });
+      const [stored, shown] = await page.evaluate(() => [JSON.stringify({ ...localStorage }), document.body.innerText]);
+      assert.ok(!stored.includes(password) && !shown.includes(password) && !shown.includes(verifier.hash));
+      await page.screenshot({ path: join(tmpdir(), `tovra-offline-login-${way.name.split(' ').pop()}.png`) });
+    } finally {
+      await context.close();
+      await removeProfile(profile);
+      await site.close();
+      await server.close();
+    }
+  });
+}
+
+// Another window of the profile keeps a write on the stored document open, so this window's
+// start-up cannot read it until the test lets go: the login is pressed while the data loads.
+function holdStoredDocument(name) {
+  return new Promise((held) => {
+    const open = indexedDB.open(name);
+    open.onsuccess = () => {
+      const store = open.result.transaction('app', 'readwrite').objectStore('app');
+      let holding = true;
+      window.letGo = () => { holding = false; };
+      const keepBusy = () => { if (holding) store.count().onsuccess = keepBusy; };
+      keepBusy();
+      held();
+    };
+  });
+}
+
+test('the login form works while start-up is still loading the data; a login then waits for it', async () => {
+  const site = await ORIGINS[0].start();
+  await withApp(site, async ({ context, account, page: other }) => {
+    await other.evaluate(holdStoredDocument, 'tovra_house_rent_local_db_v1');
+    const page = await context.newPage();
+    await page.goto(site.url);
+    await page.evaluate(() => { window.notReloaded = true; });
+    const user = { id: 1, name: 'রহিমা', phone: '01711223344' };
+    account.next(ANSWERS.json({ ok: true, user }));
+    await logIn(page, '01711223344', 'pw12');
+    await noticeIs(page, LOADING);
+    assert.deepEqual(await shellShown(page), [false, true]);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#nav .navbtn').length), 0);
+
+    await other.evaluate(() => window.letGo());
+    await page.waitForSelector('#appShell:not(.hidden)');
+    await waitForStart(page);
+    assert.equal(await page.evaluate(() => window.notReloaded), true);
+    assert.deepEqual({ ...(await session(page)), deviceId: null, last: null }, { user, deviceId: null, offline: false, last: null });
+    assert.equal(account.requests.length, 1);
   });
 });

@@ -1,8 +1,10 @@
 // Account access: register and login against the vendor's server, the session kept on this device,
-// the install button and the download links of the login page.
+// logging in again without the server, the install button and the download links of the login page.
 import { tr } from './logic/language.js';
 import { randomDigits } from './logic/ids.js';
+import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from './logic/password-check.js';
 import { AUTHKEY, DEVKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
+import { keepVerifier, readVerifiers } from './store/offline-logins.js';
 import { $, setInput, textIn } from './ui/dom.js';
 import { onAction } from './ui/actions.js';
 import { drawPage } from './ui/shell.js';
@@ -11,6 +13,10 @@ const CONFIG = window.TOVRA_CONFIG || {};
 
 // Marks "no usable answer" apart from anything a server could send.
 const OFFLINE = Object.freeze({ ok: false, offline: true });
+
+// Entering draws the document, so a login answered before start-up has loaded it waits for it.
+let dataReady = Promise.resolve();
+let dataLoaded = true;
 
 export async function remoteAuth(action, payload) {
   try {
@@ -68,6 +74,27 @@ export function showAuth(mode) {
   $('#showRegister').className = mode === 'register' ? 'primary' : 'ghost';
 }
 
+async function enterWhenLoaded(user, offline) {
+  if (!dataLoaded) setNotice(tr('ডেটা লোড হচ্ছে...', 'Loading data...'));
+  await dataReady;
+  enter(user, offline);
+}
+
+// Without WebCrypto (a page outside a secure context) no verifier is kept; only the offline login is lost.
+async function rememberPassword(phone, password, user) {
+  try {
+    keepVerifier(await makeVerifier(phone, password, user));
+  } catch (e) { /* the online login goes on */ }
+}
+
+async function checkWithoutServer(phone, password) {
+  try {
+    return await checkOffline(readVerifiers(), phone, password);
+  } catch (e) {
+    return { verdict: OFFLINE_UNKNOWN };
+  }
+}
+
 async function login(event) {
   event.preventDefault();
   const phone = textIn('loginPhone').trim();
@@ -76,8 +103,21 @@ async function login(event) {
   setNotice(tr('অ্যাকাউন্ট যাচাই হচ্ছে...', 'Checking account...'));
   const result = await remoteAuth('login', { phone, password, device_id: deviceId() });
   if (result.ok) {
-    enter(result.user, false);
+    await rememberPassword(phone, password, result.user);
+    await enterWhenLoaded(result.user, false);
     return;
+  }
+  // The server's answer, a refusal too, decides; the verifier kept here only stands in when none came.
+  if (result === OFFLINE) {
+    const check = await checkWithoutServer(phone, password);
+    if (check.verdict === OFFLINE_MATCH) {
+      await enterWhenLoaded(check.user, true);
+      return;
+    }
+    if (check.verdict === OFFLINE_MISMATCH) {
+      setNotice(tr('পাসওয়ার্ড ভুল (অফলাইন যাচাই)', 'Wrong password (checked offline)'));
+      return;
+    }
   }
   setNotice(refusalText(result,
     tr('লগইনের জন্য ইন্টারনেট সংযোগ প্রয়োজন। একবার লগইন হলে এই ডিভাইসে সেশন থাকবে।', 'Internet is required to login. After login, the session remains on this device.'),
@@ -109,7 +149,10 @@ async function register(event) {
     tr('রেজিস্টার হয়নি', 'Registration failed')));
 }
 
-export function bindAccountForms() {
+// `ready` settles once start-up has loaded the document; the forms work before that.
+export function bindAccountForms(ready) {
+  dataLoaded = false;
+  dataReady = ready.then(() => { dataLoaded = true; });
   $('#loginForm').onsubmit = login;
   $('#registerForm').onsubmit = register;
 }

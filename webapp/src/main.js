@@ -29,6 +29,9 @@ function registerWorker() {
 }
 
 async function init() {
+  // The account forms work from the first moment; a login that succeeds earlier waits for the data.
+  let dataLoaded;
+  bindAccountForms(new Promise((resolve) => { dataLoaded = resolve; }));
   const { doc, needsSave } = await loadDocument();
   replaceDoc(doc || cloneSeed());
   // Only a new, moved or rescued document is written; one just read stays as it is.
@@ -39,11 +42,11 @@ async function init() {
   $('#siteFoot').textContent = siteFootText();
   listenForActions();
   applyTheme();
-  bindAccountForms();
   startClock();
   registerWorker();
   listenToOtherWindows(followOtherWindow);
   reenter();
+  dataLoaded();
 }
 
 init();

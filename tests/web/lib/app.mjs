@@ -13,6 +13,7 @@ export const KEYS = {
   fallback: 'tovra_house_rent_local_db_v1_fallback',
   auth: 'tovra_house_rent_auth_v1',
   device: 'tovra_house_rent_device_v1',
+  offlineLogin: 'tovra_house_rent_offline_login_v1',
   lang: 'tovra_house_rent_lang_v1',
   theme: 'tovra_house_rent_theme_v1'
 };

@@ -4,6 +4,8 @@ export const LANGKEY = 'tovra_house_rent_lang_v1';
 export const THEMEKEY = 'tovra_house_rent_theme_v1';
 export const AUTHKEY = 'tovra_house_rent_auth_v1';
 export const DEVKEY = 'tovra_house_rent_device_v1';
+// Password verifiers for logging in without the account server, by phone (logic/password-check.js).
+export const VERIFIERKEY = 'tovra_house_rent_offline_login_v1';
 
 export function readKey(key) {
   try { return localStorage.getItem(key); } catch (e) { return null; }
