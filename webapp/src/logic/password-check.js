@@ -5,6 +5,7 @@
  * leaves the verifiers already kept working until their next online login replaces them.
  */
 import { normalisePhone } from './phone.js';
+import { base64ToBytes, bytesToBase64 } from './base64.js';
 
 export const ITERATIONS = 310000;
 const SALT_BYTES = 16;
@@ -22,13 +23,6 @@ export function phoneKey(typed) {
   return phone || String(typed).trim();
 }
 
-function toBase64(bytes) {
-  return btoa(String.fromCharCode(...bytes));
-}
-
-function fromBase64(text) {
-  return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-}
 
 export async function deriveHash(password, salt, iterations) {
   const subtle = globalThis.crypto.subtle;
@@ -48,7 +42,7 @@ export function sameBytes(a, b) {
 export async function makeVerifier(typedPhone, password, user, iterations = ITERATIONS) {
   const salt = globalThis.crypto.getRandomValues(new Uint8Array(SALT_BYTES));
   const hash = await deriveHash(password, salt, iterations);
-  return { phone: phoneKey(typedPhone), user, iterations, salt: toBase64(salt), hash: toBase64(hash) };
+  return { phone: phoneKey(typedPhone), user, iterations, salt: bytesToBase64(salt), hash: bytesToBase64(hash) };
 }
 
 // The salt and hash of a verifier as kept, or null when it was damaged and cannot decide anything.
@@ -56,7 +50,7 @@ function readable(verifier) {
   if (!verifier || typeof verifier !== 'object' || !verifier.user || typeof verifier.user !== 'object') return null;
   if (!Number.isSafeInteger(verifier.iterations) || verifier.iterations < 1) return null;
   try {
-    return { salt: fromBase64(verifier.salt), hash: fromBase64(verifier.hash) };
+    return { salt: base64ToBytes(verifier.salt), hash: base64ToBytes(verifier.hash) };
   } catch (e) {
     return null;
   }
