@@ -20,9 +20,15 @@ const ms = (value) => `${value.toFixed(1)} ms`;
 async function downloadTimes(rounds) {
   const { currentDoc } = await window.appModules();
   const result = { download: [], bare: [] };
+  // The file is made tenant by tenant, pictures read back from their store: done when its link is made.
+  const makeUrl = URL.createObjectURL;
+  let made = null;
+  URL.createObjectURL = (blob) => { if (made) made(); return makeUrl.call(URL, blob); };
   for (let i = 0; i < rounds; i++) {
+    const linked = new Promise((resolve) => { made = resolve; });
     let started = performance.now();
     document.getElementById('downloadBackup').click();
+    await linked;
     result.download.push(performance.now() - started);
     started = performance.now();
     const text = JSON.stringify(currentDoc(), null, 2);
@@ -67,10 +73,15 @@ try {
   const download = await page.evaluate(downloadTimes, ROUNDS);
   const text = await page.evaluate(async () => JSON.stringify((await window.appModules()).currentDoc(), null, 2));
 
-  // Restore: from the file input's change to the message, with the message box answered at once.
+  // Restore: from the file input's change to the message, confirmed and answered at once.
   page.on('dialog', (dialog) => dialog.accept());
   await page.evaluate(() => {
     document.addEventListener('change', () => { window.restoreStarted = performance.now(); }, true);
+    // The landlord's confirmation, given the moment the file has been set against the device.
+    new MutationObserver(() => {
+      const confirm = document.getElementById('confirmRestore');
+      if (confirm) confirm.click();
+    }).observe(document.getElementById('modalRoot'), { childList: true });
     const alert = window.alert.bind(window);
     window.alert = (message) => { window.restoreEnded = performance.now(); window.restoreMessage = message; alert(message); };
   });
