@@ -91,7 +91,7 @@ function askToRestore(doc, input) {
   modal(tr('ব্যাকআপ রিস্টোর করবেন?', 'Restore this backup?'), html`
     <p class="formNote">${tr('রিস্টোর করলে এই ডিভাইসের বর্তমান তথ্যের জায়গায় ফাইলের তথ্য বসবে। বর্তমান তথ্য একটি নিরাপত্তা কপিতে থাকবে, যা এক ক্লিকে ফিরিয়ে আনা যাবে।',
       'Restoring puts the file in place of the data on this device. The data now on the device is kept as a safety copy that one click brings back.')}</p>
-    ${table([tr('তথ্য', 'Records'), tr('ফাইলে', 'In the file'), tr('এখন ডিভাইসে', 'On this device now')], rows)}`,
+    <div class="restoreCompare">${table([tr('তথ্য', 'Records'), tr('ফাইলে', 'In the file'), tr('এখন ডিভাইসে', 'On this device now')], rows)}</div>`,
   html`
     <button class="ghost" id="cancelModal" data-action="cancelRestore">${tr('বাতিল', 'Cancel')}</button>
     <button class="primary" id="confirmRestore" data-action="confirmRestore">${tr('রিস্টোর করুন', 'Restore')}</button>`,
