@@ -62,10 +62,16 @@ try {
 
   const dashboard = await page.evaluate(drawTimes, ['dashboard', ROUNDS]);
   const reports = await page.evaluate(drawTimes, ['reports', ROUNDS]);
-  // The same right after a change, when every lease's running account is worked out again.
-  await page.evaluate(async () => { window.markDocumentChanged = (await import('./src/store/document.js')).markChanged; });
-  const dashboardChanged = await page.evaluate(drawTimes, ['dashboard', ROUNDS, true]);
-  const reportsChanged = await page.evaluate(drawTimes, ['reports', ROUNDS, true]);
+  // The same after a change, when every lease's running account is worked out again: with the page
+  // idle in between, as before any click of the landlord's, and in the same task as the change.
+  await page.evaluate(async () => {
+    const [{ markChanged }, { prepareAccounts }] = await Promise.all([import('./src/store/document.js'), import('./src/store/accounts.js')]);
+    window.markDocumentChanged = () => { markChanged(); prepareAccounts(); };
+  });
+  const dashboardChanged = await page.evaluate(drawTimes, ['dashboard', ROUNDS, 'idle']);
+  const reportsChanged = await page.evaluate(drawTimes, ['reports', ROUNDS, 'idle']);
+  const dashboardAtOnce = await page.evaluate(drawTimes, ['dashboard', ROUNDS, 'at once']);
+  const reportsAtOnce = await page.evaluate(drawTimes, ['reports', ROUNDS, 'at once']);
 
   await page.click('#nav [data-view="backup"]');
   const downloads = [];
@@ -107,6 +113,8 @@ try {
   line('reports (bare: its markup):', median(reports.view), median(reports.bare), true);
   line('dashboard after a change:', median(dashboardChanged.view), median(dashboardChanged.bare), true);
   line('reports after a change:', median(reportsChanged.view), median(reportsChanged.bare), true);
+  line('dashboard in the change\'s own task:', median(dashboardAtOnce.view), median(dashboardAtOnce.bare));
+  line('reports in the change\'s own task:', median(reportsAtOnce.view), median(reportsAtOnce.bare));
   line('download (bare: serialising):', median(download.download), median(download.bare));
   line('restore (bare: parse and one put):', median(restore), median(bareRestore));
 } finally {

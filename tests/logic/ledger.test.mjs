@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { accountMonth, ledger, owedMonths, proposedCollection, receiptFigures } from '../../webapp/src/logic/ledger.js';
 import { takeReceiptSerial } from '../../webapp/src/logic/receipt-serials.js';
-import { duesList, monthlyTotals, totalOwed } from '../../webapp/src/logic/reports.js';
+import { duesList, monthlyTotals, rentStatusRows, totalOwed } from '../../webapp/src/logic/reports.js';
 
 const lease = (extra = {}) => ({ id: 'L-1', tenantId: 'T-1', unit: 'A-1', start: '2026-08-01', end: '', monthlyRent: 12000, serviceCharge: 1000, status: 'active', ...extra });
 const pay = (month, paid, extra = {}) => ({ tenantId: 'T-1', unit: 'A-1', month, paid, other: 0, discount: 0, ...extra });
@@ -172,4 +172,26 @@ test('dues oldest first, the total owed, and the months billed, collected and sp
     { month: '2026-08', billed: 26000, collected: 13000, spent: 100 },
     { month: '2026-09', billed: 39000, collected: 31500, spent: 700 }
   ]);
+});
+
+test('the month\'s rent status: owing first by the largest debt, then part paid, then paid in stored order', () => {
+  const tenantLease = (n, extra) => lease({ id: `L-${n}`, tenantId: `T-${n}`, unit: `U-${n}`, start: '2026-09-01', ...extra });
+  const paid = (n, month, amount) => pay(month, amount, { tenantId: `T-${n}`, unit: `U-${n}` });
+  const leases = [tenantLease(1), tenantLease(2), tenantLease(3), tenantLease(4), tenantLease(5, { start: '2026-10-01' }), tenantLease(6)];
+  const doc = {
+    leases,
+    payments: [paid(1, '2026-09', 13000), paid(1, '2026-10', 13000), // paid up
+      paid(2, '2026-09', 13000), paid(2, '2026-10', 3000), // part paid: 10,000 left
+      paid(3, '2026-09', 1000), // nothing this month: 25,000 owed
+      paid(4, '2026-09', 13000), // nothing this month: 13,000 owed
+      paid(5, '2026-10', 20000), // an advance
+      paid(6, '2026-09', 13000), paid(6, '2026-10', 12000)], // part paid: 1,000 left
+    utilities: []
+  };
+  const rows = rentStatusRows(leases, ledger(doc, '2026-10'), '2026-10');
+  assert.deepEqual(rows.map((row) => [row.lease.id, row.state, row.balance]), [
+    ['L-3', 'due', 25000], ['L-4', 'due', 13000], ['L-2', 'part', 10000], ['L-6', 'part', 1000], ['L-1', 'paid', 0], ['L-5', 'paid', -7000]
+  ]);
+  // A lease whose account cannot be worked out owes nothing.
+  assert.deepEqual(rentStatusRows([lease({ id: 'L-X' })], new Map(), '2026-10').map((row) => row.state), ['paid']);
 });

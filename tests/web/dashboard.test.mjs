@@ -70,7 +70,7 @@ const CASES = [
       payments: [payment('P1', 'T2', '2026-09', 700), payment('P2', 'T1', '2026-10', 10500, { date: '2026-09-30' })]
     }),
     dashboard: ['0', '0', '0', '3', '৳ 10,500', '1', '৳ 30,800'],
-    rent: [['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid'], ['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 20,300']],
+    rent: [['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 20,300'], ['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid']],
     snapshot: ['2', '0', '0'],
     reports: ['৳ 11,200', '৳ 0', '৳ 11,200', '3', '0', '1'],
     lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 10,500</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>Due</span>']]
@@ -83,7 +83,7 @@ const CASES = [
       payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T2', '2026-10', undefined)]
     }),
     dashboard: ['0', '0', '0', '2', '৳ 4,000', '2', '৳ 17,000'],
-    rent: [['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 6,500'], ['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 10,500']],
+    rent: [['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 10,500'], ['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 6,500']],
     snapshot: ['2', '0', '0'],
     reports: ['৳ 4,000', '৳ 0', '৳ 4,000', '2', '0', '2'],
     lines: [['Tenant T1 • UL1', 'AGR-L1 • ৳ 10,500', '<span>৳ 4,000</span>'], ['Tenant T2 • UL2', 'AGR-L2 • ৳ 10,500', '<span>৳ 0</span>']]
@@ -97,8 +97,8 @@ const CASES = [
     }),
     dashboard: ['0', '0', '0', '2', '৳ 3,000', '4', '৳ 35,500'],
     rent: [
-      ['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 7,500'], ['Tenant T1 • UL2', 'Monthly: ৳ 7,000', 'badge warn', 'Due • ৳ 7,000'],
-      ['Tenant T2 • UL3', MONTHLY, 'badge warn', 'Due • ৳ 10,500'], ['Tenant T2 • UL4', MONTHLY, 'badge warn', 'Due • ৳ 10,500']
+      ['Tenant T2 • UL3', MONTHLY, 'badge warn', 'Due • ৳ 10,500'], ['Tenant T2 • UL4', MONTHLY, 'badge warn', 'Due • ৳ 10,500'],
+      ['Tenant T1 • UL2', 'Monthly: ৳ 7,000', 'badge warn', 'Due • ৳ 7,000'], ['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 7,500']
     ],
     snapshot: ['4', '0', '0'],
     reports: ['৳ 3,000', '৳ 0', '৳ 3,000', '2', '0', '4'],
@@ -202,7 +202,7 @@ describe('dashboard and reports figures', () => {
       ]);
       assert.equal(dashboard.rentTitle, 'এই মাসের ভাড়া অবস্থা');
       assert.deepEqual(dashboard.rent.map((line) => line.slice(1)), [
-        ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধ'], ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া • ৳ ২০,৩০০']
+        ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া • ৳ ২০,৩০০'], ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধ']
       ]);
       assert.equal(dashboard.snapshotTitle, 'গুরুত্বপূর্ণ অবস্থা');
       assert.deepEqual(dashboard.snapshot, [
@@ -234,6 +234,63 @@ describe('dashboard and reports figures', () => {
     await showView(app.page, 'reports');
     assert.deepEqual((await readReports(app.page)).lines[0].slice(0, 2), [`${TRICKY} • ${TRICKY}`, `${TRICKY} • ৳ 10,500`]);
     assert.equal(await app.page.evaluate(() => window.__ran), undefined);
+  });
+});
+
+describe('the dashboard\'s long lists', () => {
+  test('the rent status pages twenty leases at a time, owing first, and is searched and filtered; increases page apart', async () => {
+    // 45 leases from October 2025 with a yearly 5% rule: every third owes its thirteen months, the rest paid them.
+    const ids = Array.from({ length: 45 }, (_, i) => String(i + 1).padStart(2, '0'));
+    const doc = documentWith({
+      tenants: ids.map((id) => tenant('T' + id)),
+      leases: ids.map((id) => lease('L' + id, 'T' + id, { start: '2025-10-01', increment: 'বার্ষিক ৫%' })),
+      payments: ids.filter((id, i) => i % 3 !== 0).map((id) => payment('P' + id, 'T' + id, '2026-10', 136500))
+    });
+    const app = await openOnDocument(doc, { time: OCTOBER });
+    try {
+      const { page } = app;
+      const lines = () => page.$$eval('#main .grid2 > .panel:first-child .rowline', (rows) => rows.map((row) => row.querySelector('b').textContent + ' ' + row.lastElementChild.textContent));
+      let shown = await lines();
+      assert.equal(shown.length, 20);
+      assert.deepEqual(shown.slice(0, 2), ['Tenant T01 • UL01 Due • ৳ 136,500', 'Tenant T04 • UL04 Due • ৳ 136,500']);
+      assert.equal(shown[15], 'Tenant T02 • UL02 Paid');
+      assert.equal(await page.textContent('#main .grid2 .listCount'), '45 in all');
+
+      await page.click('#main #pageLast');
+      shown = await lines();
+      assert.deepEqual([shown.length, shown[4]], [5, 'Tenant T45 • UL45 Paid']);
+
+      await page.selectOption('#listFilter', 'due');
+      assert.deepEqual((await lines()).length, 15);
+      await page.fill('#listSearch', 'ul07');
+      assert.deepEqual(await lines(), ['Tenant T07 • UL07 Due • ৳ 136,500']);
+      await page.selectOption('#listFilter', 'paid');
+      assert.deepEqual(await lines(), []);
+      assert.equal(await page.textContent('#main .grid2 .listEmpty'), 'No data');
+
+      // The increases due (all 45) keep their own pager apart from the rent status list.
+      const proposals = () => page.$$eval('#rentIncreases .rowline b', (names) => names.map((b) => b.textContent));
+      assert.equal((await proposals()).length, 10);
+      await page.click('#raisePageNext');
+      assert.deepEqual((await proposals())[0], 'Tenant T11 • UL11');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'raisePageNext');
+      assert.deepEqual(await lines(), []);
+
+      // The reports page their month by lease and their dues, each with its own controls.
+      await showView(page, 'reports');
+      // Panels are drawn anew with each page: [month by lease, dues].
+      const rows = (panel, selector) => page.evaluate(([at, rowSelector]) => Array.from(document.querySelectorAll('#main > .panel')[at]
+        .querySelectorAll(rowSelector)).map((row) => row.querySelector('b, td').textContent), [panel, selector]);
+      assert.equal((await rows(0, '.rowline')).length, 20);
+      await page.click('#monthPageLast');
+      assert.deepEqual(await rows(0, '.rowline'), ['Tenant T41 • UL41', 'Tenant T42 • UL42', 'Tenant T43 • UL43', 'Tenant T44 • UL44', 'Tenant T45 • UL45']);
+      assert.equal((await rows(1, 'tbody tr')).length, 15);
+      await page.fill('#duesListSearch', 'AGR-L10');
+      assert.deepEqual(await rows(1, 'tbody tr'), ['Tenant T10']);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
   });
 });
 

@@ -1,13 +1,14 @@
 // The dashboard and the reports: figures of the document, each lease's balance and the dues.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { money, statusClass, statusLabel } from '../logic/format.js';
 import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
 import { monthLine } from '../logic/ledger.js';
-import { currentAccounts } from '../store/accounts.js';
-import { collectedIn, duesList, monthlyTotals, totalOwed } from '../logic/reports.js';
+import { currentAccounts, currentDues, currentRentStatus } from '../store/accounts.js';
+import { listPage, pagedList, pagedOnly } from '../ui/list-controls.js';
+import { collectedIn, monthlyTotals, totalOwed } from '../logic/reports.js';
 import { monthsEndingWith } from '../logic/months.js';
 import { activeLeases, records } from '../store/document.js';
 import { head, statCard, table } from '../ui/builders.js';
@@ -23,14 +24,19 @@ function rowline(left, right) {
   return html`<div class="rowline"><div>${left}</div>${right}</div>`;
 }
 
-// Paid once nothing is owed; part paid when something came in this month but not all; else due.
-function balanceBadge(account, month) {
-  if (!account || account.balance <= 0) return html`<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`;
-  const line = monthLine(account, month);
-  const paidNow = line !== null && line.paid > 0;
-  return paidNow
-    ? html`<span class="badge part">${tr('আংশিক', 'Part paid')} • ${money(account.balance)}</span>`
-    : html`<span class="badge warn">${tr('বকেয়া', 'Due')} • ${money(account.balance)}</span>`;
+function stateBadge(row) {
+  if (row.state === 'paid') return html`<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`;
+  return html`<span class="badge ${statusClass(row.state)}">${statusLabel(row.state)} • ${money(row.balance)}</span>`;
+}
+
+// The month's rent status, owing first, a page at a time with its search and filter.
+function rentStatusList(month) {
+  const page = listPage('rentStatus', currentRentStatus(month));
+  const lines = page.rows.map((row) => rowline(
+    html`${leaseTitle(row.lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(row.lease))}</small>`,
+    stateBadge(row)));
+  const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোন তথ্য নেই', 'No data')}</p>` : '';
+  return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'], html`${lines}${empty}`);
 }
 
 const owing = (leases, accounts) => leases.filter((lease) => {
@@ -53,9 +59,6 @@ export function dashboard() {
     statCard('!', String(owing(leases, accounts)), tr('এই মাসে বকেয়া', 'Unpaid this month')),
     statCard('∑', money(totalOwed(accounts)), tr('মোট বকেয়া (আগের মাসসহ)', 'Total owed (earlier months included)'))
   ];
-  const rentLines = leases.map((lease) => rowline(
-    html`${leaseTitle(lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(lease))}</small>`,
-    balanceBadge(accounts.get(lease.id), month)));
   const snapshot = [
     [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
     [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
@@ -65,21 +68,23 @@ export function dashboard() {
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
     <div class="cards">${cards}</div>
     <div class="grid2">
-      <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentLines}</div>
+      <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentStatusList(month)}</div>
       <div class="panel"><h3>${tr('গুরুত্বপূর্ণ অবস্থা', 'Operational snapshot')}</h3>${snapshot}</div>
     </div>
     ${increasesPanel()}`;
 }
 
-function duesTable(accounts) {
-  const rows = duesList(accounts).map((due) => html`
+function duesTable(month) {
+  const page = listPage('dues', currentDues(month));
+  const rows = page.rows.map((due) => html`
     <tr>
       <td>${due.lease.tenant}</td>
       <td>${due.lease.unit}</td>
       <td>${due.months.length} (${due.months[0]}${due.months.length > 1 ? ` → ${due.months[due.months.length - 1]}` : ''})</td>
       <td><b>${money(due.balance)}</b></td>
     </tr>`);
-  return table([tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'), tr('বকেয়া', 'Owed')], rows);
+  return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'],
+    table([tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'), tr('বকেয়া', 'Owed')], rows));
 }
 
 function monthsTable(totals) {
@@ -110,7 +115,8 @@ export function reports() {
     statCard('🏠', String(records('units').length), tr('ইউনিট', 'Units')),
     statCard('!', String(owing(leases, accounts)), tr('বর্তমান বকেয়া', 'Current dues'))
   ];
-  const lines = leases.map((lease) => {
+  const page = listPage('monthByLease', leases);
+  const lines = page.rows.map((lease) => {
     const account = accounts.get(lease.id);
     const line = account ? monthLine(account, month) : null;
     return rowline(html`${leaseTitle(lease)}<small>${lease.agreementNo} • ${money(leaseMonthlyTotal(lease))}</small>`,
@@ -119,8 +125,8 @@ export function reports() {
   return html`
     ${head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview'))}
     <div class="cards">${cards}</div>
-    <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${lines}</div>
-    <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(accounts)}</div>
+    <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
+    <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(month)}</div>
     <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
       ${barChart(totals.map((row) => ({ label: row.month, values: [row.billed, row.collected] })),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}

@@ -6,7 +6,9 @@ import { money } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { increaseDue } from '../logic/rent-increase.js';
 import { confirmIncrease, skipIncrease } from '../logic/lease-life.js';
-import { activeLeases, recordById } from '../store/document.js';
+import { recordById } from '../store/document.js';
+import { currentIncreases } from '../store/accounts.js';
+import { listPage, pagedOnly } from '../ui/list-controls.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { closeModal, modal } from '../ui/dialog.js';
@@ -26,13 +28,13 @@ function proposalLine(due) {
     </div>`;
 }
 
-// The dashboard's panel; nothing when no increase is due.
+// The dashboard's panel, a page at a time; nothing when no increase is due.
 export function increasesPanel() {
-  const month = monthKey();
-  const due = activeLeases().map((lease) => increaseDue(lease, month)).filter(Boolean);
-  return due.length
-    ? html`<div class="panel" id="rentIncreases"><h3>${tr('ভাড়া বৃদ্ধির সময় হয়েছে', 'Rent increases due')}</h3>${due.map(proposalLine)}</div>`
-    : '';
+  const due = currentIncreases(monthKey());
+  if (!due.length) return '';
+  const page = listPage('increases', due);
+  return html`<div class="panel" id="rentIncreases"><h3>${tr('ভাড়া বৃদ্ধির সময় হয়েছে', 'Rent increases due')}</h3>
+    ${pagedOnly(page, page.rows.map(proposalLine))}</div>`;
 }
 
 function dueFor(id) {

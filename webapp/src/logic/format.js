@@ -24,7 +24,10 @@ const STATUS = {
   active: ['সক্রিয়', 'Active', 'ok'],
   ended: ['শেষ', 'Ended', 'busy'],
   open: ['চলমান', 'Open', 'warn'],
-  done: ['সম্পন্ন', 'Done', 'ok']
+  done: ['সম্পন্ন', 'Done', 'ok'],
+  due: ['বকেয়া', 'Due', 'warn'],
+  part: ['আংশিক', 'Part paid', 'part'],
+  paid: ['পরিশোধ', 'Paid', 'ok']
 };
 
 // Own members only, so that a code such as "constructor" is just an unknown code.

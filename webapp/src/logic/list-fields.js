@@ -56,6 +56,28 @@ export const LISTS = {
   notices: {
     size: CARD_PAGE,
     texts: (notice) => [notice.title, notice.body, notice.date]
+  },
+  // The dashboard's lists: rows of the month's rent status (see rentStatusRows), and the rent
+  // increases due, short enough to leave the rest of the dashboard in view.
+  rentStatus: {
+    size: 20,
+    texts: (row) => [row.lease.tenant, row.lease.unit, row.lease.agreementNo],
+    filters: { due: (row) => row.state === 'due', part: (row) => row.state === 'part', paid: (row) => row.state === 'paid' }
+  },
+  // Paged only, never searched.
+  increases: {
+    size: 10,
+    idPrefix: 'raise'
+  },
+  // The reports' lists: each active lease's current month (active leases, paged only) and the dues.
+  monthByLease: {
+    size: 20,
+    idPrefix: 'month'
+  },
+  dues: {
+    size: TABLE_PAGE,
+    idPrefix: 'dues',
+    texts: (due) => [due.lease.tenant, due.lease.unit, due.lease.agreementNo]
   }
 };
 

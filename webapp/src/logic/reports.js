@@ -1,5 +1,5 @@
 // Figures across all accounts: what is owed, and month by month what was billed, collected and spent.
-import { owedMonths } from './ledger.js';
+import { monthLine, owedMonths } from './ledger.js';
 import { recordAmount as amount } from './values.js';
 import { monthOfDate, monthText } from './months.js';
 
@@ -51,3 +51,27 @@ export function collectedIn(payments, month) {
   return total;
 }
 
+
+/*
+ * Where a lease stands this month: 'paid' once nothing is owed, 'part' when something came in for
+ * this month but not all, else 'due'. A lease without an account owes nothing.
+ */
+export function rentState(account, month) {
+  if (!account || account.balance <= 0) return 'paid';
+  const line = monthLine(account, month);
+  return line !== null && line.paid > 0 ? 'part' : 'due';
+}
+
+const STATE_ORDER = { due: 0, part: 1, paid: 2 };
+
+// The active leases as the dashboard lists them: those owing first, the largest debt first, then
+// those that part paid, then the paid ones in stored order.
+export function rentStatusRows(leases, accounts, month) {
+  const rows = leases.map((lease, order) => {
+    const account = accounts.get(lease.id);
+    const state = rentState(account, month);
+    return { lease, account, state, balance: account ? account.balance : 0, order };
+  });
+  return rows.sort((a, b) => STATE_ORDER[a.state] - STATE_ORDER[b.state]
+    || (a.state === 'paid' ? 0 : b.balance - a.balance) || a.order - b.order);
+}

@@ -8,6 +8,7 @@
  * given (by id), never keep records from an earlier one.
  */
 import { currentDoc, markChanged, replaceDoc } from '../store/document.js';
+import { prepareAccounts } from '../store/accounts.js';
 import { anotherWindowSaved, loadDocument, persist } from '../store/persist.js';
 import { announceSave } from '../store/sync.js';
 import { noteSavedChange } from '../store/backup-record.js';
@@ -33,6 +34,7 @@ async function takeStored() {
   for (const change of pending) change(currentDoc());
   markChanged();
   drawPage();
+  prepareAccounts();
 }
 
 async function writeOut(options) {
@@ -83,5 +85,6 @@ export function commit(change, options) {
   const saving = save(options);
   closeFormOrRefresh();
   drawPage();
+  prepareAccounts();
   return saving;
 }

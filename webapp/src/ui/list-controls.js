@@ -73,8 +73,14 @@ export function listPage(key, records, extra) {
   const shown = pageWindow(kept.length, state.page, list.size);
   // A save that emptied the page moves the list to its last page with rows, and it stays there.
   state.page = shown.page;
-  warmSearchTexts(key, list, records, extra);
+  if (list.texts) warmSearchTexts(key, list, records, extra);
   return { key, state, list, rows: kept.slice(shown.from, shown.to), total: records.length, matched: kept.length, ...shown };
+}
+
+// A view with a second list gives it an `idPrefix`, so that the two lists' controls keep apart.
+function idOf(page, name) {
+  const prefix = page.list.idPrefix;
+  return prefix ? prefix + name[0].toUpperCase() + name.slice(1) : name;
 }
 
 function countText(page) {
@@ -88,7 +94,7 @@ function countText(page) {
 function filterChoice(page) {
   const codes = Object.keys(page.list.filters);
   return html`
-    <select id="listFilter" data-listfilter="${page.key}" aria-label="${tr('অবস্থা অনুযায়ী দেখুন', 'Show by status')}">
+    <select id="${idOf(page, 'listFilter')}" data-listfilter="${page.key}" aria-label="${tr('অবস্থা অনুযায়ী দেখুন', 'Show by status')}">
       ${choiceOption('', tr('সব অবস্থা', 'All statuses'), page.state.filter === '')}
       ${codes.map((code) => choiceOption(code, statusLabel(code), page.state.filter === code))}
     </select>`;
@@ -97,11 +103,11 @@ function filterChoice(page) {
 function monthChoice(page) {
   const { month } = page.state;
   const clear = month ? html`
-    <button class="ghost mini" id="listMonthClear" data-listmonthclear="${page.key}">✕ ${tr('সব মাস', 'All months')}</button>` : '';
+    <button class="ghost mini" id="${idOf(page, 'listMonthClear')}" data-listmonthclear="${page.key}" data-for="${idOf(page, 'listMonth')}">✕ ${tr('সব মাস', 'All months')}</button>` : '';
   return html`
     <span class="listGroup">
-      <label class="listMonth" for="listMonth">${tr('মাস', 'Month')}</label>
-      <input id="listMonth" type="month" value="${month}" data-listmonth="${page.key}">${clear}
+      <label class="listMonth" for="${idOf(page, 'listMonth')}">${tr('মাস', 'Month')}</label>
+      <input id="${idOf(page, 'listMonth')}" type="month" value="${month}" data-listmonth="${page.key}">${clear}
     </span>`;
 }
 
@@ -109,7 +115,7 @@ function searchBar(page, hint) {
   const label = tr(`খুঁজুন: ${hint[0]}`, `Search: ${hint[1]}`);
   return html`
     <div class="listbar" role="search">
-      <input id="listSearch" type="search" value="${page.state.query}" placeholder="${label}" aria-label="${label}"
+      <input id="${idOf(page, 'listSearch')}" type="search" value="${page.state.query}" placeholder="${label}" aria-label="${label}"
         autocomplete="off" spellcheck="false" data-listsearch="${page.key}">
       ${page.list.filters ? filterChoice(page) : ''}
       ${page.list.byMonth ? monthChoice(page) : ''}
@@ -117,10 +123,15 @@ function searchBar(page, hint) {
     </div>`;
 }
 
-function pageButton(page, id, to, label, text) {
+// At the first or last page the pressed button is disabled; `data-back` names the step the other way,
+// which then takes the focus.
+const STEP_BACK = { pageFirst: 'pageNext', pagePrev: 'pageNext', pageNext: 'pagePrev', pageLast: 'pagePrev' };
+
+function pageButton(page, step, to, label, text) {
   const off = to < 1 || to > page.pages || to === page.page;
   return html`
-    <button class="ghost mini" id="${id}" data-listpage="${page.key}" data-to="${to}" aria-label="${label}"${off ? html` disabled` : ''}>${text}</button>`;
+    <button class="ghost mini" id="${idOf(page, step)}" data-listpage="${page.key}" data-to="${to}" data-back="${idOf(page, STEP_BACK[step])}"
+      aria-label="${label}"${off ? html` disabled` : ''}>${text}</button>`;
 }
 
 function pager(page) {
@@ -142,6 +153,11 @@ function pager(page) {
 // the pager. `hint` names what the search looks through, as a Bengali and English text.
 export function pagedList(page, hint, body) {
   return html`${searchBar(page, hint)}${body}${pager(page)}`;
+}
+
+// A short list that is only paged, without a search bar.
+export function pagedOnly(page, body) {
+  return html`${body}${pager(page)}`;
 }
 
 // Cards in their grid; when none is kept, the grid stays empty and a short note says so.
@@ -190,7 +206,7 @@ onAction('data-listmonthclear', (button) => {
   const state = stateOf(button.dataset.listmonthclear);
   state.month = '';
   state.page = 1;
-  redrawKeeping('listMonth');
+  redrawKeeping(button.dataset.for);
 });
 
 // The new page is shown from its top; the pressed button keeps the focus unless it is now disabled
@@ -201,7 +217,6 @@ onAction('data-listpage', (button) => {
   const top = document.querySelector('#main .pagehead');
   if (top) top.scrollIntoView({ block: 'nearest' });
   const same = document.getElementById(button.id);
-  const back = { pageFirst: 'pageNext', pagePrev: 'pageNext', pageNext: 'pagePrev', pageLast: 'pagePrev' }[button.id];
-  const target = same && !same.disabled ? same : document.getElementById(back);
+  const target = same && !same.disabled ? same : document.getElementById(button.dataset.back);
   if (target) target.focus({ preventScroll: true });
 });

@@ -1,0 +1,26 @@
+import { loadLargeDocument } from '/work/main/bench/lib/large-document.mjs';
+import { openModulesPage } from '/work/main/bench/lib/modules-page.mjs';
+const app = await openModulesPage();
+const { page } = app;
+await loadLargeDocument(page);
+const out = await page.evaluate(async () => {
+  const m = (p) => import(p);
+  const doc = await m('./src/store/document.js');
+  const acc = await m('./src/store/accounts.js');
+  const dates = await m('./src/logic/dates.js');
+  const ri = await m('./src/areas/rent-increase.js');
+  const shell = await m('./src/ui/shell.js');
+  const dash = await m('./src/areas/dashboard.js');
+  const t = {};
+  const time = (k, f) => { const s = performance.now(); for (let i = 0; i < 15; i++) { doc.markChanged(); f(); } t[k] = (performance.now() - s) / 15; };
+  const time2 = (k, f) => { const s = performance.now(); for (let i = 0; i < 15; i++) f(); t[k] = (performance.now() - s) / 15; };
+  time('ledger', () => acc.currentAccounts(dates.monthKey()));
+  time('increases', () => ri.increasesPanel());
+  time('navCounters', () => shell.navCounters());
+  time2('increasesKept', () => ri.increasesPanel());
+  time2('dashKept', () => dash.dashboard());
+  time('dashChanged', () => dash.dashboard());
+  return t;
+});
+console.log(out);
+await app.close();
