@@ -43,6 +43,14 @@ test('a record matches when every word is in one of its texts, never across two'
   for (const [query, matched] of cases) assert.equal(matchesWords(text, searchWords(query)), matched, query);
 });
 
+test('a record\'s text made field by field reads as the fields joined and made whole', () => {
+  // A field starting with a combining mark (nukta), digits at a field's end and the next one's start.
+  const records = [['\u09bcড', 'য\u09bc', '০১৭১১ ', ' ০০০১'], ['Ab. 1', '(2) x', '\u200b', 7, undefined], ['ক্ষ', '১২-৩৪', null]];
+  for (const values of records) {
+    assert.equal(recordSearchText(values), searchText(values.map((v) => (v === undefined || v === null ? '' : String(v))).join('\u0001')), String(values));
+  }
+});
+
 const keep = (key, records, { filter = '', month = '', query = '' } = {}, extra) =>
   keptRecords(LISTS[key], records, { filter, month, words: searchWords(query) },
     (record) => recordSearchText(LISTS[key].texts(record, extra ? extra(record) : undefined))).map((record) => record.id);

@@ -21,8 +21,28 @@ export function joinedValues(values) {
   return values.join(FIELD_BREAK);
 }
 
+// Tens of thousands of records share a few thousand names, units and methods: each value's text is
+// made once. The field break is a character that no step above changes or joins across, so a
+// record's text is the same made field by field as made whole.
+const fieldTexts = new Map();
+
+// Receipt and agreement numbers, unique to each record, need only their case and dashes changed.
+const PLAIN = /^[0-9A-Za-z-]*$/;
+
+function fieldSearchText(value) {
+  const text = value === undefined || value === null ? '' : String(value);
+  if (PLAIN.test(text)) return text.toLowerCase().replaceAll('-', '');
+  let found = fieldTexts.get(text);
+  if (found === undefined) {
+    found = searchText(text);
+    if (fieldTexts.size >= 200000) fieldTexts.clear();
+    fieldTexts.set(text, found);
+  }
+  return found;
+}
+
 export function recordSearchText(values) {
-  return searchText(joinedValues(values));
+  return values.map(fieldSearchText).join(FIELD_BREAK);
 }
 
 // The words of what was typed. A mobile number with the country code (+880…) is the number as stored.

@@ -6,7 +6,7 @@ import { tr } from '../logic/language.js';
 import { numberText, statusLabel } from '../logic/format.js';
 import { LISTS, keptRecords } from '../logic/list-fields.js';
 import { pageWindow } from '../logic/paging.js';
-import { joinedValues, searchText, searchWords } from '../logic/search.js';
+import { joinedValues, recordSearchText, searchWords } from '../logic/search.js';
 import { documentRevision } from '../store/document.js';
 import { onAction } from './actions.js';
 import { choiceOption } from './builders.js';
@@ -27,16 +27,17 @@ const searchTexts = new WeakMap();
 
 function searchTextOf(list, record, extra) {
   // Texts are kept by record object; any other value in a list (from a hand-edited file) is read each time.
-  if (typeof record !== 'object' || record === null) return searchText(joinedValues(list.texts(record)));
+  if (typeof record !== 'object' || record === null) return recordSearchText(list.texts(record));
   const revision = documentRevision();
   const known = searchTexts.get(record);
   if (known && known.revision === revision) return known.text;
-  const values = joinedValues(list.texts(record, extra ? extra(record) : undefined));
+  const fields = list.texts(record, extra ? extra(record) : undefined);
+  const values = joinedValues(fields);
   if (known && known.values === values) {
     known.revision = revision;
     return known.text;
   }
-  const text = searchText(values);
+  const text = recordSearchText(fields);
   searchTexts.set(record, { revision, values, text });
   return text;
 }
