@@ -2,13 +2,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { tr, useLang } from '../../webapp/src/logic/language.js';
-import { money, statusLabel } from '../../webapp/src/logic/format.js';
+import { dateText, digitsText, monthName, money, statusLabel } from '../../webapp/src/logic/format.js';
 
 test('money: taka sign, a blank and the language\'s number format; what is no number shows 0', () => {
   const cases = [
-    [1234567, 'en', '৳ 1,234,567'],
+    [1234567, 'en', '৳ 12,34,567'],
     [1234567, 'bn', '৳ ১২,৩৪,৫৬৭'],
-    [1234567, 'fr', '৳ 1,234,567'],
+    [1234567, 'fr', '৳ 12,34,567'],
+    [123456, 'en', '৳ 1,23,456'],
     [undefined, 'en', '৳ 0'],
     [null, 'bn', '৳ ০'],
     ['', 'en', '৳ 0'],
@@ -27,5 +28,27 @@ test('tr picks Bengali only for "bn"; status labels follow', () => {
   for (const [lang, text, label] of [['bn', 'বাংলা', 'শেষ'], ['en', 'English', 'Ended'], ['fr', 'English', 'Ended']]) {
     useLang(lang);
     assert.deepEqual([tr('বাংলা', 'English'), statusLabel('ended')], [text, label], lang);
+  }
+});
+
+test('dates, months and codes: Bengali digits and month names in Bengali; stored texts that are no date shown as stored', () => {
+  const cases = [
+    [dateText, '2026-12-15', '১৫ ডিসেম্বর ২০২৬', '15 Dec 2026'],
+    [dateText, '2025-01-05', '৫ জানুয়ারি ২০২৫', '5 Jan 2025'],
+    [dateText, '2026-13-01', '২০২৬-১৩-০১', '2026-13-01'],
+    [dateText, 'soon', 'soon', 'soon'],
+    [dateText, undefined, '', ''],
+    [monthName, '2026-12', 'ডিসেম্বর ২০২৬', 'December 2026'],
+    [monthName, '2026-02', 'ফেব্রুয়ারি ২০২৬', 'February 2026'],
+    [monthName, '2026-00', '২০২৬-০০', '2026-00'],
+    [digitsText, 'RC-000123', 'RC-০০০১২৩', 'RC-000123'],
+    [digitsText, 42, '৪২', '42'],
+    [digitsText, null, '', '']
+  ];
+  for (const [format, stored, bengali, english] of cases) {
+    useLang('bn');
+    assert.equal(format(stored), bengali, `${format.name}(${stored}) in bn`);
+    useLang('en');
+    assert.equal(format(stored), english, `${format.name}(${stored}) in en`);
   }
 });

@@ -4,3 +4,8 @@ const BENGALI_ZERO = 0x09e6;
 export function westernDigits(text) {
   return String(text).replace(/[০-৯]/g, (digit) => String(digit.charCodeAt(0) - BENGALI_ZERO));
 }
+
+// The digits 0–9 of a text written as Bengali digits (০–৯); other characters stay.
+export function bengaliDigits(text) {
+  return String(text).replace(/[0-9]/g, (digit) => String.fromCharCode(BENGALI_ZERO + Number(digit)));
+}

@@ -1,15 +1,45 @@
-// Amounts and status codes as the page shows them in the current language.
+// Amounts, figures, dates and status codes as the page shows them in the current language: Bengali
+// digits in Bengali, amounts grouped the South Asian way (12,34,567) in both.
 import { currentLang, tr } from './language.js';
 import { hasOwn } from './values.js';
+import { bengaliDigits } from './digits.js';
 
 // Making a number format costs ten times more than using one; a long list shows thousands of amounts.
 const numberFormats = {};
 
-// A number with the current language's digits and grouping: ১২,০০০ or 12,000.
+// A number with the current language's digits and grouping: ১২,৩৪,৫৬৭ or 12,34,567.
 export function numberText(number) {
-  const locale = currentLang() === 'bn' ? 'bn-BD' : 'en-US';
+  const locale = currentLang() === 'bn' ? 'bn-BD' : 'en-IN';
   if (!numberFormats[locale]) numberFormats[locale] = new Intl.NumberFormat(locale);
   return numberFormats[locale].format(number);
+}
+
+// A stored code or number (receipt, agreement, unit code, phone) with Bengali digits in Bengali.
+export function digitsText(text) {
+  const shown = text === undefined || text === null ? '' : String(text);
+  return currentLang() === 'bn' ? bengaliDigits(shown) : shown;
+}
+
+const MONTHS_BN = ['জানুয়ারি', 'ফেব্রুয়ারি', 'মার্চ', 'এপ্রিল', 'মে', 'জুন', 'জুলাই', 'আগস্ট', 'সেপ্টেম্বর', 'অক্টোবর', 'নভেম্বর', 'ডিসেম্বর'];
+const MONTHS_EN = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];
+
+// A stored date (YYYY-MM-DD) as "১৫ ডিসেম্বর ২০২৬" or "15 Dec 2026"; any other text as it is stored.
+export function dateText(date) {
+  const match = typeof date === 'string' ? /^(\d{4})-(\d{2})-(\d{2})$/.exec(date) : null;
+  const month = match ? Number(match[2]) : 0;
+  if (!match || month < 1 || month > 12) return digitsText(date);
+  const day = Number(match[3]);
+  return currentLang() === 'bn'
+    ? bengaliDigits(`${day} ${MONTHS_BN[month - 1]} ${match[1]}`)
+    : `${day} ${MONTHS_EN[month - 1].slice(0, 3)} ${match[1]}`;
+}
+
+// A stored month (YYYY-MM) as "ডিসেম্বর ২০২৬" or "December 2026"; any other text as it is stored.
+export function monthName(month) {
+  const match = typeof month === 'string' ? /^(\d{4})-(\d{2})$/.exec(month) : null;
+  const index = match ? Number(match[2]) : 0;
+  if (!match || index < 1 || index > 12) return digitsText(month);
+  return currentLang() === 'bn' ? bengaliDigits(`${MONTHS_BN[index - 1]} ${match[1]}`) : `${MONTHS_EN[index - 1]} ${match[1]}`;
 }
 
 export function money(amount) {
