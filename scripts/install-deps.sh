@@ -9,7 +9,7 @@ debian_packages=(
   zlib1g-dev libgtest-dev
   g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev
   wine wine64 xvfb xdotool imagemagick x11-utils
-  zip unzip
+  zip unzip poppler-utils
   chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
   libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libssl-dev openssl sqlite3
 )
