@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  PROBLEMS, amountOf, amountProblem, dueDayProblem, moveOutProblem, termProblem, unitLetProblem
+  PROBLEMS, amountOf, amountProblem, dueDayProblem, moveOutProblem, termProblem, typedDate, unitLetProblem
 } from '../../webapp/src/logic/checks.js';
 import { PHONE_PROBLEMS, normalisePhone } from '../../webapp/src/logic/phone.js';
 
@@ -54,4 +54,14 @@ test('mobile numbers: Bengali digits, blanks, dashes and the country code name t
     const { phone, problem } = normalisePhone(typed);
     assert.deepEqual(typeof expected === 'string' ? phone : problem, expected, typed);
   }
+});
+
+test('typed dates and months: Bengali digits and one-digit parts taken, what is no real date refused', () => {
+  const cases = [
+    ['2026-12-15', 'date', '2026-12-15'], ['২০২৬-১২-১৫', 'date', '2026-12-15'], [' 2026-1-5 ', 'date', '2026-01-05'],
+    ['2026-02-29', 'date', null], ['2028-02-29', 'date', '2028-02-29'], ['2026-13-01', 'date', null], ['15-12-2026', 'date', null],
+    ['', 'date', ''], ['   ', 'date', ''], ['২০২৬-১২', 'month', '2026-12'], ['2026-7', 'month', '2026-07'], ['2026-00', 'month', null],
+    ['2026-12-15', 'month', null]
+  ];
+  for (const [typed, kind, stored] of cases) assert.equal(typedDate(typed, kind), stored, `${typed} as ${kind}`);
 });

@@ -60,8 +60,11 @@ describe('builders', () => {
       [delBtn('tenants', `T-"1'<`), '<button class="danger mini" data-deltype="tenants" data-delid="T-&quot;1&#39;&lt;">Delete</button>'],
       [field('fName', 'Name', 'a "b" <c>'),
         '<div class="field"><label for="fName">Name</label><input id="fName" type="text" value="a &quot;b&quot; &lt;c&gt;" ></div>'],
-      [field('fDate', 'Date', null, 'date', html`required`),
-        '<div class="field"><label for="fDate">Date</label><input id="fDate" type="date" value="" required></div>'],
+      [field('fDate', 'Date', '"x"', 'date', html`required`),
+        '<div class="field"><label for="fDate">Date</label><div class="dateEntry"><input id="fDate" type="text" value="&quot;x&quot;" placeholder="year-month-day" autocomplete="off" data-datekind="date" required>' +
+        '<input type="date" class="datePick" tabindex="-1" aria-hidden="true" data-pickfor="fDate"><button type="button" class="ghost mini datePickBtn" data-pickdate="fDate" aria-label="Pick from a calendar" title="Pick from a calendar">📅</button></div></div>'],
+      [field('fRent', 'Rent', null, 'number'),
+        '<div class="field"><label for="fRent">Rent</label><input id="fRent" type="text" inputmode="decimal" autocomplete="off" value="" ></div>'],
       [textArea('fNote', 'Note', '\n</textarea><b>'),
         '<div class="field"><label for="fNote">Note</label><textarea id="fNote">\n\n&lt;/textarea&gt;&lt;b&gt;</textarea></div>'],
       [choiceList('fKind', 'Kind', [['a', 'A'], ['<b>', 'B']], 1),

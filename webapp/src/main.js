@@ -10,6 +10,7 @@ import './areas/expenses.js';
 import './areas/backup.js';
 import './areas/settings.js';
 import './ui/delete.js';
+import './ui/date-entry.js';
 import { cloneSeed } from './logic/seed.js';
 import { replaceDoc } from './store/document.js';
 import { loadDocument } from './store/persist.js';

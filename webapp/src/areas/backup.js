@@ -2,6 +2,7 @@
 // what it holds, bringing back what the last restore replaced, and the reminder to back up.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
+import { dateText, numberText } from '../logic/format.js';
 import { today } from '../logic/dates.js';
 import { COLLECTIONS, backupDocument, documentSummary } from '../logic/backup-check.js';
 import { backupDue } from '../logic/backup-reminder.js';
@@ -26,12 +27,12 @@ function reminderLine() {
   const record = backupRecord();
   const { due, days, changes } = backupDue(record, today());
   const last = record.date
-    ? html`${tr('শেষ ব্যাকআপ', 'Last backup')}: <b>${record.date}</b> • ${tr('এরপর পরিবর্তন', 'changes since')}: ${String(changes)}`
+    ? html`${tr('শেষ ব্যাকআপ', 'Last backup')}: <b>${dateText(record.date)}</b> • ${tr('এরপর পরিবর্তন', 'changes since')}: ${numberText(changes)}`
     : tr('এই ডিভাইসে এখনও কোন ব্যাকআপ নেওয়া হয়নি।', 'No backup has been downloaded on this device yet.');
   const reminder = due
     ? html`<p class="notice backupReminder" id="backupReminder">${record.date
-      ? tr(`শেষ ব্যাকআপের পর ${days} দিন ও ${changes}টি পরিবর্তন হয়েছে। এখনই একটি ব্যাকআপ ডাউনলোড করুন।`,
-        `${days} days and ${changes} changes since the last backup. Download one now.`)
+      ? tr(`শেষ ব্যাকআপের পর ${numberText(days)} দিন ও ${numberText(changes)}টি পরিবর্তন হয়েছে। এখনই একটি ব্যাকআপ ডাউনলোড করুন।`,
+        `${numberText(days)} days and ${numberText(changes)} changes since the last backup. Download one now.`)
       : tr('তথ্য হারানো এড়াতে এখনই একটি ব্যাকআপ ডাউনলোড করুন।', 'Download a backup now so that nothing can be lost.')}</p>`
     : '';
   return html`<p id="lastBackup">${last}</p>${reminder}`;
@@ -43,7 +44,7 @@ function undoPanel() {
   const { counts, newest } = documentSummary(copy);
   return html`
     <div class="panel" id="safetyCopy"><h3>${tr('শেষ রিস্টোরের আগের ডেটা', 'Data from before the last restore')}</h3>
-      <p>${tr('ভাড়াটিয়া', 'Tenants')}: ${String(counts.tenants)} • ${tr('চুক্তি', 'Agreements')}: ${String(counts.leases)} • ${tr('আদায়', 'Payments')}: ${String(counts.payments)} • ${tr('সর্বশেষ তারিখ', 'Newest date')}: ${newest || '—'}</p>
+      <p>${tr('ভাড়াটিয়া', 'Tenants')}: ${numberText(counts.tenants)} • ${tr('চুক্তি', 'Agreements')}: ${numberText(counts.leases)} • ${tr('আদায়', 'Payments')}: ${numberText(counts.payments)} • ${tr('সর্বশেষ তারিখ', 'Newest date')}: ${newest ? dateText(newest) : '—'}</p>
       <div class="toolbar"><button id="undoRestore" class="ghost" data-action="undoRestore">↶ ${tr('আগের ডেটা ফিরিয়ে আনুন', 'Bring that data back')}</button></div>
     </div>`;
 }
@@ -85,8 +86,8 @@ function askToRestore(doc, input) {
   const file = documentSummary(doc);
   const stored = documentSummary(currentDoc());
   const rows = COLLECTIONS.map((name) => html`
-    <tr><td>${tr(...COLLECTION_NAMES[name])}</td><td>${String(file.counts[name])}</td><td>${String(stored.counts[name])}</td></tr>`);
-  rows.push(html`<tr><td><b>${tr('সর্বশেষ তারিখ', 'Newest date')}</b></td><td><b>${file.newest || '—'}</b></td><td><b>${stored.newest || '—'}</b></td></tr>`);
+    <tr><td>${tr(...COLLECTION_NAMES[name])}</td><td>${numberText(file.counts[name])}</td><td>${numberText(stored.counts[name])}</td></tr>`);
+  rows.push(html`<tr><td><b>${tr('সর্বশেষ তারিখ', 'Newest date')}</b></td><td><b>${file.newest ? dateText(file.newest) : '—'}</b></td><td><b>${stored.newest ? dateText(stored.newest) : '—'}</b></td></tr>`);
   pendingRestore = { doc, input };
   modal(tr('ব্যাকআপ রিস্টোর করবেন?', 'Restore this backup?'), html`
     <p class="formNote">${tr('রিস্টোর করলে এই ডিভাইসের বর্তমান তথ্যের জায়গায় ফাইলের তথ্য বসবে। বর্তমান তথ্য একটি নিরাপত্তা কপিতে থাকবে, যা এক ক্লিকে ফিরিয়ে আনা যাবে।',

@@ -1,7 +1,7 @@
 // The dashboard and the reports: figures of the document, each lease's balance and the dues.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money, statusClass, statusLabel } from '../logic/format.js';
+import { dateText, digitsText, money, monthName, numberText, statusClass, statusLabel } from '../logic/format.js';
 import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
@@ -51,19 +51,19 @@ export function dashboard() {
   const leases = activeLeases();
   const accounts = currentAccounts(month);
   const cards = [
-    statCard('🏠', String(units.length), tr('মোট ইউনিট', 'Total units')),
-    statCard('🔑', String(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
-    statCard('✓', String(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
-    statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
+    statCard('🏠', numberText(units.length), tr('মোট ইউনিট', 'Total units')),
+    statCard('🔑', numberText(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
+    statCard('✓', numberText(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
+    statCard('👤', numberText(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
     statCard('৳', money(collectedIn(records('payments'), month)), tr('এই মাসে আদায়', 'Collected this month')),
-    statCard('!', String(owing(leases, accounts)), tr('এই মাসে বকেয়া', 'Unpaid this month')),
+    statCard('!', numberText(owing(leases, accounts)), tr('এই মাসে বকেয়া', 'Unpaid this month')),
     statCard('∑', money(totalOwed(accounts)), tr('মোট বকেয়া (আগের মাসসহ)', 'Total owed (earlier months included)'))
   ];
   const snapshot = [
     [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
     [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
-    [tr('আজকের ভিজিটর', 'Visitors today'), day, records('visitors').filter((entry) => entry.date === day).length]
-  ].map(([label, sub, figure]) => rowline(html`<b>${label}</b><small>${sub}</small>`, html`<span class="metric">${figure}</span>`));
+    [tr('আজকের ভিজিটর', 'Visitors today'), dateText(day), records('visitors').filter((entry) => entry.date === day).length]
+  ].map(([label, sub, figure]) => rowline(html`<b>${label}</b><small>${sub}</small>`, html`<span class="metric">${numberText(figure)}</span>`));
   return html`
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
     <div class="cards">${cards}</div>
@@ -80,7 +80,7 @@ function duesTable(month) {
     <tr>
       <td>${due.lease.tenant}</td>
       <td>${due.lease.unit}</td>
-      <td>${due.months.length} (${due.months[0]}${due.months.length > 1 ? ` → ${due.months[due.months.length - 1]}` : ''})</td>
+      <td>${numberText(due.months.length)} (${monthName(due.months[0])}${due.months.length > 1 ? ` → ${monthName(due.months[due.months.length - 1])}` : ''})</td>
       <td><b>${money(due.balance)}</b></td>
     </tr>`);
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'],
@@ -90,7 +90,7 @@ function duesTable(month) {
 function monthsTable(totals) {
   const rows = totals.slice().reverse().map((row) => html`
     <tr>
-      <td>${row.month}</td>
+      <td>${monthName(row.month)}</td>
       <td>${money(row.billed)}</td>
       <td>${money(row.collected)}</td>
       <td>${money(row.spent)}</td>
@@ -111,15 +111,15 @@ export function reports() {
     statCard('৳', money(collected), tr('মোট আদায়', 'Total collected')),
     statCard('▾', money(spent), tr('মোট খরচ', 'Total expenses')),
     statCard('◈', money(collected - spent), tr('নিট ক্যাশ', 'Net cash')),
-    statCard('👤', String(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
-    statCard('🏠', String(records('units').length), tr('ইউনিট', 'Units')),
-    statCard('!', String(owing(leases, accounts)), tr('বর্তমান বকেয়া', 'Current dues'))
+    statCard('👤', numberText(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
+    statCard('🏠', numberText(records('units').length), tr('ইউনিট', 'Units')),
+    statCard('!', numberText(owing(leases, accounts)), tr('বর্তমান বকেয়া', 'Current dues'))
   ];
   const page = listPage('monthByLease', leases);
   const lines = page.rows.map((lease) => {
     const account = accounts.get(lease.id);
     const line = account ? monthLine(account, month) : null;
-    return rowline(html`${leaseTitle(lease)}<small>${lease.agreementNo} • ${money(leaseMonthlyTotal(lease))}</small>`,
+    return rowline(html`${leaseTitle(lease)}<small>${digitsText(lease.agreementNo)} • ${money(leaseMonthlyTotal(lease))}</small>`,
       html`<span>${line && line.payments.length ? money(line.paid) : account && account.balance <= 0 ? tr('পরিশোধ', 'Paid') : tr('বকেয়া', 'Due')}</span>`);
   });
   return html`
@@ -128,7 +128,7 @@ export function reports() {
     <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(month)}</div>
     <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
-      ${barChart(totals.map((row) => ({ label: row.month, values: [row.billed, row.collected] })),
+      ${barChart(totals.map((row) => ({ label: digitsText(row.month), values: [row.billed, row.collected] })),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
       ${monthsTable(totals)}
     </div>`;

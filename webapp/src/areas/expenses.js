@@ -1,7 +1,7 @@
 // Expenses and notices.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { dateText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { today } from '../logic/dates.js';
 import { listedNewestFirst } from '../store/document.js';
@@ -20,7 +20,7 @@ export function expenses() {
   const page = listPage('expenses', listedNewestFirst('expenses'));
   const rows = page.rows.map((expense) => html`
     <tr>
-      <td>${expense.date}</td><td>${expense.category}</td><td>${expense.description}</td>
+      <td>${dateText(expense.date)}</td><td>${expense.category}</td><td>${expense.description}</td>
       <td><b>${money(expense.amount)}</b></td><td>${expense.method}</td><td>${expense.note}</td>
       <td>${delBtn('expenses', expense.id)}</td>
     </tr>`);
@@ -47,9 +47,10 @@ export function formExpense() {
 function saveExpense() {
   const check = formCheck();
   const amount = check.amount('exAmount');
+  const date = check.date('exDate');
   if (!check.passed()) return;
   keepRecord('expenses', {
-    id: uid('EX'), date: textIn('exDate'), category: textIn('exCat'), description: textIn('exDesc'),
+    id: uid('EX'), date, category: textIn('exCat'), description: textIn('exDesc'),
     amount, method: textIn('exMethod'), note: textIn('exNote')
   });
 }
@@ -57,7 +58,7 @@ function saveExpense() {
 function noticeCard(notice) {
   return html`
     <div class="panel">
-      <h3>${notice.title}</h3><p>${notice.date}</p><p>${notice.body}</p>
+      <h3>${notice.title}</h3><p>${dateText(notice.date)}</p><p>${notice.body}</p>
       <div class="guest-actions">${delBtn('notices', notice.id)}</div>
     </div>`;
 }
@@ -80,7 +81,10 @@ export function formNotice() {
 }
 
 function saveNotice() {
-  keepRecord('notices', { id: uid('N'), date: textIn('nDate'), title: textIn('nTitle'), body: textIn('nBody') });
+  const check = formCheck();
+  const date = check.date('nDate');
+  if (!check.passed()) return;
+  keepRecord('notices', { id: uid('N'), date, title: textIn('nTitle'), body: textIn('nBody') });
 }
 
 registerView('expenses', expenses);

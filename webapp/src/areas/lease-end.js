@@ -2,14 +2,14 @@
 // the balance, and the settlement sheet that prints alone on white.
 import { html } from '../logic/html.js';
 import { currentLang, tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { dateText, digitsText, money } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { amountOf, amountProblem, moveOutProblem } from '../logic/checks.js';
 import { endLease, settlementFor } from '../logic/lease-life.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { currentDoc, recordById, settingsRecord } from '../store/document.js';
-import { $, showMarkup, textIn } from '../ui/dom.js';
+import { $, dateIn, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -27,7 +27,7 @@ export function leaseEndButton(lease) {
 }
 
 export function moveOutLine(lease) {
-  return lease.moveOut ? labelledLine(tr('বাসা ছাড়ার তারিখ', 'Moved out'), lease.moveOut) : '';
+  return lease.moveOut ? labelledLine(tr('বাসা ছাড়ার তারিখ', 'Moved out'), dateText(lease.moveOut)) : '';
 }
 
 // An amount owed, or an advance in the tenant's favour when below zero.
@@ -50,9 +50,9 @@ function figureRows(figures) {
 // The figures the form would settle with, drawn under it while the landlord types.
 function fillSettlement() {
   const lease = recordById('leases', $('#saveEndLease').dataset.record);
-  const moveOut = textIn('eMoveOut');
+  const moveOut = dateIn('eMoveOut');
   const finalText = textIn('eFinal');
-  if (!lease || moveOutProblem(lease.start, moveOut) || amountProblem(finalText)) {
+  if (!lease || moveOut === null || moveOutProblem(lease.start, moveOut) || amountProblem(finalText)) {
     showMarkup($('#eSummary'), '');
     return;
   }
@@ -64,7 +64,7 @@ export function formEndLease(id) {
   const lease = recordById('leases', id);
   if (!lease || lease.status !== 'active') return;
   modal(tr('চুক্তি শেষ', 'End Agreement'), html`
-    <p class="formNote">${lease.agreementNo} • ${lease.tenant} • ${lease.unit} • ${tr('জামানত', 'Deposit')} ${money(lease.deposit)} • ${tr('অগ্রিম', 'Advance')} ${money(lease.advance)}</p>
+    <p class="formNote">${digitsText(lease.agreementNo)} • ${lease.tenant} • ${lease.unit} • ${tr('জামানত', 'Deposit')} ${money(lease.deposit)} • ${tr('অগ্রিম', 'Advance')} ${money(lease.advance)}</p>
     <div class="formgrid">
       ${field('eMoveOut', tr('বাসা ছাড়ার তারিখ', 'Move-out date'), today(), 'date', html`data-action="fillSettlement"`)}
       ${field('eFinal', tr('চূড়ান্ত চার্জ (যেমন শেষ মিটার বিল)', 'Final charges (such as the last meter bill)'), 0, 'number', html`data-action="fillSettlement"`)}
@@ -79,7 +79,7 @@ function saveEndLease(button) {
   const lease = recordById('leases', button.dataset.record);
   if (!lease || lease.status !== 'active') return;
   const check = formCheck();
-  const moveOut = textIn('eMoveOut');
+  const moveOut = check.date('eMoveOut');
   check.note('eMoveOut', moveOutProblem(lease.start, moveOut));
   const finalCharges = check.amount('eFinal');
   if (!check.passed()) return;
@@ -105,11 +105,11 @@ export function settlementSheet(id) {
   modal(tr('নিষ্পত্তি পত্র', 'Settlement Sheet'), html`
     <div class="statement settlement printable">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
-        <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${stored.date}</p></div>
+        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
+        <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(stored.date)}</p></div>
       </div>
       <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b></p>
-      <p class="receiptParty">${tr('চুক্তি', 'Agreement')}: <b>${lease.agreementNo}</b> • ${tr('মেয়াদ', 'Term')}: ${lease.start} → ${lease.end || '—'} • ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${lease.moveOut}</b></p>
+      <p class="receiptParty">${tr('চুক্তি', 'Agreement')}: <b>${digitsText(lease.agreementNo)}</b> • ${tr('মেয়াদ', 'Term')}: ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'} • ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${dateText(lease.moveOut)}</b></p>
       <table><tbody>${figureRows(figures)}</tbody></table>
       ${stored.finalNote ? html`<p class="inWords">${tr('চার্জের বিবরণ', 'Final charges for')}: ${stored.finalNote}</p>` : ''}
       <p class="inWords">${tr('কথায়', 'In words')}: <b>${amountInWords(closing, currentLang())}</b></p>

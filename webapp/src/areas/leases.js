@@ -1,7 +1,7 @@
 // Lease agreements: the list, the new-agreement form and the detail window.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { dateText, digitsText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { currentYear, today } from '../logic/dates.js';
 import { PROBLEMS, termProblem, unitLetProblem } from '../logic/checks.js';
@@ -25,11 +25,11 @@ export function leases() {
   const page = listPage('leases', records('leases'));
   const rows = page.rows.map((lease) => html`
     <tr${lease.status === 'ended' ? html` class="endedRow"` : ''}>
-      <td><b>${lease.agreementNo}</b></td>
+      <td><b>${digitsText(lease.agreementNo)}</b></td>
       <td>${lease.tenant}</td>
       <td>${lease.unit}</td>
-      <td>${lease.start}</td>
-      <td>${lease.end}${lease.moveOut ? html`<br><small>${tr('বাসা ছেড়েছেন', 'Moved out')} ${lease.moveOut}</small>` : ''}</td>
+      <td>${dateText(lease.start)}</td>
+      <td>${dateText(lease.end)}${lease.moveOut ? html`<br><small>${tr('বাসা ছেড়েছেন', 'Moved out')} ${dateText(lease.moveOut)}</small>` : ''}</td>
       <td>${money(lease.monthlyRent)} + ${money(lease.serviceCharge)}</td>
       <td>${money(lease.deposit)}</td>
       <td>${badge(lease.status)}</td>
@@ -83,7 +83,9 @@ function saveLease() {
   const code = textIn('lUnit');
   if (!tenant) check.note('lTenant', PROBLEMS.noTenant);
   check.note('lUnit', code === '' ? PROBLEMS.noUnit : unitLetProblem(records('leases'), code));
-  check.note('lEnd', termProblem(textIn('lStart'), textIn('lEnd')));
+  const start = check.date('lStart');
+  const end = check.date('lEnd');
+  check.note('lEnd', termProblem(start, end));
   const amounts = {
     monthlyRent: check.amount('lRent'),
     serviceCharge: check.amount('lService'),
@@ -98,8 +100,8 @@ function saveLease() {
     tenantId: tenant.id,
     tenant: tenant.name,
     unit: code,
-    start: textIn('lStart'),
-    end: textIn('lEnd'),
+    start,
+    end,
     ...amounts,
     dueDay,
     increment: textIn('lIncrement'),
@@ -121,17 +123,17 @@ export function leaseDetail(id) {
   const witnesses = lease.witness2 ? html`${lease.witness1} • ${lease.witness2}` : lease.witness1;
   modal(tr('চুক্তির বিস্তারিত', 'Agreement Details'), html`
     <div class="grid2"><div class="panel">
-      <h3>${lease.agreementNo}</h3>
+      <h3>${digitsText(lease.agreementNo)}</h3>
       ${labelledLine(tr('ভাড়াটিয়া', 'Tenant'), lease.tenant)}
       ${labelledLine(tr('ইউনিট', 'Unit'), lease.unit)}
-      ${labelledLine(tr('মেয়াদ', 'Term'), html`${lease.start} → ${lease.end ? lease.end : '—'}`)}
+      ${labelledLine(tr('মেয়াদ', 'Term'), html`${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}`)}
       ${moveOutLine(lease)}
       ${labelledLine(tr('মাসিক ভাড়া', 'Monthly rent'), money(lease.monthlyRent))}
       ${labelledLine(tr('সার্ভিস', 'Service'), money(lease.serviceCharge))}
     </div><div class="panel">
       ${labelledLine(tr('জামানত', 'Deposit'), money(lease.deposit))}
       ${labelledLine(tr('অগ্রিম', 'Advance'), money(lease.advance))}
-      ${labelledLine(tr('বকেয়া দিন', 'Due day'), lease.dueDay)}
+      ${labelledLine(tr('বকেয়া দিন', 'Due day'), digitsText(lease.dueDay))}
       ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), lease.increment)}
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}

@@ -1,7 +1,7 @@
 // Parking, maintenance jobs and the visitor register.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { dateText, digitsText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { localTime, today } from '../logic/dates.js';
 import { listedNewestFirst, recordById, records } from '../store/document.js';
@@ -21,7 +21,7 @@ export function vehicles() {
   const rows = page.rows.map((v) => html`
     <tr>${copiedTenantCell(v)}
       <td>${v.vehicleType}</td><td><b>${v.vehicleNo}</b></td><td>${v.driver}</td>
-      <td>${v.phone}</td><td>${v.slot}</td><td>${delBtn('vehicles', v.id)}</td>
+      <td>${digitsText(v.phone)}</td><td>${v.slot}</td><td>${delBtn('vehicles', v.id)}</td>
     </tr>`);
   return html`
     ${head(tr('গাড়ি ও পার্কিং', 'Vehicles & Parking'),
@@ -66,7 +66,7 @@ export function maintenance() {
   const page = listPage('maintenance', listedNewestFirst('maintenance'));
   const rows = page.rows.map((job) => html`
     <tr>
-      <td>${job.date}</td><td><b>${job.unit}</b></td><td>${job.category}</td><td>${job.issue}</td>
+      <td>${dateText(job.date)}</td><td><b>${job.unit}</b></td><td>${job.category}</td><td>${job.issue}</td>
       <td>${money(job.cost)}</td><td>${job.assigned}</td><td>${badge(job.status)}</td>
       <td><button class="ghost mini" data-maint="${job.id}">${tr('অবস্থা বদল', 'Toggle')}</button> ${delBtn('maintenance', job.id)}</td>
     </tr>`);
@@ -94,9 +94,10 @@ export function formMaintenance() {
 function saveMaintenance() {
   const check = formCheck();
   const cost = check.amount('mCost');
+  const date = check.date('mDate');
   if (!check.passed()) return;
   keepRecord('maintenance', {
-    id: uid('M'), date: textIn('mDate'), unit: textIn('mUnit'), category: textIn('mCat'),
+    id: uid('M'), date, unit: textIn('mUnit'), category: textIn('mCat'),
     issue: textIn('mIssue'), cost, status: 'open',
     assigned: textIn('mAssigned'), note: textIn('mNote')
   });
@@ -116,9 +117,9 @@ function toggleMaintenance(id) {
 export function visitors() {
   const page = listPage('visitors', listedNewestFirst('visitors'));
   const rows = page.rows.map((entry) => html`
-    <tr><td>${entry.date}</td>${copiedTenantCell(entry)}
-      <td>${entry.visitor}</td><td>${entry.phone}</td><td>${entry.entry}</td>
-      <td>${orDash(entry.exit)}</td><td>${entry.purpose}</td><td>${delBtn('visitors', entry.id)}</td>
+    <tr><td>${dateText(entry.date)}</td>${copiedTenantCell(entry)}
+      <td>${entry.visitor}</td><td>${digitsText(entry.phone)}</td><td>${digitsText(entry.entry)}</td>
+      <td>${entry.exit ? digitsText(entry.exit) : orDash(entry.exit)}</td><td>${entry.purpose}</td><td>${delBtn('visitors', entry.id)}</td>
     </tr>`);
   return html`
     ${head(tr('ভিজিটর ও নিরাপত্তা রেজিস্টার', 'Visitors & Security Register'),
@@ -144,8 +145,11 @@ export function formVisitor() {
 function saveVisitor() {
   const lease = chosenLease('vsLease');
   if (!lease) return;
+  const check = formCheck();
+  const date = check.date('vsDate');
+  if (!check.passed()) return;
   keepRecord('visitors', {
-    id: uid('VS'), date: textIn('vsDate'), tenant: lease.tenant, unit: lease.unit, visitor: textIn('vsName'),
+    id: uid('VS'), date, tenant: lease.tenant, unit: lease.unit, visitor: textIn('vsName'),
     phone: textIn('vsPhone'), entry: textIn('vsEntry'), exit: textIn('vsExit'), purpose: textIn('vsPurpose')
   });
 }

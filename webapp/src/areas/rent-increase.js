@@ -2,7 +2,7 @@
 // one, and the history in the lease's detail window.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { increaseDue } from '../logic/rent-increase.js';
 import { confirmIncrease, skipIncrease } from '../logic/lease-life.js';
@@ -20,7 +20,7 @@ function proposalLine(due) {
   return html`
     <div class="rowline">
       <div><b>${lease.tenant} • ${lease.unit}</b>
-        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr('মাস থেকে', 'from')} ${due.from} • ${lease.increment}</small></div>
+        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr('মাস থেকে', 'from')} ${monthName(due.from)} • ${lease.increment}</small></div>
       <div class="guest-actions">
         <button class="primary mini" data-raiserent="${lease.id}">${tr('নিশ্চিত', 'Confirm')}</button>
         <button class="ghost mini" data-skipraise="${lease.id}">${tr('এবার নয়', 'Not this time')}</button>
@@ -46,7 +46,7 @@ export function formRaiseRent(id) {
   const due = dueFor(id);
   if (!due) return;
   modal(tr('ভাড়া বৃদ্ধি', 'Rent Increase'), html`
-    <p class="formNote">${due.lease.agreementNo} • ${due.lease.tenant} • ${due.lease.unit} • ${due.lease.increment}</p>
+    <p class="formNote">${digitsText(due.lease.agreementNo)} • ${due.lease.tenant} • ${due.lease.unit} • ${due.lease.increment}</p>
     <div class="formgrid">
       ${field('riFrom', tr('যে মাস থেকে', 'From month'), due.from, 'month', html`readonly`)}
       ${field('riOld', tr('বর্তমান ভাড়া', 'Current rent'), due.rent, 'number', html`readonly`)}
@@ -88,7 +88,7 @@ export function rentChangeLines(lease) {
   if (!changes.length) return '';
   return html`
     <h4>${tr('ভাড়ার পরিবর্তন', 'Rent changes')}</h4>
-    ${changes.map((change) => labelledLine(change.from, change.skipped
+    ${changes.map((change) => labelledLine(monthName(change.from), change.skipped
       ? tr('এবার বাড়ানো হয়নি', 'not raised this time')
       : html`${money(change.previous)} → ${money(change.rent)}${change.rule ? html` (${change.rule})` : ''}`))}`;
 }

@@ -1,7 +1,7 @@
 // Rent collection, utility bills and receipts.
 import { html } from '../logic/html.js';
 import { currentLang, tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { dateText, digitsText, money, monthName } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { monthKey, today } from '../logic/dates.js';
 import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
@@ -12,7 +12,7 @@ import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { addRecord, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
 import { PROBLEMS } from '../logic/checks.js';
-import { $, setInput, showMarkup, textIn } from '../ui/dom.js';
+import { $, dateIn, setInput, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -28,10 +28,10 @@ export function payments() {
   const page = listPage('payments', listedNewestFirst('payments'));
   const rows = page.rows.map((payment) => html`
     <tr>
-      <td><b>${receiptNumber(payment)}</b></td>
-      <td>${payment.month}</td>
+      <td><b>${digitsText(receiptNumber(payment))}</b></td>
+      <td>${monthName(payment.month)}</td>
       ${copiedTenantCell(payment)}
-      <td>${payment.date}</td>
+      <td>${dateText(payment.date)}</td>
       <td>${money(paymentTotal(payment))}</td>
       <td><b>${money(payment.paid)}</b></td>
       <td>${payment.method}</td>
@@ -58,7 +58,8 @@ export function balanceText(balance) {
 function fillPayment() {
   const lease = pickedLease('pLease');
   if (!lease) return;
-  const month = textIn('pMonth');
+  const month = dateIn('pMonth', 'month');
+  if (!month) return;
   const charges = proposedPayment(lease, month, records('utilities'));
   const account = currentAccounts(accountMonth(month, monthKey())).get(lease.id);
   const proposed = proposedCollection(account, month, charges);
@@ -102,6 +103,8 @@ function savePayment() {
     discount: check.amount('pDiscount'),
     paid: check.amount('pPaid')
   };
+  const month = check.date('pMonth', 'month');
+  const date = check.date('pDate');
   if (!check.passed()) return;
   const method = $('#pMethod');
   const payment = {
@@ -109,8 +112,8 @@ function savePayment() {
     tenantId: lease.tenantId,
     tenant: lease.tenant,
     unit: lease.unit,
-    month: textIn('pMonth'),
-    date: textIn('pDate'),
+    month,
+    date,
     ...amounts,
     method: method.options[method.selectedIndex].text,
     note: textIn('pNote')
@@ -149,15 +152,15 @@ function remainingText(remaining) {
 function receiptCopy(payment, figures, copyLabel) {
   const settings = settingsRecord();
   const { charges } = figures;
-  const serial = receiptNumber(payment);
+  const serial = digitsText(receiptNumber(payment));
   return html`
     <section class="receiptCopy">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
+        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
         <div class="receiptTitle"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
-          <p>${tr('রসিদ নং', 'Receipt no.')} <b>${serial}</b></p><p>${tr('তারিখ', 'Date')}: ${payment.date}</p></div>
+          <p>${tr('রসিদ নং', 'Receipt no.')} <b>${serial}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(payment.date)}</p></div>
       </div>
-      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${payment.unit}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${payment.month}</b></p>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${payment.unit}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${monthName(payment.month)}</b></p>
       <div class="receiptTables">
         <table><tbody>
           ${receiptLine(tr('বাড়ি ভাড়া', 'Rent'), money(charges.rent))}
@@ -201,7 +204,7 @@ export function utilities() {
   const page = listPage('utilities', listedNewestFirst('utilities'));
   const rows = page.rows.map((bill) => html`
     <tr>
-      <td>${bill.month}</td>
+      <td>${monthName(bill.month)}</td>
       ${copiedTenantCell(bill)}
       <td>${money(bill.electric)}</td>
       <td>${money(bill.gas)}</td>
@@ -252,13 +255,14 @@ function saveUtility() {
     service: check.amount('ubService'),
     other: check.amount('ubOther')
   };
+  const month = check.date('ubMonth', 'month');
   if (!check.passed()) return;
   const bill = {
     id: uid('UB'),
     tenantId: lease.tenantId,
     tenant: lease.tenant,
     unit: lease.unit,
-    month: textIn('ubMonth'),
+    month,
     ...amounts,
     note: textIn('ubNote')
   };

@@ -2,7 +2,7 @@
 // running balance. It prints alone on white, like the receipt.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { dateText, digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { currentAccounts } from '../store/accounts.js';
 import { recordById, records, settingsRecord } from '../store/document.js';
@@ -11,7 +11,7 @@ import { modal } from '../ui/dialog.js';
 
 function paymentNote(payment) {
   const number = Number.isInteger(payment.serial) ? payment.serial : payment.id;
-  return html`<div>${payment.date} • ${tr('রসিদ', 'Receipt')} ${number} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
+  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(number)} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
 }
 
 // The deposit and advance kept against the balance when the lease was settled, less any refund.
@@ -27,7 +27,7 @@ function leaseSection(account) {
   const { lease } = account;
   const rows = account.months.map((line) => html`
     <tr>
-      <td>${line.month}</td>
+      <td>${monthName(line.month)}</td>
       <td>${money(line.rent + line.service)}</td>
       <td>${money(line.utility)}</td>
       <td>${money(line.other - line.discount + line.final)}</td>
@@ -37,7 +37,7 @@ function leaseSection(account) {
     </tr>`);
   return html`
     <section class="statementLease">
-      <h4>${lease.agreementNo} • ${lease.tenant} • ${lease.unit} • ${lease.start} → ${lease.end || '—'}</h4>
+      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} • ${lease.unit} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
       <table>
         <thead><tr>
           <th>${tr('মাস', 'Month')}</th><th>${tr('ভাড়া + সার্ভিস', 'Rent + service')}</th><th>${tr('ইউটিলিটি', 'Utility')}</th>
@@ -58,8 +58,8 @@ function openStatement(leases, refresh) {
   modal(tr('ভাড়ার বিবরণী', 'Rent Statement'), html`
     <div class="statement printable">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${settings.phone}</p></div>
-        <div class="receiptTitle"><h3>${tr('ভাড়ার বিবরণী', 'RENT STATEMENT')}</h3><p>${tr('তারিখ', 'Date')}: ${today()}</p></div>
+        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
+        <div class="receiptTitle"><h3>${tr('ভাড়ার বিবরণী', 'RENT STATEMENT')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(today())}</p></div>
       </div>
       ${sections.length ? sections : html`<p>${tr('কোন চুক্তি নেই', 'No agreement')}</p>`}
     </div>`,

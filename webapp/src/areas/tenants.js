@@ -1,6 +1,7 @@
 // Tenants and their identity documents: cards, the detail window and the tenant form.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
+import { dateText, digitsText } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
 import { activeLeases, addRecord, leaseByTenant, records, tenantById } from '../store/document.js';
@@ -42,7 +43,7 @@ const TENANT_DOCUMENTS = [
 ];
 
 function phones(tenant) {
-  return tenant.altPhone ? html`${tenant.phone} • ${tenant.altPhone}` : tenant.phone;
+  return tenant.altPhone ? html`${digitsText(tenant.phone)} • ${digitsText(tenant.altPhone)}` : digitsText(tenant.phone);
 }
 
 function tenantCard(tenant, lease) {
@@ -90,10 +91,10 @@ export function tenantDetail(id) {
   if (!tenant) return;
   const lease = leaseByTenant(tenant.id);
   const identity = [
-    html`📞 <b>${tenant.phone}</b>${tenant.altPhone ? html` • ${tenant.altPhone}` : ''}`,
+    html`📞 <b>${digitsText(tenant.phone)}</b>${tenant.altPhone ? html` • ${digitsText(tenant.altPhone)}` : ''}`,
     html`✉ ${orDash(tenant.email)}`,
     html`🪪 <b>${tenant.idType}</b>: ${tenant.idNo}`,
-    html`${tr('লিঙ্গ', 'Gender')}: ${orDash(tenant.gender)} • ${tr('জন্মতারিখ', 'DOB')}: ${orDash(tenant.dob)} • ${tr('রক্ত', 'Blood')}: ${orDash(tenant.blood)}`,
+    html`${tr('লিঙ্গ', 'Gender')}: ${orDash(tenant.gender)} • ${tr('জন্মতারিখ', 'DOB')}: ${tenant.dob ? dateText(tenant.dob) : orDash(tenant.dob)} • ${tr('রক্ত', 'Blood')}: ${orDash(tenant.blood)}`,
     html`${tr('পেশা', 'Profession')}: ${orDash(tenant.profession)} • ${tenant.organization}`,
     html`${tr('বর্তমান ইউনিট', 'Current unit')}: <b>${lease ? orDash(lease.unit) : '—'}</b>`
   ];
@@ -206,6 +207,7 @@ async function saveTenant(button) {
   const phone = check.phone('tPhone');
   const altPhone = check.phone('tAlt', { optional: true });
   const emergencyPhone = check.phone('tEmergencyPhone', { optional: true });
+  const dob = check.date('tDob');
   if (!check.passed()) {
     if (!name || !phone) alert(tr(...NAME_AND_PHONE));
     return;
@@ -215,6 +217,7 @@ async function saveTenant(button) {
   const tenant = id ? tenantById(id) : undefined;
   const record = { id: tenant ? tenant.id : uid('T'), name, phone };
   TENANT_TEXTS.forEach(([member, input]) => { record[member] = textIn(input); });
+  record.dob = dob;
   Object.assign(record, { altPhone, emergencyPhone });
   TENANT_IMAGES.forEach(([key]) => { record[key] = draftImage(key) || ''; });
   record.note = textIn('tNote');

@@ -14,8 +14,26 @@ export const PROBLEMS = {
   noLease: ['একটি সক্রিয় চুক্তি বেছে নিন', 'Choose an active agreement'],
   noTenant: ['একজন ভাড়াটিয়া বেছে নিন', 'Choose a tenant'],
   noUnit: ['একটি ইউনিট বেছে নিন', 'Choose a unit'],
-  required: ['এই ঘর পূরণ করুন', 'Fill in this field']
+  required: ['এই ঘর পূরণ করুন', 'Fill in this field'],
+  date: ['তারিখ লিখুন বছর-মাস-দিন হিসেবে, যেমন ২০২৬-১২-১৫', 'Enter the date as year-month-day, such as 2026-12-15'],
+  month: ['মাস লিখুন বছর-মাস হিসেবে, যেমন ২০২৬-১২', 'Enter the month as year-month, such as 2026-12']
 };
+
+const DATE_FORMS = { date: /^(\d{4})-(\d{1,2})-(\d{1,2})$/, month: /^(\d{4})-(\d{1,2})$/ };
+const pad = (text) => text.padStart(2, '0');
+
+// A typed date (`kind` 'date') or month ('month') as stored, YYYY-MM-DD or YYYY-MM: Bengali digits
+// read as digits, a one-digit month or day padded. Empty stays empty; what is no such date is null.
+export function typedDate(text, kind) {
+  const trimmed = westernDigits(text).trim();
+  if (trimmed === '') return '';
+  const match = DATE_FORMS[kind].exec(trimmed);
+  if (!match) return null;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), kind === 'date' ? Number(match[3]) : 1];
+  const real = new Date(Date.UTC(year, month - 1, day));
+  if (month < 1 || month > 12 || real.getUTCDate() !== day || real.getUTCMonth() !== month - 1) return null;
+  return kind === 'date' ? `${match[1]}-${pad(match[2])}-${pad(match[3])}` : `${match[1]}-${pad(match[2])}`;
+}
 
 // The number an amount text holds: empty is 0, Bengali digits count as digits.
 export function amountOf(text) {

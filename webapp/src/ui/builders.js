@@ -28,8 +28,27 @@ export function delBtn(collection, id) {
 }
 
 // One-column text, number, date and other inputs; `extra` is markup of further attributes.
+// Amounts, days, dates and months are typed as text, so that Bengali digits from a Bengali keyboard
+// are taken (number and date inputs drop them); the form's checks read them. A date or month keeps
+// the browser's calendar behind a button beside it.
 export function field(id, label, value, type, extra) {
-  return html`<div class="field"><label for="${id}">${label}</label><input id="${id}" type="${type || 'text'}" value="${value}" ${extra}></div>`;
+  if (type === 'date' || type === 'month') return dateField(id, label, value, type, extra);
+  const kind = type === 'number' ? html`type="text" inputmode="decimal" autocomplete="off"` : html`type="${type || 'text'}"`;
+  return html`<div class="field"><label for="${id}">${label}</label><input id="${id}" ${kind} value="${value}" ${extra}></div>`;
+}
+
+const DATE_HINTS = { date: ['বছর-মাস-দিন', 'year-month-day'], month: ['বছর-মাস', 'year-month'] };
+
+function dateField(id, label, value, kind, extra) {
+  const hint = tr(...DATE_HINTS[kind]);
+  return html`
+    <div class="field"><label for="${id}">${label}</label>
+      <div class="dateEntry">
+        <input id="${id}" type="text" value="${value}" placeholder="${hint}" autocomplete="off" data-datekind="${kind}" ${extra}>
+        <input type="${kind}" class="datePick" tabindex="-1" aria-hidden="true" data-pickfor="${id}">
+        <button type="button" class="ghost mini datePickBtn" data-pickdate="${id}" aria-label="${tr('ক্যালেন্ডার থেকে বেছে নিন', 'Pick from a calendar')}" title="${tr('ক্যালেন্ডার থেকে বেছে নিন', 'Pick from a calendar')}">📅</button>
+      </div>
+    </div>`;
 }
 
 // Choice lists, multi-line texts and wider inputs sit in a cell of their own.

@@ -1,4 +1,5 @@
 import { markupText } from '../logic/html.js';
+import { typedDate } from '../logic/checks.js';
 
 // Element queries, and the page's own way of reading a form's inputs.
 
@@ -7,6 +8,11 @@ export const $$ = (selector) => Array.from(document.querySelectorAll(selector));
 
 export function textIn(id) {
   return document.getElementById(id).value;
+}
+
+// A typed date or month as stored (YYYY-MM-DD, YYYY-MM); '' when empty, null when it is no date.
+export function dateIn(id, kind = 'date') {
+  return typedDate(textIn(id), kind);
 }
 
 export function setInput(id, value) {

@@ -5,7 +5,7 @@
  */
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { amountOf, amountProblem, dueDayProblem, PROBLEMS } from '../logic/checks.js';
+import { amountOf, amountProblem, dueDayProblem, PROBLEMS, typedDate } from '../logic/checks.js';
 import { normalisePhone } from '../logic/phone.js';
 import { $$, showMarkup } from './dom.js';
 
@@ -30,8 +30,9 @@ function showProblem(id, problem) {
 
 export function formCheck() {
   const problems = [];
+  // One reason per field: the first found is the one to mend.
   const note = (id, problem) => {
-    if (problem) problems.push([id, problem]);
+    if (problem && !problems.some(([noted]) => noted === id)) problems.push([id, problem]);
   };
   return {
     note,
@@ -46,6 +47,12 @@ export function formCheck() {
       const input = document.getElementById(id);
       note(id, input.validity && input.validity.badInput ? PROBLEMS.dueDay : dueDayProblem(input.value));
       return input.value.trim() === '' ? fallback : amountOf(input.value);
+    },
+    // A date ('date') or month ('month') as stored, from what was typed or picked; empty stays empty.
+    date(id, kind = 'date') {
+      const stored = typedDate(document.getElementById(id).value, kind);
+      if (stored === null) note(id, PROBLEMS[kind]);
+      return stored || '';
     },
     // A mobile number as stored (01XXXXXXXXX); an optional one may stay empty.
     phone(id, { optional = false } = {}) {

@@ -1,6 +1,7 @@
 // The navigation and the main area: which view shows, its counters, and drawing both.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
+import { numberText } from '../logic/format.js';
 import { hasOwn } from '../logic/values.js';
 import { records } from '../store/document.js';
 import { $, showMarkup } from './dom.js';
@@ -50,7 +51,7 @@ export function renderNav() {
     const count = counters[item.key] || 0;
     return html`
       <button class="navbtn${item.key === view ? ' active' : ''}" data-view="${item.key}">
-        <span>${item.icon}</span><b>${tr(item.bn, item.en)}</b>${count > 0 ? html`<em>${count}</em>` : ''}
+        <span>${item.icon}</span><b>${tr(item.bn, item.en)}</b>${count > 0 ? html`<em>${numberText(count)}</em>` : ''}
       </button>`;
   }));
 }
