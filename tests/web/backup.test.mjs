@@ -137,7 +137,7 @@ describe('restore asks first and can be undone; the reminder to back up', () => 
     await choose();
     const rows = await page.$$eval('.modal tbody tr', (trs) => trs.map((tr) => Array.from(tr.cells).map((td) => td.textContent)));
     assert.deepEqual(rows.filter(([name]) => ['Tenants', 'Units', 'Payments', 'Newest date'].includes(name)),
-      [['Units', '0', '1'], ['Tenants', '2', '1'], ['Payments', '1', '0'], ['Newest date', '2026-12-01', '2026-09-01']]);
+      [['Units', '0', '1'], ['Tenants', '2', '1'], ['Payments', '1', '0'], ['Newest date', '1 Dec 2026', '1 Sep 2026']]);
     await page.click('#cancelModal');
     assert.deepEqual(await storedDoc(page), DOC);
 
@@ -334,7 +334,7 @@ describe('settings', () => {
       ['sOwner', 'Owner / Manager', 'text', 'Owner', 'field', null, null],
       ['sPhone', 'Phone', 'text', '0171', 'field', null, null],
       ['sAddress', 'Address', 'text', 'Town', 'field span2', null, null],
-      ['sRentDay', 'Rent due day', 'number', '5', 'field', '1', '31']
+      ['sRentDay', 'Rent due day', 'text', '5', 'field', '1', '31']
     ]);
     await page.click('.topbar [data-lang="bn"]');
     assert.deepEqual((await readForm()).map((field) => field[1]),
@@ -348,7 +348,8 @@ describe('settings', () => {
   const SAVES = [
     ['an empty due day stores 5', ['  Name  ', ' Me ', ' 01 ', ' Road 1 ', ''], 5],
     ['12 is stored as a number', [TRICKY, '', '', '', '12'], 12],
-    ['31 is the last day allowed', ['House', 'Owner', '0171', 'Town', '31'], 31]
+    ['31 is the last day allowed', ['House', 'Owner', '0171', 'Town', '31'], 31],
+    ['Bengali digits from a Bengali keyboard are a day', ['House', 'Owner', '0171', 'Town', '১৫'], 15]
   ];
 
   for (const [rule, [name, owner, phone, address, day], rentDay] of SAVES) {
@@ -370,7 +371,7 @@ describe('settings', () => {
   test('a due day outside 1 to 31, or not whole, is refused next to its field and nothing is stored', async () => {
     await showView(page, 'settings');
     const before = (await storedDoc(page)).settings;
-    for (const day of ['0', '45', '2.5', '-3']) {
+    for (const day of ['0', '45', '2.5', '-3', 'x']) {
       await page.fill('#sRentDay', day);
       await page.click('#saveSettings');
       assert.equal(await page.textContent('#sRentDayProblem'), 'Enter a day from 1 to 31', day);

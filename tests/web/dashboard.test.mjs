@@ -180,7 +180,7 @@ describe('dashboard and reports figures', () => {
       assert.deepEqual(dashboard.snapshot, [
         ['Active leases', 'Current rental agreements', c.snapshot[0]],
         ['Open maintenance', 'Pending jobs', c.snapshot[1]],
-        ['Visitors today', '2026-10-15', c.snapshot[2]]
+        ['Visitors today', '15 Oct 2026', c.snapshot[2]]
       ]);
       await showView(app.page, 'reports');
       const reports = await readReports(app.page);
@@ -190,14 +190,14 @@ describe('dashboard and reports figures', () => {
     });
   }
 
-  test('heads, panel titles and figures in Bengali: counts stay plain numerals, money takes Bengali digits', async () => {
+  test('heads, panel titles and figures in Bengali: counts, dates, months and money in Bengali digits', async () => {
     await restartOn(app.page, CASES[1].doc);
     await app.page.click('.topbar [data-lang="bn"]');
     try {
       const dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.head, ['ড্যাশবোর্ড', 'বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ']);
       assert.deepEqual(dashboard.cards.map((card) => card.slice(1)), [
-        ['0', 'মোট ইউনিট'], ['0', 'ভাড়াকৃত'], ['0', 'খালি ইউনিট'], ['3', 'ভাড়াটিয়া'], ['৳ ১০,৫০০', 'এই মাসে আদায়'], ['1', 'এই মাসে বকেয়া'],
+        ['০', 'মোট ইউনিট'], ['০', 'ভাড়াকৃত'], ['০', 'খালি ইউনিট'], ['৩', 'ভাড়াটিয়া'], ['৳ ১০,৫০০', 'এই মাসে আদায়'], ['১', 'এই মাসে বকেয়া'],
         ['৳ ৩০,৮০০', 'মোট বকেয়া (আগের মাসসহ)']
       ]);
       assert.equal(dashboard.rentTitle, 'এই মাসের ভাড়া অবস্থা');
@@ -206,7 +206,7 @@ describe('dashboard and reports figures', () => {
       ]);
       assert.equal(dashboard.snapshotTitle, 'গুরুত্বপূর্ণ অবস্থা');
       assert.deepEqual(dashboard.snapshot, [
-        ['সক্রিয় চুক্তি', 'বর্তমান ভাড়ার চুক্তি', '2'], ['মেরামত বাকি', 'অসম্পন্ন কাজ', '0'], ['আজকের ভিজিটর', '2026-10-15', '0']
+        ['সক্রিয় চুক্তি', 'বর্তমান ভাড়ার চুক্তি', '২'], ['মেরামত বাকি', 'অসম্পন্ন কাজ', '০'], ['আজকের ভিজিটর', '১৫ অক্টোবর ২০২৬', '০']
       ]);
       await showView(app.page, 'reports');
       const reports = await readReports(app.page);
@@ -214,6 +214,7 @@ describe('dashboard and reports figures', () => {
       assert.deepEqual(reports.cards.map((card) => card[2]), ['মোট আদায়', 'মোট খরচ', 'নিট ক্যাশ', 'ভাড়াটিয়া', 'ইউনিট', 'বর্তমান বকেয়া']);
       assert.equal(reports.title, 'ভাড়াটিয়া অনুযায়ী বর্তমান মাস');
       assert.deepEqual(reports.lines.map((line) => line[2]), ['<span>৳ ১০,৫০০</span>', '<span>বকেয়া</span>']);
+      assert.deepEqual(reports.lines.map((line) => line[1]), ['AGR-L১ • ৳ ১০,৫০০', 'AGR-L২ • ৳ ১০,৫০০']);
       await app.page.click('.topbar [data-lang="en"]');
       assert.deepEqual((await readReports(app.page)).head, ['Reports', 'Collection, expense, tenants, units and dues overview']);
       await showView(app.page, 'dashboard');
@@ -252,7 +253,7 @@ describe('the dashboard\'s long lists', () => {
       const lines = () => page.$$eval('#main .grid2 > .panel:first-child .rowline', (rows) => rows.map((row) => row.querySelector('b').textContent + ' ' + row.lastElementChild.textContent));
       let shown = await lines();
       assert.equal(shown.length, 20);
-      assert.deepEqual(shown.slice(0, 2), ['Tenant T01 • UL01 Due • ৳ 136,500', 'Tenant T04 • UL04 Due • ৳ 136,500']);
+      assert.deepEqual(shown.slice(0, 2), ['Tenant T01 • UL01 Due • ৳ 1,36,500', 'Tenant T04 • UL04 Due • ৳ 1,36,500']);
       assert.equal(shown[15], 'Tenant T02 • UL02 Paid');
       assert.equal(await page.textContent('#main .grid2 .listCount'), '45 in all');
 
@@ -263,7 +264,7 @@ describe('the dashboard\'s long lists', () => {
       await page.selectOption('#listFilter', 'due');
       assert.deepEqual((await lines()).length, 15);
       await page.fill('#listSearch', 'ul07');
-      assert.deepEqual(await lines(), ['Tenant T07 • UL07 Due • ৳ 136,500']);
+      assert.deepEqual(await lines(), ['Tenant T07 • UL07 Due • ৳ 1,36,500']);
       await page.selectOption('#listFilter', 'paid');
       assert.deepEqual(await lines(), []);
       assert.equal(await page.textContent('#main .grid2 .listEmpty'), 'No data');
@@ -320,13 +321,13 @@ describe('dues and the months in the reports', () => {
       });
       assert.deepEqual(shown.titles, ['Dues (oldest first)', 'Last 12 months: billed and collected']);
       assert.deepEqual(shown.dues, [
-        ['Tenant T2', 'UL2', '2 (2026-09 → 2026-10)', '৳ 19,000'],
-        ['Tenant T1', 'UL1', '1 (2026-10)', '৳ 10,500']
+        ['Tenant T2', 'UL2', '2 (September 2026 → October 2026)', '৳ 19,000'],
+        ['Tenant T1', 'UL1', '1 (October 2026)', '৳ 10,500']
       ]);
       assert.deepEqual(shown.months, [
-        ['2026-10', '৳ 31,500', '৳ 2,000', '৳ 1,200', '৳ 800'],
-        ['2026-09', '৳ 21,000', '৳ 21,000', '৳ 0', '৳ 21,000'],
-        ['2026-08', '৳ 10,500', '৳ 10,500', '৳ 0', '৳ 10,500']
+        ['October 2026', '৳ 31,500', '৳ 2,000', '৳ 1,200', '৳ 800'],
+        ['September 2026', '৳ 21,000', '৳ 21,000', '৳ 0', '৳ 21,000'],
+        ['August 2026', '৳ 10,500', '৳ 10,500', '৳ 0', '৳ 10,500']
       ]);
       assert.equal(shown.monthCount, 12);
       assert.equal(shown.bars, 24);
@@ -352,7 +353,7 @@ describe('the local calendar on the dashboard and the reports', () => {
       let dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 10,500', '0', '৳ 0']);
       assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Paid']);
-      assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-09-30', '2']);
+      assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '30 Sep 2026', '2']);
 
       await app.page.clock.setFixedTime(new Date('2026-10-01T00:30:00+06:00'));
       assert.equal(await app.page.evaluate(() => new Date().toISOString().slice(0, 10)), '2026-09-30');
@@ -360,7 +361,7 @@ describe('the local calendar on the dashboard and the reports', () => {
       dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '1', '৳ 10,500']);
       assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Due • ৳ 10,500']);
-      assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '2026-10-01', '1']);
+      assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '1 Oct 2026', '1']);
       await showView(app.page, 'reports');
       assert.deepEqual((await readReports(app.page)).lines.map((line) => line[2]), ['<span>Due</span>']);
     } finally {
