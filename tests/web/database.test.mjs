@@ -64,7 +64,7 @@ for (const origin of ORIGINS) {
         assert.deepEqual(Object.keys(seeded), ['settings', ...Object.keys(SEED_IDS)]);
         assert.deepEqual(ids(seeded), SEED_IDS);
         assert.deepEqual(await page.evaluate(() => window.writeOptions), [{ durability: 'strict' }]);
-        assert.deepEqual(await navCounters(page), { ...Object.fromEntries(Object.keys(await navCounters(page)).map((k) => [k, null])), tenants: '2', maintenance: '1' });
+        assert.deepEqual(await navCounters(page), { ...Object.fromEntries(Object.keys(await navCounters(page)).map((k) => [k, null])), tenants: '২', maintenance: '১' });
 
         await deleteThroughButton(page, 'tenants', 'T-001');
         await waitForStored(page, (doc) => doc.tenants.length === 1);

@@ -50,8 +50,8 @@ describe('agreements list and form', () => {
     assert.deepEqual(await tableText(page), {
       headers: ['Agreement', 'Tenant', 'Unit', 'Start', 'End', 'Monthly', 'Deposit', 'Status', 'Action'],
       rows: [
-        ['AGR-2026-001', 'Rahim', 'C-1', '2026-01-01', '2026-12-31', '৳ 12,000 + ৳ 1,000', '৳ 24,000', 'Active', 'View Delete'],
-        ['AGR-2026-002', 'Old Name', 'X-9', '2026-01-01', '', '৳ 12,000 + ৳ 1,000', '৳ 24,000', 'Ended', 'View Delete']
+        ['AGR-2026-001', 'Rahim', 'C-1', '1 Jan 2026', '31 Dec 2026', '৳ 12,000 + ৳ 1,000', '৳ 24,000', 'Active', 'View Delete'],
+        ['AGR-2026-002', 'Old Name', 'X-9', '1 Jan 2026', '', '৳ 12,000 + ৳ 1,000', '৳ 24,000', 'Ended', 'View Delete']
       ]
     });
     const marks = await page.$$eval('#main tbody tr', (rows) => rows.map((row) => ({
@@ -167,7 +167,7 @@ describe('agreements list and form', () => {
       foot: [['leaseStatement', '📄 Statement'], ['endLease', 'End agreement']],
       grid: true,
       panels: [
-        [['H3', 'AGR-2026-001'], ['Tenant', 'Tenant: Rahim'], ['Unit', 'Unit: C-1'], ['Term', 'Term: 2026-01-01 → 2026-12-31'],
+        [['H3', 'AGR-2026-001'], ['Tenant', 'Tenant: Rahim'], ['Unit', 'Unit: C-1'], ['Term', 'Term: 1 Jan 2026 → 31 Dec 2026'],
           ['Monthly rent', 'Monthly rent: ৳ 12,000'], ['Service', 'Service: ৳ 1,000']],
         [['Deposit', 'Deposit: ৳ 24,000'], ['Advance', 'Advance: ৳ 12,000'], ['Due day', 'Due day: 5'], ['Increment', 'Increment: yearly 5%'],
           ['Witnesses', 'Witnesses: Witness One • Witness Two'], ['Terms / note', 'Terms / note: Family']]
@@ -177,7 +177,7 @@ describe('agreements list and form', () => {
     // An ended agreement cannot be ended again.
     assert.deepEqual(second.foot, [['leaseStatement', '📄 Statement']]);
     // The tenant was renamed after the agreement: the copy stays.
-    assert.deepEqual([second.panels[0][1], second.panels[0][3]], [['Tenant', 'Tenant: Old Name'], ['Term', 'Term: 2026-01-01 → —']]);
+    assert.deepEqual([second.panels[0][1], second.panels[0][3]], [['Tenant', 'Tenant: Old Name'], ['Term', 'Term: 1 Jan 2026 → —']]);
     assert.deepEqual(second.panels[1].slice(2), [['Due day', 'Due day: 12'], ['Increment', 'Increment: yearly 5%'],
       ['Witnesses', 'Witnesses: Witness One'], ['Terms / note', 'Terms / note: —']]);
 
@@ -188,7 +188,7 @@ describe('agreements list and form', () => {
       ['ভাড়াটিয়া', 'ইউনিট', 'মেয়াদ', 'মাসিক ভাড়া', 'সার্ভিস'],
       ['জামানত', 'অগ্রিম', 'বকেয়া দিন', 'ভাড়া বৃদ্ধির নিয়ম', 'সাক্ষী', 'শর্ত/নোট']
     ]);
-    assert.equal(bengali.panels[1][2][1], 'বকেয়া দিন: 12');
+    assert.equal(bengali.panels[1][2][1], 'বকেয়া দিন: ১২');
     await page.click('.topbar [data-lang="en"]');
   });
 });

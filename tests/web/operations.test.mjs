@@ -148,9 +148,9 @@ describe('operation registers', () => {
       id: job.id, date: '2026-10-01', unit: 'B-2', category: 'প্লাম্বিং', issue: 'Door', cost: 0, status: 'open', assigned: '', note: ''
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['2026-10-01', 'B-2', 'প্লাম্বিং', 'Door', '৳ 0', '', 'Open', 'Toggle Delete'],
-      ['2026-09-02', 'B-2', 'Pipe', 'Leak', '৳ 0', 'Plumber', 'waiting', 'Toggle Delete'],
-      ['2026-09-01', 'A-1', 'Paint', 'Wall', '৳ 1,500', 'Mason', 'Done', 'Toggle Delete']
+      ['1 Oct 2026', 'B-2', 'প্লাম্বিং', 'Door', '৳ 0', '', 'Open', 'Toggle Delete'],
+      ['2 Sep 2026', 'B-2', 'Pipe', 'Leak', '৳ 0', 'Plumber', 'waiting', 'Toggle Delete'],
+      ['1 Sep 2026', 'A-1', 'Paint', 'Wall', '৳ 1,500', 'Mason', 'Done', 'Toggle Delete']
     ]);
     assert.deepEqual(await page.$$eval('#main tbody tr', (rows) => rows.map((row) => [
       row.cells[6].querySelector('.badge').className, row.cells[7].querySelector('[data-maint]').className,
@@ -199,8 +199,8 @@ describe('operation registers', () => {
       id: entry.id, date: '2026-10-01', tenant: 'Rahim', unit: 'A-1', visitor: 'Courier', phone: '', entry: '05:30', exit: '', purpose: 'সাক্ষাৎ'
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['2026-10-01', 'Rahim\nA-1', 'Courier', '', '05:30', '—', 'সাক্ষাৎ', 'Delete'],
-      ['2026-09-29', 'Rahim\nA-1', 'Guest', '0191', '18:10', '20:15', 'Visit', 'Delete']
+      ['1 Oct 2026', 'Rahim\nA-1', 'Courier', '', '05:30', '—', 'সাক্ষাৎ', 'Delete'],
+      ['29 Sep 2026', 'Rahim\nA-1', 'Guest', '0191', '18:10', '20:15', 'Visit', 'Delete']
     ]);
     assert.deepEqual(app.errors, []);
   });
@@ -232,8 +232,8 @@ describe('operation registers', () => {
       id: expense.id, date: '2026-10-01', category: 'মেরামত', description: '  Guard salary ', amount: 0, method: 'ব্যাংক', note: ''
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['2026-10-01', 'মেরামত', 'Guard salary', '৳ 0', 'ব্যাংক', '', 'Delete'],
-      ['2026-09-18', 'Repair', 'Pump', '৳ 3,200', 'নগদ', '', 'Delete']
+      ['1 Oct 2026', 'মেরামত', 'Guard salary', '৳ 0', 'ব্যাংক', '', 'Delete'],
+      ['18 Sep 2026', 'Repair', 'Pump', '৳ 3,200', 'নগদ', '', 'Delete']
     ]);
     assert.equal(await page.textContent('#main tbody tr:last-child td:nth-child(4) b'), '৳ 3,200');
   });
@@ -262,8 +262,8 @@ describe('operation registers', () => {
       panel.querySelector('.guest-actions [data-deltype]').dataset.deltype + ' ' + panel.querySelector('.guest-actions [data-deltype]').dataset.delid
     ]));
     assert.deepEqual(panels, [
-      ['Water', ['2026-10-01', 'No water on Friday'], `notices ${notice.id}`],
-      ['Rent', ['2026-09-22', 'Pay by the 5th'], 'notices N-OLD']
+      ['Water', ['1 Oct 2026', 'No water on Friday'], `notices ${notice.id}`],
+      ['Rent', ['22 Sep 2026', 'Pay by the 5th'], 'notices N-OLD']
     ]);
   });
 });

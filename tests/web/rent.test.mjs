@@ -93,9 +93,9 @@ describe('rent collection and receipts', () => {
     assert.deepEqual(await tableText(page), {
       headers: ['Receipt', 'Month', 'Tenant', 'Date', 'Total bill', 'Paid', 'Method', 'Action'],
       rows: [
-        ['RC-3', '2026-09', 'Rahim\nA-1', '2026-09-04', '৳ 0', '৳ 5', 'নগদ', '🧾 Receipt Delete'],
-        ['RC-2', '2026-09', 'Rahim\nA-1', '2026-09-04', '৳ -500', '৳ 0', 'বিকাশ', '🧾 Receipt Delete'],
-        ['RC-1', '2026-08', 'Rahim\nA-1', '2026-08-04', '৳ 13,750', '৳ 13,750', 'নগদ', '🧾 Receipt Delete']
+        ['RC-3', 'September 2026', 'Rahim\nA-1', '4 Sep 2026', '৳ 0', '৳ 5', 'নগদ', '🧾 Receipt Delete'],
+        ['RC-2', 'September 2026', 'Rahim\nA-1', '4 Sep 2026', '৳ -500', '৳ 0', 'বিকাশ', '🧾 Receipt Delete'],
+        ['RC-1', 'August 2026', 'Rahim\nA-1', '4 Aug 2026', '৳ 13,750', '৳ 13,750', 'নগদ', '🧾 Receipt Delete']
       ]
     });
     const marks = await page.$eval('#main tbody tr', (row) => ({
@@ -197,7 +197,7 @@ describe('rent collection and receipts', () => {
     await page.click('#xModal');
     const rows = (await tableText(page)).rows;
     // Listed under the number its receipt is printed with.
-    assert.deepEqual(rows[0], ['1', '2026-09', 'Rahim\nA-1', '2026-09-15', '৳ 15,000', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
+    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,000', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
     assert.deepEqual(rows.slice(1).map((row) => row[0]), ['RC-3', 'RC-2', 'RC-1']);
 
     // The month is billed now: the next payment for it proposes only what is still owed.
@@ -230,9 +230,9 @@ describe('rent collection and receipts', () => {
       copies: ["Tenant's copy", "Counterfoil (landlord's copy)"],
       same: true,
       left: [['H2', SETTINGS.name], ['P', SETTINGS.address], ['P', `Owner: ${SETTINGS.owner} • ${SETTINGS.phone}`]],
-      right: [['H3', 'RENT RECEIPT'], ['P', "Tenant's copy"], ['P', 'Receipt no. RC-2'], ['P', 'Date: 2026-09-04']],
+      right: [['H3', 'RENT RECEIPT'], ['P', "Tenant's copy"], ['P', 'Receipt no. RC-2'], ['P', 'Date: 4 Sep 2026']],
       rightAlign: 'right',
-      party: 'Tenant: Rahim • Unit: A-1 • Rent month: 2026-09',
+      party: 'Tenant: Rahim • Unit: A-1 • Rent month: September 2026',
       rows: [
         ['TH', 'Rent', '৳ 100'], ['TH', 'Service', '৳ 0'], ['TH', 'Utility', '৳ 0'], ['TH', 'Other', '৳ 0'], ['TH', 'Discount', '৳ 600'],
         ['TH', 'Billed on this receipt', '৳ -500'],
@@ -311,10 +311,10 @@ describe('utility bills', () => {
     assert.deepEqual(await tableText(page), {
       headers: ['Month', 'Tenant', 'Electric', 'Gas', 'Water', 'Service', 'Other', 'Total', 'Action'],
       rows: [
-        ['2026-09', 'Rahim\nA-1', '৳ 9', '৳ 9', '৳ 9', '৳ 9', '৳ 9', '৳ 45', 'Delete'],
-        ['2026-09', 'Rahim\nA-1', '৳ 1,250', '৳ 450', '৳ 100', '৳ 1,000', '৳ 0', '৳ 2,800', 'Delete'],
-        ['2026-08', 'Rahim\nA-1', '৳ 700', '৳ 0', '৳ 0', '৳ 1,000', '৳ 50', '৳ 1,750', 'Delete'],
-        ['2026-09', 'Karim\nB-1', '৳ 500', '৳ 0', '৳ 0', '৳ 1,200', '৳ 0', '৳ 1,700', 'Delete']
+        ['September 2026', 'Rahim\nA-1', '৳ 9', '৳ 9', '৳ 9', '৳ 9', '৳ 9', '৳ 45', 'Delete'],
+        ['September 2026', 'Rahim\nA-1', '৳ 1,250', '৳ 450', '৳ 100', '৳ 1,000', '৳ 0', '৳ 2,800', 'Delete'],
+        ['August 2026', 'Rahim\nA-1', '৳ 700', '৳ 0', '৳ 0', '৳ 1,000', '৳ 50', '৳ 1,750', 'Delete'],
+        ['September 2026', 'Karim\nB-1', '৳ 500', '৳ 0', '৳ 0', '৳ 1,200', '৳ 0', '৳ 1,700', 'Delete']
       ]
     });
     assert.equal(await page.$eval('#main tbody tr', (row) => row.cells[7].querySelector('b').textContent), '৳ 45');
@@ -370,7 +370,7 @@ describe('utility bills', () => {
       electric: 1500.25, gas: 0, water: 10, service: 1200, other: 0, note: 'reading 4567\nchecked'
     });
     assert.deepEqual(stored.utilities.slice(0, 4), BILLS);
-    assert.deepEqual((await tableText(page)).rows[0], ['2026-10', 'Karim\nB-1', '৳ 1,500.25', '৳ 0', '৳ 10', '৳ 1,200', '৳ 0', '৳ 2,710.25', 'Delete']);
+    assert.deepEqual((await tableText(page)).rows[0], ['October 2026', 'Karim\nB-1', '৳ 1,500.25', '৳ 0', '৳ 10', '৳ 1,200', '৳ 0', '৳ 2,710.25', 'Delete']);
     assert.deepEqual(app.errors, []);
   });
 });

@@ -41,19 +41,19 @@ describe('statements', () => {
     assert.equal(await page.textContent('.modalHead h3'), 'Rent Statement');
     assert.deepEqual(await readStatement(page), [
       {
-        title: 'AGR-L-0 • Rahim • Z-9 • 2026-01-01 → 2026-02-28',
+        title: 'AGR-L-0 • Rahim • Z-9 • 1 Jan 2026 → 28 Feb 2026',
         rows: [
-          ['2026-01', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '2026-01-03 • Receipt RC-0 • নগদ • ৳ 2,000', '৳ 1,000 advance'],
-          ['2026-02', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '', '৳ 0']
+          ['January 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '3 Jan 2026 • Receipt RC-0 • নগদ • ৳ 2,000', '৳ 1,000 advance'],
+          ['February 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '', '৳ 0']
         ],
         total: 'Balance now: ৳ 0'
       },
       {
-        title: 'AGR-L-1 • Rahim • A-1 • 2026-08-01 → —',
+        title: 'AGR-L-1 • Rahim • A-1 • 1 Aug 2026 → —',
         rows: [
-          ['2026-08', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '2026-08-05 • Receipt 1 • নগদ • ৳ 10,500', '৳ 0'],
-          ['2026-09', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '2026-09-05 • Receipt 2 • বিকাশ • ৳ 5,000', '৳ 5,600'],
-          ['2026-10', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '', '৳ 16,100']
+          ['August 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '5 Aug 2026 • Receipt 1 • নগদ • ৳ 10,500', '৳ 0'],
+          ['September 2026', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '5 Sep 2026 • Receipt 2 • বিকাশ • ৳ 5,000', '৳ 5,600'],
+          ['October 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '', '৳ 16,100']
         ],
         total: 'Balance now: ৳ 16,100'
       }
@@ -100,7 +100,7 @@ describe('statements', () => {
     await page.click('[data-viewlease="L-1"]');
     await page.click('#leaseStatement');
     const [section] = await readStatement(page);
-    assert.deepEqual([section.rows[2][5], section.total], ['2026-10-15 • Receipt 3 • নগদ • ৳ 6,000', 'Balance now: ৳ 10,100']);
+    assert.deepEqual([section.rows[2][5], section.total], ['15 Oct 2026 • Receipt 3 • নগদ • ৳ 6,000', 'Balance now: ৳ 10,100']);
     assert.deepEqual(app.errors, []);
   });
 });

@@ -47,7 +47,9 @@ export function formFields(page) {
     const control = field.querySelector('input, select, textarea');
     const label = field.querySelector('label');
     if (label.htmlFor !== control.id) throw new Error(`label of ${control.id} points elsewhere`);
-    const kind = control.tagName === 'INPUT' ? control.type : control.tagName.toLowerCase();
+    // Dates, months and amounts are typed as text: their kind is the date kind or the decimal keyboard.
+    const typedKind = control.dataset.datekind || (control.inputMode === 'decimal' ? 'number' : control.type);
+    const kind = control.tagName === 'INPUT' ? typedKind : control.tagName.toLowerCase();
     const width = Array.from(field.classList).filter((name) => name !== 'field').join(' ');
     return [control.id, label.textContent, kind, control.value, width];
   }));

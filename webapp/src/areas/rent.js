@@ -58,8 +58,9 @@ export function balanceText(balance) {
 function fillPayment() {
   const lease = pickedLease('pLease');
   if (!lease) return;
+  // A month still being typed proposes nothing until it reads as one.
   const month = dateIn('pMonth', 'month');
-  if (!month) return;
+  if (month === null) return;
   const charges = proposedPayment(lease, month, records('utilities'));
   const account = currentAccounts(accountMonth(month, monthKey())).get(lease.id);
   const proposed = proposedCollection(account, month, charges);
