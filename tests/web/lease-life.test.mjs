@@ -102,7 +102,7 @@ describe('ending a lease', () => {
 
     assert.equal(await page.textContent('.modalHead h3'), 'Settlement Sheet');
     const sheet = await page.$eval('.settlement.printable', (el) => el.innerText);
-    for (const text of ['SETTLEMENT SHEET', 'Rahim', 'A-1', 'AGR-L-1', '2026-10-31', 'Refund to the tenant', '৳ 10,500',
+    for (const text of ['SETTLEMENT SHEET', 'Rahim', 'A-1', 'AGR-L-1', '31 Oct 2026', 'Refund to the tenant', '৳ 10,500',
       'last meter reading', 'Ten thousand five hundred taka only']) assert.ok(sheet.includes(text), text);
 
     await page.emulateMedia({ media: 'print' });
@@ -128,7 +128,7 @@ describe('ending a lease', () => {
     // Marked in the list, kept with its history, never offered for new money.
     await page.click('#xModal');
     assert.equal(await page.getAttribute('#main tbody tr:first-child', 'class'), 'endedRow');
-    assert.deepEqual((await tableText(page)).rows[0].slice(4, 8), ['\nMoved out 2026-10-31', '৳ 12,000 + ৳ 1,000', '৳ 20,000', 'Ended']);
+    assert.deepEqual((await tableText(page)).rows[0].slice(4, 8), ['\nMoved out 31 Oct 2026', '৳ 12,000 + ৳ 1,000', '৳ 20,000', 'Ended']);
     await page.click('[data-viewlease="L-1"]');
     assert.deepEqual(await page.$$eval('.modalFoot button', (buttons) => buttons.map((b) => b.id)), ['leaseStatement', 'settlementSheet']);
     await page.click('#leaseStatement');
@@ -180,8 +180,8 @@ describe('rent increases on the anniversary', () => {
     const { page } = app;
     const lines = () => page.$$eval('#rentIncreases .rowline', (rows) => rows.map((row) => row.querySelector('div').innerText.replace(/\s+/g, ' ').trim()));
     assert.deepEqual(await lines(), [
-      'Karim • B-1 ৳ 16,000 → ৳ 16,800 • from 2026-12 • yearly 5%',
-      'Salma • C-1 ৳ 12,000 → ৳ 12,600 • from 2026-06 • বার্ষিক ৫%'
+      'Karim • B-1 ৳ 16,000 → ৳ 16,800 • from December 2026 • yearly 5%',
+      'Salma • C-1 ৳ 12,000 → ৳ 12,600 • from June 2026 • বার্ষিক ৫%'
     ]);
     await page.click('[data-raiserent="L-2"]');
     assert.deepEqual([await page.inputValue('#riFrom'), await page.inputValue('#riRent')], ['2026-12', '16800']);
@@ -202,7 +202,7 @@ describe('rent increases on the anniversary', () => {
     // The detail window reads the change back; the statement charges each month the rent it had.
     await showView(page, 'leases');
     await page.click('[data-viewlease="L-2"]');
-    assert.match(await page.textContent('.modalBody'), /Rent changes2026-12: ৳ 16,000 → ৳ 16,500 \(yearly 5%\)/);
+    assert.match(await page.textContent('.modalBody'), /Rent changesDecember 2026: ৳ 16,000 → ৳ 16,500 \(yearly 5%\)/);
     await page.click('#leaseStatement');
     const rows = await page.$$eval('.statement tbody tr', (trs) => trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent]));
     assert.deepEqual(rows.slice(-2), [['2026-11', '৳ 17,200'], ['2026-12', '৳ 17,700']]);

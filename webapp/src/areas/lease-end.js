@@ -123,5 +123,8 @@ export function settlementSheet(id) {
 
 onAction('data-endlease', (button) => formEndLease(button.dataset.endlease));
 onAction('data-settlement', (button) => settlementSheet(button.dataset.settlement));
+// Also while a date is typed, so that the form has its final shape before the landlord leaves the
+// field: a change on leaving it would move the buttons from under a click.
 onAction('fillSettlement', fillSettlement, 'change');
+onAction('fillSettlement', fillSettlement, 'input');
 onAction('saveEndLease', saveEndLease);

@@ -275,7 +275,10 @@ registerView('utilities', utilities);
 registerForm('payment', formPayment);
 registerForm('utility', formUtility);
 onAction('data-receipt', (button) => receipt(button.dataset.receipt));
+// Also while a date is typed, so that the form has its final shape before the landlord leaves the
+// field: a change on leaving it would move the buttons from under a click.
 onAction('fillPayment', fillPayment, 'change');
+onAction('fillPayment', fillPayment, 'input');
 onAction('fillUtility', fillUtility, 'change');
 onAction('savePayment', savePayment);
 onAction('saveUtility', saveUtility);
