@@ -205,7 +205,7 @@ describe('rent increases on the anniversary', () => {
     assert.match(await page.textContent('.modalBody'), /Rent changesDecember 2026: ৳ 16,000 → ৳ 16,500 \(yearly 5%\)/);
     await page.click('#leaseStatement');
     const rows = await page.$$eval('.statement tbody tr', (trs) => trs.map((tr) => [tr.cells[0].textContent, tr.cells[1].textContent]));
-    assert.deepEqual(rows.slice(-2), [['2026-11', '৳ 17,200'], ['2026-12', '৳ 17,700']]);
+    assert.deepEqual(rows.slice(-2), [['November 2026', '৳ 17,200'], ['December 2026', '৳ 17,700']]);
     assert.deepEqual(app.errors, []);
   });
 });

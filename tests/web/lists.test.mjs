@@ -182,7 +182,7 @@ describe('long lists', () => {
 
     await search(page, '');
     await page.click('#pageNext');
-    assert.deepEqual([await pagerText(page), await firstColumn(page)], ['Page 2 of 2 (51–52)', ['2026-09-01', '2026-09-01']]);
+    assert.deepEqual([await pagerText(page), await firstColumn(page)], ['Page 2 of 2 (51–52)', ['1 Sep 2026', '1 Sep 2026']]);
     await page.click('#main tbody tr:first-child [data-deltype]');
     await waitForStored(page, (doc) => doc.expenses.length === 51);
     assert.equal(await pagerText(page), 'Page 2 of 2 (51–51)');

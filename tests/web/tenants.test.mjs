@@ -4,6 +4,7 @@ import { afterEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { navCounters, storedDoc, waitForStart, waitForStored } from './lib/app.mjs';
 import { collectDialogs, openOnDocument } from './lib/fixture.mjs';
+import { bengaliDigits } from '../../webapp/src/logic/digits.js';
 
 const FIELDS = [
   'id', 'name', 'phone', 'altPhone', 'email', 'gender', 'dob', 'blood', 'nationality', 'idType', 'idNo', 'father', 'mother',
@@ -43,7 +44,8 @@ const readForm = (page) => page.evaluate(() => ({
     if (cell.classList.contains('photoBox')) return ['slot', cell.querySelector('img').id];
     const input = cell.querySelector('input, select, textarea');
     if (!input) return ['empty', cell.className];
-    return [input.id, cell.querySelector('label').textContent, input.type, input.value, cell.className];
+    // A date is typed as text; its kind is the date kind.
+    return [input.id, cell.querySelector('label').textContent, input.dataset.datekind || input.type, input.value, cell.className];
   }),
   options: Array.from(document.querySelectorAll('#tIdType option')).map((o) => [o.value, o.textContent]),
   foot: Array.from(document.querySelectorAll('.modalFoot button')).map((b) => [b.id, b.className, b.textContent])
@@ -256,11 +258,11 @@ describe('tenants', () => {
       title: t.name,
       photo: ['assets/tenant1.svg', 'assets/tenant1.svg'],
       identity: [
-        `📞 ${t.phone}`, `✉ ${t.email}`, `🪪 ${t.idType}: ${t.idNo}`,
-        `লিঙ্গ: ${t.gender} • জন্মতারিখ: ${t.dob} • রক্ত: ${t.blood}`,
+        `📞 ${bengaliDigits(t.phone)}`, `✉ ${t.email}`, `🪪 ${t.idType}: ${t.idNo}`,
+        `লিঙ্গ: ${t.gender} • জন্মতারিখ: ১৮ মে ১৯৮৭ • রক্ত: ${t.blood}`,
         `পেশা: ${t.profession} • ${t.organization}`, 'বর্তমান ইউনিট: A-1'
       ],
-      bold: [t.phone, t.idType, 'A-1'],
+      bold: [bengaliDigits(t.phone), t.idType, 'A-1'],
       details: [
         `পিতা: ${t.father}`, `মাতা: ${t.mother}`, `স্বামী/স্ত্রী: ${t.spouse}`, `পরিবার: ${t.familyMembers}`,
         `বর্তমান ঠিকানা: ${t.presentAddress}`, `স্থায়ী ঠিকানা: ${t.permanentAddress}`,
@@ -367,7 +369,7 @@ describe('tenants', () => {
 
     const card = (await readCards(page))[3];
     assert.equal(card.name, typed.tName);
-    assert.deepEqual(card.lines.slice(0, 2), ['📞 01711000111 • 01911000222', `🪪 ${ID_TYPES[0]}: ${typed.tIdNo}`]);
+    assert.deepEqual(card.lines.slice(0, 2), ['📞 ০১৭১১০০০১১১ • ০১৯১১০০০২২২', `🪪 ${ID_TYPES[0]}: ${typed.tIdNo}`]);
     await page.click(`[data-viewtenant="${added.id}"]`);
     const detail = await readDetail(page);
     assert.equal(detail.title, typed.tName);
