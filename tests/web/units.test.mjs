@@ -18,7 +18,7 @@ const readForm = (page) => page.evaluate(() => ({
   title: document.querySelector('.modalHead h3').textContent,
   fields: Array.from(document.querySelectorAll('.modalBody .formgrid > .field')).map((f) => {
     const input = f.querySelector('input, select, textarea');
-    return [input.id, f.querySelector('label').textContent, input.type, input.value, f.className];
+    return [input.id, f.querySelector('label').textContent, (input.inputMode === 'decimal' ? 'number' : input.type), input.value, f.className];
   }),
   options: Array.from(document.querySelectorAll('#uStatus option')).map((o) => [o.value, o.textContent]),
   foot: Array.from(document.querySelectorAll('.modalFoot button')).map((b) => [b.id, b.className, b.textContent])
