@@ -13,6 +13,7 @@ import { backupRecord, noteBackup } from '../store/backup-record.js';
 import { onAction } from '../ui/actions.js';
 import { closeModal, modal } from '../ui/dialog.js';
 import { head, table } from '../ui/builders.js';
+import { downloadFile } from '../ui/download-file.js';
 import { drawPage, drawsEveryView, registerView } from '../ui/shell.js';
 import { saveFailed, showSaveWarning } from '../ui/save-warning.js';
 import { commit, forgetChange, save } from '../ui/changes.js';
@@ -66,12 +67,7 @@ export function backup() {
 // The file holds every picture inline, as backups always did, whatever the device keeps them in.
 async function downloadBackup() {
   const parts = await backupParts(currentDoc(), tenantWithPictures);
-  const url = URL.createObjectURL(new Blob(parts, { type: 'application/json' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = 'Tovra-House-Rent-Backup-' + today() + '.json';
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  downloadFile(parts, 'application/json', 'Tovra-House-Rent-Backup-' + today() + '.json');
   noteBackup(today());
   drawPage();
 }

@@ -8,6 +8,9 @@ import { currentAccounts } from '../store/accounts.js';
 import { recordById, records, settingsRecord } from '../store/document.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
+import { downloadCsv } from '../ui/list-export.js';
+import { statementTable } from '../logic/export-columns.js';
+import { fileNamePart } from '../logic/csv.js';
 
 function paymentNote(payment) {
   const number = Number.isInteger(payment.serial) ? payment.serial : payment.id;
@@ -50,11 +53,17 @@ function leaseSection(account) {
     </section>`;
 }
 
-// The statement of the leases given, each on the running account as of this month.
-function openStatement(leases, refresh) {
+// The accounts of the leases given, each running to this month.
+function statementAccounts(leases) {
   const accounts = currentAccounts(monthKey());
+  return leases.map((lease) => accounts.get(lease.id)).filter(Boolean);
+}
+
+// The statement of the leases given; `kind` and `id` name the tenant's or the lease's record, from
+// which its CSV download takes them again.
+function openStatement(leases, refresh, kind, id) {
   const settings = settingsRecord();
-  const sections = leases.map((lease) => accounts.get(lease.id)).filter(Boolean).map(leaseSection);
+  const sections = statementAccounts(leases).map(leaseSection);
   modal(tr('ভাড়ার বিবরণী', 'Rent Statement'), html`
     <div class="statement printable">
       <div class="receiptHead">
@@ -63,17 +72,30 @@ function openStatement(leases, refresh) {
       </div>
       ${sections.length ? sections : html`<p>${tr('কোন চুক্তি নেই', 'No agreement')}</p>`}
     </div>`,
-  html`<button class="primary" id="printStatement" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
+  html`<button class="ghost" id="statementCsv" data-statementcsv="${kind}" data-record="${id}"
+      title="${tr('এই বিবরণীর প্রতিটি মাস CSV ফাইলে (Excel/LibreOffice)', 'Every month of this statement as a CSV file (Excel/LibreOffice)')}">⬇ CSV</button>
+    <button class="primary" id="printStatement" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
   { refresh });
 }
 
+const tenantLeases = (id) => records('leases').filter((lease) => lease.tenantId === id);
+
 export function leaseStatement(id) {
   const lease = recordById('leases', id);
-  if (lease) openStatement([lease], () => leaseStatement(id));
+  if (lease) openStatement([lease], () => leaseStatement(id), 'lease', id);
 }
 
 export function tenantStatement(id) {
-  openStatement(records('leases').filter((lease) => lease.tenantId === id), () => tenantStatement(id));
+  openStatement(tenantLeases(id), () => tenantStatement(id), 'tenant', id);
+}
+
+// The file of a statement as it stands now, named after the agreement or the tenant's record.
+function statementCsv(button) {
+  const id = button.dataset.record;
+  const lease = button.dataset.statementcsv === 'lease' ? recordById('leases', id) : null;
+  const leases = button.dataset.statementcsv === 'lease' ? (lease ? [lease] : []) : tenantLeases(id);
+  const name = (lease && fileNamePart(lease.agreementNo)) || fileNamePart(id);
+  downloadCsv(name ? `statement-${name}` : 'statement', statementTable(statementAccounts(leases)));
 }
 
 // The statement buttons of the tenant's and the lease's detail windows.
@@ -85,3 +107,4 @@ export function statementButton(kind, id) {
 
 onAction('data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant));
 onAction('data-statementlease', (button) => leaseStatement(button.dataset.statementlease));
+onAction('data-statementcsv', statementCsv);

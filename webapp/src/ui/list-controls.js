@@ -11,6 +11,7 @@ import { documentRevision } from '../store/document.js';
 import { onAction } from './actions.js';
 import { choiceOption } from './builders.js';
 import { render } from './shell.js';
+import { exportButton, noteKept } from './list-export.js';
 
 const states = {};
 
@@ -71,6 +72,7 @@ export function listPage(key, records, extra) {
   const state = stateOf(key);
   const kept = keptRecords(list, records, { ...state, words: searchWords(state.query) },
     (record) => searchTextOf(list, record, extra));
+  noteKept(key, kept, extra);
   const shown = pageWindow(kept.length, state.page, list.size);
   // A save that emptied the page moves the list to its last page with rows, and it stays there.
   state.page = shown.page;
@@ -121,6 +123,7 @@ function searchBar(page, hint) {
       ${page.list.filters ? filterChoice(page) : ''}
       ${page.list.byMonth ? monthChoice(page) : ''}
       <span class="listCount" role="status">${countText(page)}</span>
+      ${exportButton(idOf(page, 'listExport'), page.key)}
     </div>`;
 }
 

@@ -1,0 +1,36 @@
+// The CSV download of a list: every row that the list's search and filter keep, on all its pages,
+// with the columns of logic/export-columns.js. What each list keeps is noted as it is drawn, so the
+// file holds exactly what the list shows page by page.
+import { html } from '../logic/html.js';
+import { tr } from '../logic/language.js';
+import { today } from '../logic/dates.js';
+import { csvFileName, csvText } from '../logic/csv.js';
+import { EXPORTS, exportTable } from '../logic/export-columns.js';
+import { onAction } from './actions.js';
+import { downloadFile } from './download-file.js';
+
+const drawn = {};
+
+// `kept` in the list's order; `extra` gives a further value of a record that lives elsewhere.
+export function noteKept(key, kept, extra) {
+  drawn[key] = { kept, extra };
+}
+
+export function exportButton(id, key) {
+  if (!EXPORTS[key]) return '';
+  return html`
+    <button class="ghost mini listExport" id="${id}" data-listexport="${key}"
+      title="${tr('এই খোঁজ ও বাছাইয়ে পাওয়া সব সারি, সব পৃষ্ঠার, CSV ফাইলে (Excel/LibreOffice)', 'Every row this search and filter keep, all pages, as a CSV file (Excel/LibreOffice)')}">⬇ CSV</button>`;
+}
+
+// A table (header row first) downloaded as `what-YYYY-MM-DD.csv`.
+export function downloadCsv(what, rows) {
+  downloadFile([csvText(rows)], 'text/csv;charset=utf-8', csvFileName(what, today()));
+}
+
+onAction('data-listexport', (button) => {
+  const key = button.dataset.listexport;
+  const shown = drawn[key];
+  if (!shown) return;
+  downloadCsv(EXPORTS[key].file, exportTable(key, shown.kept, shown.extra));
+});
