@@ -43,7 +43,7 @@ function planNote(plan) {
   if (Object.keys(plan.problems).length && plan.skipped.length === 0) return '';
   const codes = plan.add.map((unit) => unit.unit);
   const adding = codes.length
-    ? html`<p id="buAdding">${tr(`নতুন ${numberText(codes.length)}টি ইউনিট`, `${numberText(codes.length)} new units`)}: <b>${codeList(codes)}</b></p>`
+    ? html`<p id="buAdding">${tr(`নতুন ${numberText(codes.length)}টি ইউনিট`, `${numberText(codes.length)} new unit${codes.length === 1 ? '' : 's'}`)}: <b>${codeList(codes)}</b></p>`
     : '';
   const skipping = plan.skipped.length
     ? html`<p id="buSkipping">${tr(`এই ভবনে আগে থেকেই আছে, বাদ যাবে (${numberText(plan.skipped.length)}টি)`,
