@@ -60,7 +60,7 @@ function showPlan() {
 export function formUnitBatch() {
   const watch = html`data-action="showUnitBatch"`;
   modal(tr('একসাথে অনেক ইউনিট', 'Add Many Units'), html`
-    <p class="formNote">${tr('প্রতি তলায় A থেকে শুরু করে ফ্ল্যাট: ১ থেকে ৬ তলা, প্রতি তলায় ৪টি দিলে 1A–6D।',
+    <p class="formNote">${tr('প্রতি তলায় A থেকে শুরু করে ফ্ল্যাট: ১ থেকে ৬ তলা, প্রতি তলায় ৪টি দিলে ১A–৬D।',
       'Flats on each floor are lettered from A: floors 1 to 6 with 4 flats each give 1A–6D.')}</p>
     <div class="formgrid">
       ${field('buProperty', tr('বাড়ি/ভবনের নাম', 'Property'), chosenBuilding() || settingsRecord().name, 'text', watch)}
