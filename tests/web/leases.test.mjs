@@ -84,7 +84,7 @@ describe('agreements list and form', () => {
     assert.deepEqual(app.errors, []);
   });
 
-  test('the form proposes, fills from the first unit with the code, and saving lets that unit', async () => {
+  test('the form proposes, fills from the chosen unit (two may share a code), and saving lets that very unit', async () => {
     await page.click('[data-add="lease"]');
     assert.deepEqual(await modalParts(page), {
       title: 'New Rental Agreement',
@@ -118,7 +118,7 @@ describe('agreements list and form', () => {
     await page.selectOption('#lUnit', 'C-1');
     assert.deepEqual([await page.inputValue('#lRent'), await page.inputValue('#lService')], ['8000', '500']);
     await page.selectOption('#lUnit', { index: 2 });
-    assert.deepEqual([await page.inputValue('#lRent'), await page.inputValue('#lService')], ['12000', '1000']);
+    assert.deepEqual([await page.inputValue('#lRent'), await page.inputValue('#lService')], ['99999', '999']);
 
     await page.fill('#lEnd', '2027-05-09');
     await page.fill('#lDeposit', '24000.5');
@@ -133,12 +133,12 @@ describe('agreements list and form', () => {
     const made = stored.leases[2];
     assert.match(made.id, /^L-[0-9A-Z]{11}$/);
     assert.deepEqual(made, {
-      id: made.id, agreementNo: 'AGR-2026-003', tenantId: 'T-2', tenant: 'Karim', unit: 'A-1', start: '2026-05-10', end: '2027-05-09',
-      monthlyRent: 12000, serviceCharge: 1000, deposit: 24000.5, advance: 0, dueDay: 5, increment: 'বার্ষিক ৫%', status: 'active',
+      id: made.id, agreementNo: 'AGR-2026-003', tenantId: 'T-2', tenant: 'Karim', unit: 'A-1', unitId: 'U4', start: '2026-05-10', end: '2027-05-09',
+      monthlyRent: 99999, serviceCharge: 999, deposit: 24000.5, advance: 0, dueDay: 5, increment: 'বার্ষিক ৫%', status: 'active',
       witness1: ' Witness ', witness2: '', note: 'Line one\nLine two'
     });
     assert.deepEqual(stored.leases.slice(0, 2), LEASES);
-    assert.deepEqual(stored.units.map((u) => u.status), ['occupied', 'maintenance', 'occupied', 'available']);
+    assert.deepEqual(stored.units.map((u) => u.status), ['available', 'maintenance', 'occupied', 'occupied']);
     assert.deepEqual(stored.tenants, TENANTS);
     assert.deepEqual((await tableText(page)).rows.map((row) => row[0]), ['AGR-2026-001', 'AGR-2026-002', 'AGR-2026-003']);
 

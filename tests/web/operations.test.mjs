@@ -145,7 +145,7 @@ describe('operation registers', () => {
     const job = saved.maintenance[2];
     assert.match(job.id, ID('M'));
     assert.deepEqual(job, {
-      id: job.id, date: '2026-10-01', unit: 'B-2', category: 'প্লাম্বিং', issue: 'Door', cost: 0, status: 'open', assigned: '', note: ''
+      id: job.id, date: '2026-10-01', unit: 'B-2', unitId: 'U2', category: 'প্লাম্বিং', issue: 'Door', cost: 0, status: 'open', assigned: '', note: ''
     });
     assert.deepEqual((await tableText(page)).rows, [
       ['1 Oct 2026', 'B-2', 'প্লাম্বিং', 'Door', '৳ 0', '', 'Open', 'Toggle Delete'],

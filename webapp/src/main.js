@@ -1,5 +1,6 @@
 // Start-up: every area registers its views, forms and actions on import; then `init` runs once.
 import './areas/units.js';
+import './areas/unit-batch.js';
 import './areas/tenants.js';
 import './areas/leases.js';
 import './areas/rent.js';
@@ -11,6 +12,7 @@ import './areas/backup.js';
 import './areas/settings.js';
 import './ui/delete.js';
 import './ui/date-entry.js';
+import './ui/building-choice.js';
 import { cloneSeed } from './logic/seed.js';
 import { replaceDoc } from './store/document.js';
 import { loadDocument } from './store/persist.js';

@@ -6,11 +6,11 @@ import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
 import { monthLine } from '../logic/ledger.js';
-import { currentAccounts, currentDues, currentRentStatus } from '../store/accounts.js';
+import { currentDues, currentRentStatus, shownAccounts } from '../store/accounts.js';
 import { listPage, pagedList, pagedOnly } from '../ui/list-controls.js';
 import { collectedIn, monthlyTotals, totalOwed } from '../logic/reports.js';
 import { monthsEndingWith } from '../logic/months.js';
-import { activeLeases, records } from '../store/document.js';
+import { shownActiveLeases, shownRecords } from '../store/building-choice.js';
 import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
@@ -47,22 +47,22 @@ const owing = (leases, accounts) => leases.filter((lease) => {
 export function dashboard() {
   const month = monthKey();
   const day = today();
-  const units = records('units');
-  const leases = activeLeases();
-  const accounts = currentAccounts(month);
+  const units = shownRecords('units');
+  const leases = shownActiveLeases();
+  const accounts = shownAccounts(month);
   const cards = [
     statCard('🏠', numberText(units.length), tr('মোট ইউনিট', 'Total units')),
     statCard('🔑', numberText(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
     statCard('✓', numberText(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
-    statCard('👤', numberText(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
-    statCard('৳', money(collectedIn(records('payments'), month)), tr('এই মাসে আদায়', 'Collected this month')),
+    statCard('👤', numberText(shownRecords('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
+    statCard('৳', money(collectedIn(shownRecords('payments'), month)), tr('এই মাসে আদায়', 'Collected this month')),
     statCard('!', numberText(owing(leases, accounts)), tr('এই মাসে বকেয়া', 'Unpaid this month')),
     statCard('∑', money(totalOwed(accounts)), tr('মোট বকেয়া (আগের মাসসহ)', 'Total owed (earlier months included)'))
   ];
   const snapshot = [
     [tr('সক্রিয় চুক্তি', 'Active leases'), tr('বর্তমান ভাড়ার চুক্তি', 'Current rental agreements'), leases.length],
     [tr('মেরামত বাকি', 'Open maintenance'), tr('অসম্পন্ন কাজ', 'Pending jobs'), navCounters().maintenance],
-    [tr('আজকের ভিজিটর', 'Visitors today'), dateText(day), records('visitors').filter((entry) => entry.date === day).length]
+    [tr('আজকের ভিজিটর', 'Visitors today'), dateText(day), shownRecords('visitors').filter((entry) => entry.date === day).length]
   ].map(([label, sub, figure]) => rowline(html`<b>${label}</b><small>${sub}</small>`, html`<span class="metric">${numberText(figure)}</span>`));
   return html`
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
@@ -101,18 +101,19 @@ function monthsTable(totals) {
 
 export function reports() {
   const month = monthKey();
-  const leases = activeLeases();
-  const accounts = currentAccounts(month);
-  const payments = records('payments');
+  const leases = shownActiveLeases();
+  const accounts = shownAccounts(month);
+  const payments = shownRecords('payments');
+  const expenses = shownRecords('expenses');
   const collected = sumOf(payments, 'paid');
-  const spent = sumOf(records('expenses'), 'amount');
-  const totals = monthlyTotals(accounts, payments, records('expenses'), monthsEndingWith(month, 12));
+  const spent = sumOf(expenses, 'amount');
+  const totals = monthlyTotals(accounts, payments, expenses, monthsEndingWith(month, 12));
   const cards = [
     statCard('৳', money(collected), tr('মোট আদায়', 'Total collected')),
     statCard('▾', money(spent), tr('মোট খরচ', 'Total expenses')),
     statCard('◈', money(collected - spent), tr('নিট ক্যাশ', 'Net cash')),
-    statCard('👤', numberText(records('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
-    statCard('🏠', numberText(records('units').length), tr('ইউনিট', 'Units')),
+    statCard('👤', numberText(shownRecords('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
+    statCard('🏠', numberText(shownRecords('units').length), tr('ইউনিট', 'Units')),
     statCard('!', numberText(owing(leases, accounts)), tr('বর্তমান বকেয়া', 'Current dues'))
   ];
   const page = listPage('monthByLease', leases);

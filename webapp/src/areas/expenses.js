@@ -4,7 +4,7 @@ import { tr } from '../logic/language.js';
 import { dateText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { today } from '../logic/dates.js';
-import { listedNewestFirst } from '../store/document.js';
+import { shownNewestFirst } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
@@ -12,12 +12,13 @@ import { addBtn, choiceCell, choiceOption, delBtn, field, head, notesCell, table
 import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { keepRecord, recordForm } from './record-form.js';
+import { buildingCell, buildingMember } from './building-field.js';
 
 // Stored as these Bengali texts whatever the language.
 const EXPENSE_METHODS = ['নগদ', 'বিকাশ', 'ব্যাংক'];
 
 export function expenses() {
-  const page = listPage('expenses', listedNewestFirst('expenses'));
+  const page = listPage('expenses', shownNewestFirst('expenses'));
   const rows = page.rows.map((expense) => html`
     <tr>
       <td>${dateText(expense.date)}</td><td>${expense.category}</td><td>${expense.description}</td>
@@ -40,7 +41,8 @@ export function formExpense() {
     field('exDesc', tr('বিবরণ', 'Description'), ''),
     field('exAmount', tr('টাকা', 'Amount'), 0, 'number'),
     choiceCell('exMethod', tr('পদ্ধতি', 'Method'), EXPENSE_METHODS.map((method) => choiceOption(method, method))),
-    field('exNote', tr('নোট', 'Note'), '')
+    field('exNote', tr('নোট', 'Note'), ''),
+    buildingCell('exProperty')
   ], 'saveExpense');
 }
 
@@ -51,7 +53,7 @@ function saveExpense() {
   if (!check.passed()) return;
   keepRecord('expenses', {
     id: uid('EX'), date, category: textIn('exCat'), description: textIn('exDesc'),
-    amount, method: textIn('exMethod'), note: textIn('exNote')
+    amount, method: textIn('exMethod'), note: textIn('exNote'), ...buildingMember('exProperty')
   });
 }
 
@@ -64,7 +66,7 @@ function noticeCard(notice) {
 }
 
 export function notices() {
-  const page = listPage('notices', listedNewestFirst('notices'));
+  const page = listPage('notices', shownNewestFirst('notices'));
   return html`
     ${head(tr('নোটিশ', 'Notices'),
       tr('ভাড়াটিয়াদের জন্য বাড়ির নিয়ম, ভাড়া ও অন্যান্য নোটিশ', 'Rent, rules and other tenant notices'),
@@ -76,6 +78,7 @@ export function formNotice() {
   recordForm(tr('নতুন নোটিশ', 'New Notice'), [
     field('nDate', tr('তারিখ', 'Date'), today(), 'date'),
     field('nTitle', tr('শিরোনাম', 'Title'), ''),
+    buildingCell('nProperty'),
     notesCell('nBody', tr('নোটিশ', 'Notice'))
   ], 'saveNotice');
 }
@@ -84,7 +87,9 @@ function saveNotice() {
   const check = formCheck();
   const date = check.date('nDate');
   if (!check.passed()) return;
-  keepRecord('notices', { id: uid('N'), date, title: textIn('nTitle'), body: textIn('nBody') });
+  keepRecord('notices', {
+    id: uid('N'), date, title: textIn('nTitle'), body: textIn('nBody'), ...buildingMember('nProperty')
+  });
 }
 
 registerView('expenses', expenses);

@@ -1,17 +1,28 @@
-// Records made for a tenancy pick one of the active leases and copy its tenant and unit.
+// Records made for a tenancy pick one of the active leases and copy its tenant and unit (and the
+// unit's id, where the lease has it). The chosen building's leases are offered first.
 import { html } from '../logic/html.js';
 import { activeLeases } from '../store/document.js';
+import { buildingOf, proposedFirst, severalBuildings } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
 import { choiceOption } from '../ui/builders.js';
 
 export function offeredLeaseOptions() {
-  return activeLeases().map((lease) => choiceOption(lease.id, `${lease.tenant} • ${lease.unit}`));
+  const named = severalBuildings();
+  return proposedFirst(activeLeases(), buildingOf).map((lease) => {
+    const building = named ? buildingOf(lease) : '';
+    return choiceOption(lease.id, `${lease.tenant} • ${lease.unit}${building ? ` • ${building}` : ''}`);
+  });
 }
 
 // The active lease chosen in a form's list, or nothing when none is.
 export function pickedLease(id) {
   const chosen = textIn(id);
   return activeLeases().find((lease) => lease.id === chosen);
+}
+
+// The unit's id a record copies from its lease: only a lease made since units carry it has one.
+export function leaseUnitLink(lease) {
+  return typeof lease.unitId === 'string' && lease.unitId ? { unitId: lease.unitId } : {};
 }
 
 export function copiedTenantCell(record) {

@@ -6,7 +6,9 @@ import { uid } from '../logic/ids.js';
 import { currentYear, today } from '../logic/dates.js';
 import { PROBLEMS, termProblem, unitLetProblem } from '../logic/checks.js';
 import { proposedAgreementNo } from '../logic/agreements.js';
-import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode } from '../store/document.js';
+import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode, unitById } from '../store/document.js';
+import { shownRecords, unitOf } from '../store/building-choice.js';
+import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
 import { setInput, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
@@ -22,7 +24,7 @@ import { leaseEndButton, moveOutLine } from './lease-end.js';
 import { rentChangeLines } from './rent-increase.js';
 
 export function leases() {
-  const page = listPage('leases', records('leases'));
+  const page = listPage('leases', shownRecords('leases'));
   const rows = page.rows.map((lease) => html`
     <tr${lease.status === 'ended' ? html` class="endedRow"` : ''}>
       <td><b>${digitsText(lease.agreementNo)}</b></td>
@@ -45,8 +47,7 @@ export function leases() {
 }
 
 function fillLeaseAmounts() {
-  const code = textIn('lUnit');
-  const unit = code === '' ? null : unitByCode(code);
+  const unit = pickedUnit('lUnit');
   if (!unit) return;
   setInput('lRent', unit.rent);
   setInput('lService', unit.service);
@@ -54,12 +55,12 @@ function fillLeaseAmounts() {
 
 export function formLease() {
   const tenantOptions = records('tenants').map((tenant) => choiceOption(tenant.id, `${tenant.name} • ${tenant.phone}`));
-  const unitOptions = records('units').filter((unit) => unit.status !== 'maintenance')
-    .map((unit) => choiceOption(unit.unit, `${unit.unit} • ${unit.type} • ${money(unit.rent)}`));
+  const unitChoices = unitOptions(records('units').filter((unit) => unit.status !== 'maintenance'),
+    (unit) => `${unit.unit} • ${unit.type} • ${money(unit.rent)}`);
   modal(tr('নতুন ভাড়ার চুক্তি', 'New Rental Agreement'), html`
     <div class="formgrid">
       ${choiceCell('lTenant', tr('ভাড়াটিয়া', 'Tenant'), tenantOptions, 'span2')}
-      ${choiceCell('lUnit', tr('ইউনিট', 'Unit'), unitOptions, '', 'fillLeaseAmounts')}
+      ${choiceCell('lUnit', tr('ইউনিট', 'Unit'), unitChoices, '', 'fillLeaseAmounts')}
       ${field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo(records('leases').length, currentYear()))}
       ${field('lStart', tr('শুরুর তারিখ', 'Start date'), today(), 'date')}
       ${field('lEnd', tr('শেষ তারিখ', 'End date'), '', 'date')}
@@ -81,8 +82,11 @@ function saveLease() {
   const check = formCheck();
   const tenant = tenantById(textIn('lTenant'));
   const code = textIn('lUnit');
+  const unit = code === '' ? undefined : pickedUnit('lUnit');
   if (!tenant) check.note('lTenant', PROBLEMS.noTenant);
-  check.note('lUnit', code === '' ? PROBLEMS.noUnit : unitLetProblem(records('leases'), code));
+  // Only the leases of this very unit hold it: another building may have a unit of the same code.
+  const holders = unit ? records('leases').filter((lease) => unitOf(lease) === unit) : records('leases');
+  check.note('lUnit', code === '' ? PROBLEMS.noUnit : unitLetProblem(holders, code));
   const start = check.date('lStart');
   const end = check.date('lEnd');
   check.note('lEnd', termProblem(start, end));
@@ -100,6 +104,7 @@ function saveLease() {
     tenantId: tenant.id,
     tenant: tenant.name,
     unit: code,
+    ...unitLink(unit),
     start,
     end,
     ...amounts,
@@ -112,8 +117,8 @@ function saveLease() {
   };
   commit(() => {
     addRecord('leases', lease);
-    const unit = unitByCode(code);
-    if (unit) unit.status = 'occupied';
+    const letUnit = lease.unitId ? unitById(lease.unitId) : unitByCode(code);
+    if (letUnit) letUnit.status = 'occupied';
   });
 }
 

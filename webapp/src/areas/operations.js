@@ -4,20 +4,22 @@ import { tr } from '../logic/language.js';
 import { dateText, digitsText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { localTime, today } from '../logic/dates.js';
-import { listedNewestFirst, recordById, records } from '../store/document.js';
+import { recordById, records } from '../store/document.js';
+import { shownNewestFirst, shownRecords } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
-import { addBtn, badge, choiceCell, choiceOption, delBtn, field, head, notesCell, orDash, table } from '../ui/builders.js';
+import { addBtn, badge, choiceCell, delBtn, field, head, notesCell, orDash, table } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
-import { copiedTenantCell, offeredLeaseOptions, pickedLease } from './lease-choice.js';
+import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
+import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
 import { keepRecord, recordForm } from './record-form.js';
 
 export function vehicles() {
-  const page = listPage('vehicles', records('vehicles'));
+  const page = listPage('vehicles', shownRecords('vehicles'));
   const rows = page.rows.map((v) => html`
     <tr>${copiedTenantCell(v)}
       <td>${v.vehicleType}</td><td><b>${v.vehicleNo}</b></td><td>${v.driver}</td>
@@ -56,14 +58,14 @@ function saveVehicle() {
   const lease = chosenLease('vLease');
   if (!lease) return;
   keepRecord('vehicles', {
-    id: uid('V'), tenantId: lease.tenantId, tenant: lease.tenant, unit: lease.unit,
+    id: uid('V'), tenantId: lease.tenantId, tenant: lease.tenant, unit: lease.unit, ...leaseUnitLink(lease),
     vehicleType: textIn('vType'), vehicleNo: textIn('vNo'), driver: textIn('vDriver'),
     phone: textIn('vPhone'), slot: textIn('vSlot'), note: textIn('vNote')
   });
 }
 
 export function maintenance() {
-  const page = listPage('maintenance', listedNewestFirst('maintenance'));
+  const page = listPage('maintenance', shownNewestFirst('maintenance'));
   const rows = page.rows.map((job) => html`
     <tr>
       <td>${dateText(job.date)}</td><td><b>${job.unit}</b></td><td>${job.category}</td><td>${job.issue}</td>
@@ -82,7 +84,7 @@ export function maintenance() {
 export function formMaintenance() {
   recordForm(tr('নতুন মেরামত কাজ', 'New Maintenance Job'), [
     field('mDate', tr('তারিখ', 'Date'), today(), 'date'),
-    choiceCell('mUnit', tr('ইউনিট', 'Unit'), records('units').map((unit) => choiceOption(unit.unit, unit.unit))),
+    choiceCell('mUnit', tr('ইউনিট', 'Unit'), unitOptions(records('units'), (unit) => unit.unit)),
     field('mCat', tr('ধরন', 'Category'), 'প্লাম্বিং'),
     field('mIssue', tr('সমস্যা/কাজ', 'Issue / Task'), ''),
     field('mCost', tr('খরচ', 'Cost'), 0, 'number'),
@@ -96,8 +98,9 @@ function saveMaintenance() {
   const cost = check.amount('mCost');
   const date = check.date('mDate');
   if (!check.passed()) return;
+  const unit = textIn('mUnit') === '' ? undefined : pickedUnit('mUnit');
   keepRecord('maintenance', {
-    id: uid('M'), date, unit: textIn('mUnit'), category: textIn('mCat'),
+    id: uid('M'), date, unit: textIn('mUnit'), ...unitLink(unit), category: textIn('mCat'),
     issue: textIn('mIssue'), cost, status: 'open',
     assigned: textIn('mAssigned'), note: textIn('mNote')
   });
@@ -115,7 +118,7 @@ function toggleMaintenance(id) {
 }
 
 export function visitors() {
-  const page = listPage('visitors', listedNewestFirst('visitors'));
+  const page = listPage('visitors', shownNewestFirst('visitors'));
   const rows = page.rows.map((entry) => html`
     <tr><td>${dateText(entry.date)}</td>${copiedTenantCell(entry)}
       <td>${entry.visitor}</td><td>${digitsText(entry.phone)}</td><td>${digitsText(entry.entry)}</td>
@@ -149,7 +152,7 @@ function saveVisitor() {
   const date = check.date('vsDate');
   if (!check.passed()) return;
   keepRecord('visitors', {
-    id: uid('VS'), date, tenant: lease.tenant, unit: lease.unit, visitor: textIn('vsName'),
+    id: uid('VS'), date, tenant: lease.tenant, unit: lease.unit, ...leaseUnitLink(lease), visitor: textIn('vsName'),
     phone: textIn('vsPhone'), entry: textIn('vsEntry'), exit: textIn('vsExit'), purpose: textIn('vsPurpose')
   });
 }

@@ -10,7 +10,8 @@ import { currentAccounts } from '../store/accounts.js';
 import { receiptNumber, takeReceiptSerial } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
-import { addRecord, listedNewestFirst, recordById, records, settingsRecord } from '../store/document.js';
+import { addRecord, recordById, records, settingsRecord } from '../store/document.js';
+import { shownNewestFirst } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { $, dateIn, setInput, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
@@ -22,10 +23,10 @@ import {
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
-import { copiedTenantCell, offeredLeaseOptions, pickedLease } from './lease-choice.js';
+import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
 
 export function payments() {
-  const page = listPage('payments', listedNewestFirst('payments'));
+  const page = listPage('payments', shownNewestFirst('payments'));
   const rows = page.rows.map((payment) => html`
     <tr>
       <td><b>${digitsText(receiptNumber(payment))}</b></td>
@@ -113,6 +114,7 @@ function savePayment() {
     tenantId: lease.tenantId,
     tenant: lease.tenant,
     unit: lease.unit,
+    ...leaseUnitLink(lease),
     month,
     date,
     ...amounts,
@@ -202,7 +204,7 @@ export function receipt(id) {
 }
 
 export function utilities() {
-  const page = listPage('utilities', listedNewestFirst('utilities'));
+  const page = listPage('utilities', shownNewestFirst('utilities'));
   const rows = page.rows.map((bill) => html`
     <tr>
       <td>${monthName(bill.month)}</td>
@@ -263,6 +265,7 @@ function saveUtility() {
     tenantId: lease.tenantId,
     tenant: lease.tenant,
     unit: lease.unit,
+    ...leaseUnitLink(lease),
     month,
     ...amounts,
     note: textIn('ubNote')

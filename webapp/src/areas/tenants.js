@@ -4,7 +4,8 @@ import { tr } from '../logic/language.js';
 import { dateText, digitsText } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
-import { activeLeases, addRecord, leaseByTenant, records, tenantById } from '../store/document.js';
+import { activeLeases, addRecord, leaseByTenant, tenantById } from '../store/document.js';
+import { shownRecords } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
@@ -77,7 +78,7 @@ function activeLeaseByTenant() {
 export function tenants() {
   const leases = activeLeaseByTenant();
   const unitOf = (tenant) => (leases.has(tenant.id) ? leases.get(tenant.id).unit : '');
-  const page = listPage('tenants', records('tenants'), unitOf);
+  const page = listPage('tenants', shownRecords('tenants'), unitOf);
   return html`
     ${head(tr('ভাড়াটিয়া ও পরিচয়পত্র', 'Tenants & Identity Documents'),
       tr('ভাড়াটিয়ার পূর্ণ তথ্য, ছবি, NID/পাসপোর্ট/অন্যান্য পরিচয়পত্রের ফটোকপি', 'Full tenant profile, photo and copies of NID/passport/other ID'),

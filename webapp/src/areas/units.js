@@ -4,7 +4,8 @@ import { tr } from '../logic/language.js';
 import { money } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
-import { addRecord, records, settingsRecord, unitById } from '../store/document.js';
+import { addRecord, settingsRecord, unitById } from '../store/document.js';
+import { chosenBuilding, shownRecords } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
@@ -27,20 +28,22 @@ function unitCard(unit) {
 }
 
 export function units() {
-  const page = listPage('units', records('units'));
+  const page = listPage('units', shownRecords('units'));
   return html`
     ${head(tr('বাড়ি/ফ্ল্যাট/ইউনিট', 'Properties & Units'),
       tr('ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
-      addBtn('unit', tr('নতুন ইউনিট', 'Add unit')))}
+      html`${addBtn('unit', tr('নতুন ইউনিট', 'Add unit'))} ${addBtn('unitBatch', tr('একসাথে অনেক ইউনিট', 'Add many units'))}`)}
     ${pagedList(page, ['ইউনিট, ভবন, তলা বা মিটার', 'unit, property, floor or meter'], cardGrid(page, 'unit-grid', unitCard))}`;
 }
 
 export function formUnit(id) {
   const unit = unitById(id);
   const settingsName = settingsRecord().name;
+  // A new unit is proposed for the building shown.
+  const proposed = chosenBuilding() || settingsName;
   modal(unit ? tr('ইউনিট এডিট', 'Edit Unit') : tr('নতুন ইউনিট', 'New Unit'), html`
     <div class="formgrid">
-      ${field('uProperty', tr('বাড়ি/ভবনের নাম', 'Property'), unit ? storedOr(unit.property, settingsName) : settingsName)}
+      ${field('uProperty', tr('বাড়ি/ভবনের নাম', 'Property'), unit ? storedOr(unit.property, settingsName) : proposed)}
       ${field('uUnit', tr('ফ্ল্যাট/ইউনিট', 'Unit'), unit ? unit.unit : '')}
       ${field('uFloor', tr('তলা', 'Floor'), unit ? unit.floor : '')}
       ${field('uType', tr('ধরন', 'Type'), unit ? storedOr(unit.type, '২ বেডরুম') : '২ বেডরুম')}

@@ -8,3 +8,12 @@ export function randomDigits(count) {
 export function uid(prefix) {
   return prefix + '-' + Date.now().toString(36).toUpperCase() + randomDigits(3);
 }
+
+// A new identifier not in `taken` (a Set, which then holds it): records made many in one
+// millisecond share the time part, so their random part alone keeps them apart.
+export function uidNotIn(prefix, taken) {
+  let id = uid(prefix);
+  while (taken.has(id)) id = uid(prefix);
+  taken.add(id);
+  return id;
+}

@@ -5,14 +5,18 @@
  */
 import { ledger } from './ledger.js';
 import { recordAmount } from './values.js';
+import { unitIndex, unitOfRecord } from './buildings.js';
 
 const list = (doc, name) => (Array.isArray(doc[name]) ? doc[name] : []);
 
-// A unit whose code no active lease names any more is free to let again, unless under repair.
-export function freeUnit(doc, code) {
-  if (list(doc, 'leases').some((lease) => lease && lease.status === 'active' && lease.unit === code)) return;
-  const unit = list(doc, 'units').find((record) => record && record.unit === code);
-  if (unit && unit.status === 'occupied') unit.status = 'available';
+// The unit of a lease that ended or went (logic/buildings.js finds it) is free to let again once no
+// active lease holds it, unless under repair.
+export function freeUnit(doc, gone) {
+  const index = unitIndex(list(doc, 'units'));
+  const unit = unitOfRecord(index, gone);
+  if (!unit) return;
+  if (list(doc, 'leases').some((lease) => lease && lease.status === 'active' && unitOfRecord(index, lease) === unit)) return;
+  if (unit.status === 'occupied') unit.status = 'available';
 }
 
 // Deposit and advance held against the balance owed: what goes back to the tenant, or what is still due.
@@ -44,7 +48,7 @@ export function endLease(doc, lease, settlement, day) {
   lease.status = 'ended';
   lease.moveOut = settlement.moveOut;
   lease.settlement = { ...settlement, date: day };
-  freeUnit(doc, lease.unit);
+  freeUnit(doc, lease);
 }
 
 export function removeLease(doc, id) {
@@ -52,7 +56,7 @@ export function removeLease(doc, id) {
   const at = leases.findIndex((lease) => lease && lease.id === id);
   if (at < 0) return;
   const [lease] = leases.splice(at, 1);
-  freeUnit(doc, lease.unit);
+  freeUnit(doc, lease);
 }
 
 export function activeLeasesOf(doc, tenantId) {

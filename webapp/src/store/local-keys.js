@@ -4,6 +4,8 @@ export const LANGKEY = 'tovra_house_rent_lang_v1';
 export const THEMEKEY = 'tovra_house_rent_theme_v1';
 export const AUTHKEY = 'tovra_house_rent_auth_v1';
 export const DEVKEY = 'tovra_house_rent_device_v1';
+// The building this device shows (empty: all buildings); a setting of the device, not of the data.
+export const BUILDINGKEY = 'tovra_house_rent_building_v1';
 // Password verifiers for logging in without the account server, by phone (logic/password-check.js).
 export const VERIFIERKEY = 'tovra_house_rent_offline_login_v1';
 

@@ -3,7 +3,7 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { numberText } from '../logic/format.js';
 import { hasOwn } from '../logic/values.js';
-import { records } from '../store/document.js';
+import { shownRecords } from '../store/building-choice.js';
 import { $, showMarkup } from './dom.js';
 import { onAction } from './actions.js';
 
@@ -40,8 +40,8 @@ let view = 'dashboard';
 
 export function navCounters() {
   return {
-    tenants: records('tenants').length,
-    maintenance: records('maintenance').filter((job) => job.status !== 'done').length
+    tenants: shownRecords('tenants').length,
+    maintenance: shownRecords('maintenance').filter((job) => job.status !== 'done').length
   };
 }
 
@@ -61,8 +61,17 @@ export function render() {
   showMarkup($('#main'), draw ? draw() : '');
 }
 
+// Parts of the page's frame that follow the document (such as the building choice), drawn with the
+// navigation.
+const frameParts = [];
+
+export function registerFramePart(draw) {
+  frameParts.push(draw);
+}
+
 // The navigation and the current view, drawn anew.
 export function drawPage() {
+  frameParts.forEach((draw) => draw());
   renderNav();
   render();
 }
