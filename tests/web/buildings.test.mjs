@@ -99,7 +99,7 @@ describe('several buildings', () => {
       await showView(page, view);
       assert.deepEqual(await texts(page, selector), shown, view);
     }
-    const tables = [['leases', ['AGR-L-S', 'AGR-L-O']], ['payments', ['P-S']], ['visitors', ['2026-10-15']], ['maintenance', ['No data']], ['expenses', ['No data']]];
+    const tables = [['leases', ['AGR-L-S', 'AGR-L-O']], ['payments', ['P-S']], ['visitors', ['15 Oct 2026']], ['maintenance', ['No data']], ['expenses', ['No data']]];
     for (const [view, rows] of tables) {
       await showView(page, view);
       assert.deepEqual(await firstCells(page), rows, view);
