@@ -105,7 +105,7 @@ describe('several buildings', () => {
       assert.deepEqual(await firstCells(page), rows, view);
     }
     await choose(page, NILA);
-    assert.deepEqual(await firstCells(page), ['2026-10-03'], 'expenses of Nila; the shared one under all buildings only');
+    assert.deepEqual(await firstCells(page), ['3 Oct 2026'], 'expenses of Nila; the shared one under all buildings only');
 
     await page.click('.topbar [data-lang="bn"]');
     assert.deepEqual([await page.textContent('#buildingPick label'), await page.textContent('#buildingChoice option[value=""]')], ['ভবন', 'সব ভবন']);
