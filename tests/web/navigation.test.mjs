@@ -46,7 +46,7 @@ for (const origin of ORIGINS) {
 
         const declined = await deleteThroughButton(page, 'maintenance', 'M-001', { confirm: false });
         assert.deepEqual(declined, { type: 'confirm', message: 'এই তথ্য মুছবেন?' });
-        assert.equal((await navCounters(page)).maintenance, '1');
+        assert.equal((await navCounters(page)).maintenance, '১');
         await page.waitForTimeout(300);
         assert.deepEqual(await storedDoc(page), before);
 
@@ -93,8 +93,8 @@ describe('navigation, counters and handlers', () => {
   test('counters: tenants by count, maintenance by jobs not done, none at zero', async () => {
     const cases = [
       [{ tenants: [], maintenance: [] }, null, null],
-      [{ tenants: [{ id: 'a' }, { id: 'b' }, { id: 'c' }], maintenance: [{ id: 'm', status: 'open' }, { id: 'n', status: 'done' }] }, '3', '1'],
-      [{ tenants: [{ id: 'a' }], maintenance: [{ id: 'm', status: 'done' }, { id: 'n', status: 'weird' }] }, '1', '1'],
+      [{ tenants: [{ id: 'a' }, { id: 'b' }, { id: 'c' }], maintenance: [{ id: 'm', status: 'open' }, { id: 'n', status: 'done' }] }, '৩', '১'],
+      [{ tenants: [{ id: 'a' }], maintenance: [{ id: 'm', status: 'done' }, { id: 'n', status: 'weird' }] }, '১', '১'],
       [{ tenants: undefined, maintenance: 'not a list' }, null, null]
     ];
     for (const [collections, tenants, maintenance] of cases) {
@@ -124,7 +124,7 @@ describe('navigation, counters and handlers', () => {
     assert.equal((await navCounters(page)).maintenance, null);
     assert.equal((await waitForStored(page, (doc) => doc.maintenance[0].status === 'done')).maintenance[0].status, 'done');
     await press();
-    assert.equal((await navCounters(page)).maintenance, '1');
+    assert.equal((await navCounters(page)).maintenance, '১');
     assert.equal((await waitForStored(page, (doc) => doc.maintenance[0].status === 'open')).maintenance[0].status, 'open');
   });
 
