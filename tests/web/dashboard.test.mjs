@@ -252,7 +252,7 @@ describe('the dashboard\'s long lists', () => {
       const lines = () => page.$$eval('#main .grid2 > .panel:first-child .rowline', (rows) => rows.map((row) => row.querySelector('b').textContent + ' ' + row.lastElementChild.textContent));
       let shown = await lines();
       assert.equal(shown.length, 20);
-      assert.deepEqual(shown.slice(0, 2), ['Tenant T01 • UL01 Due • ৳ 136,500', 'Tenant T04 • UL04 Due • ৳ 136,500']);
+      assert.deepEqual(shown.slice(0, 2), ['Tenant T01 • UL01 Due • ৳ 1,36,500', 'Tenant T04 • UL04 Due • ৳ 1,36,500']);
       assert.equal(shown[15], 'Tenant T02 • UL02 Paid');
       assert.equal(await page.textContent('#main .grid2 .listCount'), '45 in all');
 
@@ -263,7 +263,7 @@ describe('the dashboard\'s long lists', () => {
       await page.selectOption('#listFilter', 'due');
       assert.deepEqual((await lines()).length, 15);
       await page.fill('#listSearch', 'ul07');
-      assert.deepEqual(await lines(), ['Tenant T07 • UL07 Due • ৳ 136,500']);
+      assert.deepEqual(await lines(), ['Tenant T07 • UL07 Due • ৳ 1,36,500']);
       await page.selectOption('#listFilter', 'paid');
       assert.deepEqual(await lines(), []);
       assert.equal(await page.textContent('#main .grid2 .listEmpty'), 'No data');
@@ -320,8 +320,8 @@ describe('dues and the months in the reports', () => {
       });
       assert.deepEqual(shown.titles, ['Dues (oldest first)', 'Last 12 months: billed and collected']);
       assert.deepEqual(shown.dues, [
-        ['Tenant T2', 'UL2', '2 (2026-09 → 2026-10)', '৳ 19,000'],
-        ['Tenant T1', 'UL1', '1 (2026-10)', '৳ 10,500']
+        ['Tenant T2', 'UL2', '2 (2026-09 → 2026-10)', '৳ 19,000', '📵 No phone number for the tenant'],
+        ['Tenant T1', 'UL1', '1 (2026-10)', '৳ 10,500', '📵 No phone number for the tenant']
       ]);
       assert.deepEqual(shown.months, [
         ['2026-10', '৳ 31,500', '৳ 2,000', '৳ 1,200', '৳ 800'],
