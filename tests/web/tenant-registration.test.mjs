@@ -32,14 +32,16 @@ const DOC = documentWith({
   leases: [{ id: 'L-1', agreementNo: 'AGR-1', tenantId: 'T-1', tenant: 'Rahim Uddin', unit: 'C-3', start: '2026-03-01', monthlyRent: 10000, status: 'active' }]
 });
 
-const readForm = (page) => page.evaluate(() => {
+const readForm = (page) => page.evaluate(async () => {
   const sheet = document.querySelector('.regForm');
+  await Promise.all(Array.from(sheet.querySelectorAll('img')).map((img) => img.decode().catch(() => {})));
   return {
     title: [document.querySelector('.modalHead h3').textContent, sheet.querySelector('h2').textContent],
     sections: Array.from(sheet.querySelectorAll('.regSection h4')).map((h) => h.textContent),
     lines: Array.from(sheet.querySelectorAll('.regLine')).map((line) => [line.querySelector('.regLabel').textContent, line.querySelector('.regValue').textContent]),
-    photo: sheet.querySelector('.regPhoto').tagName,
-    signature: sheet.querySelector('.regSigns .regSignature').tagName,
+    // A picture shows as a loaded image, a missing one as an empty frame.
+    photo: sheet.querySelector('.regPhoto').naturalWidth > 0 ? 'picture' : sheet.querySelector('.regPhoto').tagName,
+    signature: sheet.querySelector('.regSigns .regSignature').naturalWidth > 0 ? 'picture' : sheet.querySelector('.regSigns .regSignature').tagName,
     signs: Array.from(sheet.querySelectorAll('.regSigns span:last-child')).map((s) => s.textContent)
   };
 });
@@ -66,71 +68,70 @@ async function printed(page, folder) {
 
 describe('tenant information form', () => {
   let folder;
-  before(async () => { folder = await mkdtemp(join(tmpdir(), 'tovra-form-')); });
-  after(() => rm(folder, { recursive: true, force: true }));
+  let app;
+  before(async () => {
+    folder = await mkdtemp(join(tmpdir(), 'tovra-form-'));
+    app = await openOnDocument(DOC);
+  });
+  after(async () => {
+    await app.close();
+    await rm(folder, { recursive: true, force: true });
+  });
 
   test('English: every field from the records, the photo and signature, and one A4 page without the shell', async () => {
-    const app = await openOnDocument(DOC);
-    try {
-      const { page } = app;
-      await openForm(page, 'T-1');
-      const form = await readForm(page);
-      assert.deepEqual(form.title, ['Tenant Information Form', 'Tenant Information Form']);
-      assert.deepEqual(form.sections, ["Tenant's personal details", 'Addresses and occupation', 'Emergency contact and family', 'Residence', 'Landlord']);
-      assert.deepEqual(form.lines, [
-        ['Name:', 'Rahim Uddin'], ["Father's name:", 'Karim Uddin'], ["Mother's name:", 'Amena Begum'], ["Spouse's name:", 'Salma Akter'],
-        ['Date of birth:', '18 May 1987'], ['Marital status:', ''], ['Religion:', ''], ['Education:', ''],
-        ['Phone:', '01711000101, 01811000102'], ['E-mail:', 'rahim@example.com'], ['Identity document:', 'National ID card (NID)'],
-        ['Document number:', '1990123456'],
-        ['Present address:', 'C-3, Shapla Villa'], ['Permanent address:', 'Village Kashban, Comilla'], ['Profession:', 'Engineer'],
-        ['Organisation:', 'Delta Works'], ['Office address:', 'Motijheel, Dhaka'],
-        ['Emergency contact:', 'Sakib Uddin'], ['Relation:', 'Brother'], ['Emergency phone:', '01711000103'],
-        ['Family members and relations:', FAMILY], ['Previous landlord and contact:', 'Motaleb Mia'],
-        ['Building:', 'Shapla Villa'], ['Unit:', 'C-3'], ['Floor:', '3'], ['Lease start date:', '1 Mar 2026'],
-        ["Landlord's name:", 'Abdul Malek'], ['Phone:', '01700-000000'], ['Address:', 'Road 4, Dhanmondi']
-      ]);
-      assert.deepEqual([form.photo, form.signature], ['IMG', 'IMG']);
-      assert.deepEqual(form.signs, ["Tenant's signature and date", "Landlord's signature and date"]);
+    const { page } = app;
+    await openForm(page, 'T-1');
+    const form = await readForm(page);
+    assert.deepEqual(form.title, ['Tenant Information Form', 'Tenant Information Form']);
+    assert.deepEqual(form.sections, ["Tenant's personal details", 'Addresses and occupation', 'Emergency contact and family', 'Residence', 'Landlord']);
+    assert.deepEqual(form.lines, [
+      ['Name:', 'Rahim Uddin'], ["Father's name:", 'Karim Uddin'], ["Mother's name:", 'Amena Begum'], ["Spouse's name:", 'Salma Akter'],
+      ['Date of birth:', '18 May 1987'], ['Marital status:', ''], ['Religion:', ''], ['Education:', ''],
+      ['Phone:', '01711000101, 01811000102'], ['E-mail:', 'rahim@example.com'], ['Identity document:', 'National ID card (NID)'],
+      ['Document number:', '1990123456'],
+      ['Present address:', 'C-3, Shapla Villa'], ['Permanent address:', 'Village Kashban, Comilla'], ['Profession:', 'Engineer'],
+      ['Organisation:', 'Delta Works'], ['Office address:', 'Motijheel, Dhaka'],
+      ['Emergency contact:', 'Sakib Uddin'], ['Relation:', 'Brother'], ['Emergency phone:', '01711000103'],
+      ['Family members and relations:', FAMILY], ['Previous landlord and contact:', 'Motaleb Mia'],
+      ['Building:', 'Shapla Villa'], ['Unit:', 'C-3'], ['Floor:', '3'], ['Lease start date:', '1 Mar 2026'],
+      ["Landlord's name:", 'Abdul Malek'], ['Phone:', '01700-000000'], ['Address:', 'Road 4, Dhanmondi']
+    ]);
+    assert.deepEqual([form.photo, form.signature], ['picture', 'picture']);
+    assert.deepEqual(form.signs, ["Tenant's signature and date", "Landlord's signature and date"]);
 
-      // A long family list still leaves one sheet.
-      const pdf = await printed(page, folder);
-      assert.deepEqual([pdf.pages, pdf.size], [1, 'A4']);
-      for (const text of ['Tenant Information Form', 'Rahim Uddin', '1990123456', 'Shapla Villa', 'Abdul Malek', "Landlord's signature"]) {
-        assert.ok(pdf.text.includes(text), `the page prints ${text}`);
-      }
-      for (const text of ['Dashboard', 'Police form', 'Print', 'Logout', 'Tenants & Identity']) {
-        assert.ok(!pdf.text.includes(text), `the page leaves out ${text}`);
-      }
-      assert.deepEqual(app.errors, []);
-    } finally {
-      await app.close();
+    // A long family list still leaves one sheet.
+    const pdf = await printed(page, folder);
+    assert.deepEqual([pdf.pages, pdf.size], [1, 'A4']);
+    for (const text of ['Tenant Information Form', 'Rahim Uddin', '1990123456', 'Shapla Villa', 'Abdul Malek', "Landlord's signature"]) {
+      assert.ok(pdf.text.includes(text), `the page prints ${text}`);
     }
+    for (const text of ['Dashboard', 'Police form', 'Print', 'Logout', 'Tenants & Identity']) {
+      assert.ok(!pdf.text.includes(text), `the page leaves out ${text}`);
+    }
+    assert.deepEqual(app.errors, []);
+    await page.click('#xModal');
   });
 
   test('Bengali: labels in Bengali, an early record without a lease prints blank lines, never undefined or a dash', async () => {
-    const app = await openOnDocument(DOC, { lang: 'bn' });
-    try {
-      const { page } = app;
-      await openForm(page, 'T-2');
-      const form = await readForm(page);
-      assert.deepEqual(form.title, ['ভাড়াটিয়া নিবন্ধন ফরম', 'ভাড়াটিয়া নিবন্ধন ফরম']);
-      const filled = form.lines.filter(([, value]) => value !== '');
-      assert.deepEqual(filled, [
-        ['নাম:', 'Karima'], ['মোবাইল নম্বর:', '০১৯১১০০০২০১'],
-        ['বাড়িওয়ালার নাম:', 'Abdul Malek'], ['মোবাইল নম্বর:', '০১৭০০-০০০০০০'], ['ঠিকানা:', 'Road 4, Dhanmondi']
-      ]);
-      assert.equal(form.lines.length, 29);
-      assert.deepEqual(form.lines.slice(22, 26).map(([label]) => label), ['বাড়ি/ভবন:', 'ইউনিট:', 'তলা:', 'ভাড়া শুরুর তারিখ:']);
-      // No picture: empty frames to paste a photo and sign on.
-      assert.deepEqual([form.photo, form.signature], ['SPAN', 'SPAN']);
+    const { page } = app;
+    await page.click('.app-shell [data-lang="bn"]');
+    await openForm(page, 'T-2');
+    const form = await readForm(page);
+    assert.deepEqual(form.title, ['ভাড়াটিয়া নিবন্ধন ফরম', 'ভাড়াটিয়া নিবন্ধন ফরম']);
+    const filled = form.lines.filter(([, value]) => value !== '');
+    assert.deepEqual(filled, [
+      ['নাম:', 'Karima'], ['মোবাইল নম্বর:', '০১৯১১০০০২০১'],
+      ['বাড়িওয়ালার নাম:', 'Abdul Malek'], ['মোবাইল নম্বর:', '০১৭০০-০০০০০০'], ['ঠিকানা:', 'Road 4, Dhanmondi']
+    ]);
+    assert.equal(form.lines.length, 29);
+    assert.deepEqual(form.lines.slice(22, 26).map(([label]) => label), ['বাড়ি/ভবন:', 'ইউনিট:', 'তলা:', 'ভাড়া শুরুর তারিখ:']);
+    // No picture: empty frames to paste a photo and sign on.
+    assert.deepEqual([form.photo, form.signature], ['SPAN', 'SPAN']);
 
-      const pdf = await printed(page, folder);
-      assert.equal(pdf.pages, 1);
-      assert.ok(pdf.text.includes('ভাড়াটিয়া নিবন্ধন ফরম') && pdf.text.includes('Karima'));
-      for (const text of ['undefined', 'null', '—', 'ড্যাশবোর্ড']) assert.ok(!pdf.text.includes(text), `the page leaves out ${text}`);
-      assert.deepEqual(app.errors, []);
-    } finally {
-      await app.close();
-    }
+    const pdf = await printed(page, folder);
+    assert.equal(pdf.pages, 1);
+    assert.ok(pdf.text.includes('ভাড়াটিয়া নিবন্ধন ফরম') && pdf.text.includes('Karima'));
+    for (const text of ['undefined', 'null', '—', 'ড্যাশবোর্ড']) assert.ok(!pdf.text.includes(text), `the page leaves out ${text}`);
+    assert.deepEqual(app.errors, []);
   });
 });
