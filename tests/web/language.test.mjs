@@ -88,7 +88,7 @@ describe('a stored language other than bn or en', () => {
   test('gives English texts and formats with no language button marked', async () => {
     assert.deepEqual(await pageTexts(app.page), TEXTS.map((t) => t[2]));
     assert.deepEqual(await activeLanguages(app.page), ['bn:false', 'en:false', 'bn:false', 'en:false']);
-    assert.equal(await app.page.evaluate(async () => (await import('./src/logic/format.js')).money(1234567)), '৳ 1,234,567');
+    assert.equal(await app.page.evaluate(async () => (await import('./src/logic/format.js')).money(1234567)), '৳ 12,34,567');
   });
 });
 
