@@ -321,8 +321,8 @@ describe('dues and the months in the reports', () => {
       });
       assert.deepEqual(shown.titles, ['Dues (oldest first)', 'Last 12 months: billed and collected']);
       assert.deepEqual(shown.dues, [
-        ['Tenant T2', 'UL2', '2 (September 2026 → October 2026)', '৳ 19,000'],
-        ['Tenant T1', 'UL1', '1 (October 2026)', '৳ 10,500']
+        ['Tenant T2', 'UL2', '2 (September 2026 → October 2026)', '৳ 19,000', '📵 No phone number for the tenant'],
+        ['Tenant T1', 'UL1', '1 (October 2026)', '৳ 10,500', '📵 No phone number for the tenant']
       ]);
       assert.deepEqual(shown.months, [
         ['October 2026', '৳ 31,500', '৳ 2,000', '৳ 1,200', '৳ 800'],

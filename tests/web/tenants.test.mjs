@@ -271,7 +271,7 @@ describe('tenants', () => {
       ],
       heading: 'পরিচয়পত্র ও ডকুমেন্ট',
       gallery: [['assets/id-front.svg', 'assets/id-front.svg', 'পরিচয়পত্র সামনে'], ['assets/id-back.svg', 'assets/id-back.svg', 'পরিচয়পত্র পেছনে']],
-      foot: [['tenantStatement', 'ghost', '📄 বিবরণী'], ['editTenantFromDetail', 'primary', '✏ এডিট']]
+      foot: [['tenantStatement', 'ghost', '📄 বিবরণী'], ['tenantRegistration', 'ghost', '🪪 নিবন্ধন ফরম'], ['editTenantFromDetail', 'primary', '✏ এডিট']]
     });
     assert.deepEqual(await page.$$eval('.grid2 > .panel', (panels) => panels.length), 2);
     assert.equal(await page.$$eval('.grid2 > .panel:first-child > hr.soft', (hrs) => hrs.length), 1);
@@ -292,7 +292,7 @@ describe('tenants', () => {
         'Emergency: — • — • ', 'Previous landlord: —', 'Note: —'],
       heading: 'ID & Documents',
       gallery: [],
-      foot: [['tenantStatement', 'ghost', '📄 Statement'], ['editTenantFromDetail', 'primary', '✏ Edit']]
+      foot: [['tenantStatement', 'ghost', '📄 Statement'], ['tenantRegistration', 'ghost', '🪪 Police form'], ['editTenantFromDetail', 'primary', '✏ Edit']]
     });
 
     await page.click('#editTenantFromDetail');

@@ -5,7 +5,7 @@ import { dateText, digitsText, money, monthName, numberText, statusClass, status
 import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
-import { monthLine } from '../logic/ledger.js';
+import { monthLine, owedMonths } from '../logic/ledger.js';
 import { currentDues, currentRentStatus, shownAccounts } from '../store/accounts.js';
 import { listPage, pagedList, pagedOnly } from '../ui/list-controls.js';
 import { collectedIn, monthlyTotals, totalOwed } from '../logic/reports.js';
@@ -15,6 +15,7 @@ import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
 import { increasesPanel } from './rent-increase.js';
+import { dueReminderButtons } from './reminder-links.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${lease.unit}</b>`;
@@ -33,7 +34,8 @@ function stateBadge(row) {
 function rentStatusList(month) {
   const page = listPage('rentStatus', currentRentStatus(month));
   const lines = page.rows.map((row) => rowline(
-    html`${leaseTitle(row.lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(row.lease))}</small>`,
+    html`${leaseTitle(row.lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(row.lease))}</small>${row.state === 'paid'
+      ? '' : dueReminderButtons(row.lease, owedMonths(row.account), row.balance)}`,
     stateBadge(row)));
   const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোন তথ্য নেই', 'No data')}</p>` : '';
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'], html`${lines}${empty}`);
@@ -82,9 +84,10 @@ function duesTable(month) {
       <td>${due.lease.unit}</td>
       <td>${numberText(due.months.length)} (${monthName(due.months[0])}${due.months.length > 1 ? ` → ${monthName(due.months[due.months.length - 1])}` : ''})</td>
       <td><b>${money(due.balance)}</b></td>
+      <td>${dueReminderButtons(due.lease, due.months, due.balance)}</td>
     </tr>`);
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'],
-    table([tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'), tr('বকেয়া', 'Owed')], rows));
+    table([tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'), tr('বকেয়া', 'Owed'), tr('মনে করান', 'Remind')], rows));
 }
 
 function monthsTable(totals) {

@@ -24,6 +24,7 @@ import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
+import { receiptMessageButtons } from './reminder-links.js';
 
 export function payments() {
   const page = listPage('payments', shownNewestFirst('payments'));
@@ -199,7 +200,7 @@ export function receipt(id) {
       <div class="cutLine" aria-hidden="true">✂</div>
       ${receiptCopy(payment, figures, tr('মুড়ি (বাড়িওয়ালার কপি)', "Counterfoil (landlord's copy)"))}
     </div>`,
-  html`<button class="primary" id="printReceipt" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
+  html`${receiptMessageButtons(payment, receiptNumber(payment), figures)}<button class="primary" id="printReceipt" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
   { refresh: () => receipt(id) });
 }
 
