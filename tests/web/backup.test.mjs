@@ -158,7 +158,7 @@ describe('restore asks first and can be undone; the reminder to back up', () => 
     assert.equal(await page.$('#safetyCopy'), null);
 
     await downloadBackup(page);
-    assert.equal(await page.textContent('#lastBackup'), 'Last backup: 2026-12-15 • changes since: 0');
+    assert.equal(await page.textContent('#lastBackup'), 'Last backup: 15 Dec 2026 • changes since: 0');
     assert.equal(await page.$('#backupReminder'), null);
     assert.deepEqual(app.errors, []);
   });
