@@ -24,7 +24,7 @@ test: build
 
 bench: build
 	@bash scripts/install-deps.sh --bench
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF
 	@cmake --build $(BENCH_BUILD) --target bench_tools
 	BENCH_BUILD=$(BENCH_BUILD) bash bench/run.sh
 
@@ -40,13 +40,13 @@ webapp:
 	@node packaging/bundle-webapp.mjs
 
 native: webapp
-	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON
 	@cmake --build $(NATIVE_BUILD)
 
 windows: native
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD)) >/dev/null
+	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD))
 	@cmake --build $(WINDOWS_BUILD)
 
 test-native:
