@@ -53,7 +53,7 @@ InstallOutcome runInstallSequence(FileSystem& fileSystem, Processes& processes, 
   }
   (void)fileSystem.removeTree(appFolder);
   (void)fileSystem.createFolders(appFolder, kFolderMode);
-  if (!unzip(fileSystem, std::make_shared<MemoryFile>(std::move(payload)), appFolder).ok()) {
+  if (!unzip(fileSystem, std::shared_ptr<ReadableFile>(new MemoryFile(std::move(payload))), appFolder).ok()) {
     return fail(host, "Application files could not be extracted.", InstallOutcome::extractionFailed);
   }
   if (fileSystem.exists(leftoverArchive)) (void)fileSystem.removeFile(leftoverArchive);

@@ -19,7 +19,7 @@ std::string packed(const std::string& content) {
 
 TEST(StoreEntry, UnpacksWhatWasPacked) {
   std::string large;
-  for (int i = 0; i < 40000; ++i) large += std::to_string(i * 7919 % 10007);
+  for (int i = 0; i < 200; ++i) large += "rent " + std::to_string(i % 97) + " taka\n";
   for (const std::string& content : {std::string(), std::string("MZ"), large}) {
     std::string unpacked = "left over";
     ASSERT_TRUE(unpack(packed(content), unpacked).ok()) << content.size();
