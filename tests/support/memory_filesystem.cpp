@@ -30,9 +30,11 @@ bool isBelow(const std::string& path, const std::string& folder) {
 
 std::string MemoryFileSystem::clean(const std::string& path) { return cleanPath(path); }
 
-// A volume ("C:") and the working folder (".") are always there.
+// A volume ("C:", "C:\"), its current folder ("C:.") and the working folder (".") are always there.
 bool MemoryFileSystem::isFolder(const std::string& cleaned) const {
-  return folders_.count(cleaned) > 0 || cleaned == "." || volumeNameLength(cleaned) == cleaned.size();
+  if (folders_.count(cleaned) > 0 || cleaned == ".") return true;
+  const std::string_view rest = std::string_view(cleaned).substr(volumeNameLength(cleaned));
+  return rest.empty() || rest == "\\" || rest == ".";
 }
 
 Status MemoryFileSystem::openForReading(const std::string& path, std::unique_ptr<ReadableFile>& file) {
