@@ -13,11 +13,11 @@ namespace tovra {
 // Failures start at 10: 3 is what the C runtime's abort() gives.
 enum class InstallOutcome : int {
   installed = 0,
-  declined = 1,                  // consent not given, or the question could not be shown
-  folderNotCreated = 10,         // "Install folder could not be created."
+  declined = 1,                     // consent not given, or the question could not be shown
+  folderNotCreated = 10,            // "Install folder could not be created."
   applicationFilesUnreadable = 11,  // "Could not write application files."
-  extractionFailed = 12,         // "Application files could not be extracted."
-  launcherNotInstalled = 13,     // "Launcher could not be installed."
+  extractionFailed = 12,            // "Application files could not be extracted."
+  launcherNotInstalled = 13,        // "Launcher could not be installed."
 };
 
 // What the install sequence needs besides files and processes.
