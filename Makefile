@@ -4,11 +4,13 @@
 NATIVE_BUILD  := build/native
 WINDOWS_BUILD := build/windows
 BENCH_BUILD   := build/bench
+FUZZ_BUILD    := build/fuzz
+FUZZ_SECONDS  ?= 300
 SETUP_EXE     := dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe
 SERVER_EXE    := $(NATIVE_BUILD)/server/tovra-account-server
 SERVER_PORT   ?= 8080
 
-.PHONY: run test bench build deps webapp native windows test-logic test-native test-web test-windows test-server clean
+.PHONY: run test bench fuzz build deps webapp native windows fuzzers test-logic test-native test-web test-windows test-server test-fuzz clean
 
 # The account server in the foreground on loopback, with the web application and the installer;
 # PUBLIC_URL=https://... sets the address written into the page's configuration.
@@ -20,13 +22,17 @@ run: build
 	  --webapp webapp --installer $(SETUP_EXE) $(if $(PUBLIC_URL),--public-url $(PUBLIC_URL))
 
 test: build
-	$(MAKE) --no-print-directory test-native test-logic test-web test-windows test-server
+	$(MAKE) --no-print-directory test-native test-logic test-web test-windows test-server test-fuzz
 
 bench: build
 	@bash scripts/install-deps.sh --bench
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF
 	@cmake --build $(BENCH_BUILD) --target bench_tools
 	BENCH_BUILD=$(BENCH_BUILD) bash bench/run.sh
+
+# The ZIP reader and extraction under libFuzzer, FUZZ_SECONDS each (make test runs them for seconds).
+fuzz: deps fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh $(FUZZ_BUILD)
 
 build: deps webapp native windows
 	@mkdir -p dist
@@ -40,14 +46,22 @@ webapp:
 	@node packaging/bundle-webapp.mjs
 
 native: webapp
-	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON
 	@cmake --build $(NATIVE_BUILD)
 
 windows: native
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
-	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD)) >/dev/null
+	  -DTOVRA_NATIVE_BUILD=$(abspath $(NATIVE_BUILD))
 	@cmake --build $(WINDOWS_BUILD)
+
+fuzzers:
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOVRA_FUZZ=ON
+	@cmake --build $(FUZZ_BUILD)
+
+test-fuzz: fuzzers
+	FUZZ_SECONDS=10 bash fuzz/run.sh $(FUZZ_BUILD)
 
 test-native:
 	cd $(NATIVE_BUILD) && ctest --output-on-failure -LE server

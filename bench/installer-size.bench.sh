@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 setup=build/windows/installer/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe
 launcher=build/windows/launcher/launcher.exe
 payload=build/native/payload.zip
-for file in "$setup" "$launcher" "$payload"; do
+# The store entries as linked into Setup.exe (cmake/TovraInstaller.cmake).
+stored_launcher=build/windows/installer/installer_launcher.exe.stored
+stored_payload=build/windows/installer/installer_payload.zip.stored
+for file in "$setup" "$launcher" "$payload" "$stored_launcher" "$stored_payload"; do
   [ -f "$file" ] || { echo "missing $file: run make build first" >&2; exit 1; }
 done
 
@@ -46,9 +49,12 @@ NSI
 
 size_of() { stat -c %s "$1"; }
 ours=$(size_of "$setup")
+in_launcher=$(size_of "$stored_launcher")
+in_payload=$(size_of "$stored_payload")
 printf '%-44s %9d bytes\n' "Setup.exe (ours, x86-64)" "$ours"
-printf '%-44s %9d bytes\n' "launcher.exe (ours, x86-64, inside Setup.exe)" "$(size_of "$launcher")"
-printf '%-44s %9d bytes\n' "payload.zip (ours, inside Setup.exe)" "$(size_of "$payload")"
+printf '  %-42s %9d bytes\n' "stub code (installer program, runtime, zlib)" "$((ours - in_launcher - in_payload))"
+printf '  %-42s %9d bytes   (%d unpacked)\n' "launcher" "$in_launcher" "$(size_of "$launcher")"
+printf '  %-42s %9d bytes   (%d unpacked, entries stored)\n' "payload" "$in_payload" "$(size_of "$payload")"
 
 for target in amd64-unicode x86-unicode; do
   write_script "$target" "nsis-$target.exe" >"$work/setup-$target.nsi"
@@ -59,5 +65,5 @@ for target in amd64-unicode x86-unicode; do
   if [ "$target" = amd64-unicode ]; then goal_ratio=$(awk -v a="$ours" -v b="$nsis" 'BEGIN { print a / b }'); fi
 done
 
-verdict=$(awk -v r="$goal_ratio" 'BEGIN { print (r <= 1.5) ? "met" : "NOT met" }')
-printf 'goal: Setup.exe at most 1.5x the same-architecture NSIS installer: %.2fx, %s\n' "$goal_ratio" "$verdict"
+verdict=$(awk -v r="$goal_ratio" 'BEGIN { print (r <= 1.0) ? "met" : "NOT met" }')
+printf 'goal: Setup.exe at most 1.0x the same-architecture NSIS installer: %.3fx, %s\n' "$goal_ratio" "$verdict"

@@ -89,6 +89,8 @@ std::string parentFolder(std::string_view path) {
 }
 
 bool isUnsafeEntryName(std::string_view name) {
+  // The system would end the name at a NUL byte: "a\..\0x" would open as "a\..".
+  if (name.find('\0') != std::string_view::npos) return true;
   if (name.size() >= 2 && name[0] == '.' && name[1] == '.') return true;
   if (name.size() >= 2 && isPathSeparator(name[0]) && isPathSeparator(name[1])) return true;
   return name.size() >= 3 && name[1] == ':' && isPathSeparator(name[2]);

@@ -24,7 +24,8 @@ std::string joinPath(std::initializer_list<std::string_view> elements);
 std::string parentFolder(std::string_view path);
 
 // Archive entry names that would land outside the destination: a cleaned name
-// starting with "..", or an absolute one (UNC/device, or a drive followed by a separator).
+// starting with "..", an absolute one (UNC/device, or a drive followed by a separator), or one
+// holding a NUL byte, where the system would cut it short.
 bool isUnsafeEntryName(std::string_view cleanedName);
 
 }  // namespace tovra

@@ -26,27 +26,33 @@ bool ZipEntry::isFolder() const {
 namespace {
 
 constexpr std::size_t kInputChunk = 256 * 1024;
+// inflate counts in 32 bits: one call fills at most this much.
+constexpr std::size_t kMaxInflateOutput = std::size_t{1} << 30;
 
 // Checks the running size and CRC-32 of what an entry gave against its record.
 class Verifier {
  public:
-  explicit Verifier(const ZipEntry& entry) : entry_(entry) {}
+  explicit Verifier(const ZipEntry& entry) : name_(entry.name), size_(entry.uncompressedSize), crc32_(entry.crc32) {}
 
   Status take(const void* data, std::size_t length) {
     produced_ += length;
-    if (produced_ > entry_.uncompressedSize) return Status::failure("entry larger than recorded: " + entry_.name);
+    if (produced_ > size_) return Status::failure("entry larger than recorded: " + name_);
     crc_ = crc32_z(crc_, static_cast<const Bytef*>(data), length);
     return Status::success();
   }
 
   Status finish() const {
-    if (produced_ != entry_.uncompressedSize) return Status::failure("entry size mismatch: " + entry_.name);
-    if (crc_ != entry_.crc32) return Status::failure("CRC-32 mismatch: " + entry_.name);
+    if (produced_ != size_) return Status::failure("entry size mismatch: " + name_);
+    if (crc_ != crc32_) return Status::failure("CRC-32 mismatch: " + name_);
     return Status::success();
   }
 
+  const std::string& name() const { return name_; }
+
  private:
-  const ZipEntry& entry_;
+  std::string name_;
+  std::uint64_t size_;
+  std::uint32_t crc32_;
   std::uint64_t produced_ = 0;
   uLong crc_ = crc32_z(0, Z_NULL, 0);
 };
@@ -54,8 +60,8 @@ class Verifier {
 // An entry's raw bytes in the archive, read front to back.
 class EntryBytes {
  public:
-  EntryBytes(ReadableFile& file, std::uint64_t offset, std::uint64_t length)
-      : file_(file), offset_(offset), remaining_(length) {}
+  EntryBytes(std::shared_ptr<ReadableFile> file, std::uint64_t offset, std::uint64_t length)
+      : file_(std::move(file)), offset_(offset), remaining_(length) {}
 
   bool exhausted() const { return remaining_ == 0; }
   std::uint64_t remaining() const { return remaining_; }
@@ -63,7 +69,7 @@ class EntryBytes {
   // Reads up to `capacity` bytes into `buffer`.
   Status next(void* buffer, std::size_t capacity, std::size_t& length) {
     length = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, remaining_));
-    Status status = file_.readAt(offset_, buffer, length);
+    Status status = file_->readAt(offset_, buffer, length);
     if (!status.ok()) return status;
     offset_ += length;
     remaining_ -= length;
@@ -71,20 +77,27 @@ class EntryBytes {
   }
 
  private:
-  ReadableFile& file_;
+  std::shared_ptr<ReadableFile> file_;
   std::uint64_t offset_;
   std::uint64_t remaining_;
 };
 
+// A zero capacity could only answer with 0 bytes, which would read as the verified end.
+Status checkCapacity(std::size_t capacity) {
+  return capacity == 0 ? Status::failure("a read needs room for at least one byte") : Status::success();
+}
+
 class StoredStream : public ZipEntryStream {
  public:
-  StoredStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
-      : bytes_(file, dataOffset, entry.compressedSize), verifier_(entry) {}
+  StoredStream(std::shared_ptr<ReadableFile> file, const ZipEntry& entry, std::uint64_t dataOffset)
+      : bytes_(std::move(file), dataOffset, entry.compressedSize), verifier_(entry) {}
 
   Status read(void* buffer, std::size_t capacity, std::size_t& length) override {
     length = 0;
+    Status status = checkCapacity(capacity);
+    if (!status.ok()) return status;
     if (bytes_.exhausted()) return verifier_.finish();
-    Status status = bytes_.next(buffer, capacity, length);
+    status = bytes_.next(buffer, capacity, length);
     if (!status.ok()) return status;
     return verifier_.take(buffer, length);
   }
@@ -96,8 +109,8 @@ class StoredStream : public ZipEntryStream {
 
 class DeflateStream : public ZipEntryStream {
  public:
-  DeflateStream(ReadableFile& file, const ZipEntry& entry, std::uint64_t dataOffset)
-      : entry_(entry), bytes_(file, dataOffset, entry.compressedSize), verifier_(entry) {}
+  DeflateStream(std::shared_ptr<ReadableFile> file, const ZipEntry& entry, std::uint64_t dataOffset)
+      : bytes_(std::move(file), dataOffset, entry.compressedSize), verifier_(entry) {}
 
   ~DeflateStream() override {
     if (started_) inflateEnd(&zstream_);
@@ -116,13 +129,16 @@ class DeflateStream : public ZipEntryStream {
 
   Status read(void* buffer, std::size_t capacity, std::size_t& length) override {
     length = 0;
+    Status status = checkCapacity(capacity);
+    if (!status.ok()) return status;
     if (ended_) return verifier_.finish();
+    const std::size_t granted = std::min(capacity, kMaxInflateOutput);
     zstream_.next_out = static_cast<Bytef*>(buffer);
-    zstream_.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity, 1u << 30));
+    zstream_.avail_out = static_cast<uInt>(granted);
     while (zstream_.avail_out > 0 && !ended_) {
       if (zstream_.avail_in == 0 && !bytes_.exhausted()) {
         std::size_t got = 0;
-        Status status = bytes_.next(input_.get(), inputSize_, got);
+        status = bytes_.next(input_.get(), inputSize_, got);
         if (!status.ok()) return status;
         zstream_.next_in = input_.get();
         zstream_.avail_in = static_cast<uInt>(got);
@@ -132,21 +148,22 @@ class DeflateStream : public ZipEntryStream {
       const int result = inflate(&zstream_, Z_NO_FLUSH);
       if (result == Z_STREAM_END) {
         ended_ = true;
-        if (zstream_.avail_in != 0 || !bytes_.exhausted()) return Status::failure("data after deflate stream: " + entry_.name);
+        if (zstream_.avail_in != 0 || !bytes_.exhausted()) {
+          return Status::failure("data after deflate stream: " + verifier_.name());
+        }
       } else if (result != Z_OK && result != Z_BUF_ERROR) {
-        return Status::failure("damaged deflate data: " + entry_.name);
+        return Status::failure("damaged deflate data: " + verifier_.name());
       } else if (zstream_.avail_in == inputBefore && zstream_.avail_out == outputBefore && bytes_.exhausted()) {
         // No progress and no input left: the stream was cut short.
-        return Status::failure("deflate data cut short: " + entry_.name);
+        return Status::failure("deflate data cut short: " + verifier_.name());
       }
     }
-    length = capacity - zstream_.avail_out;
+    length = granted - zstream_.avail_out;
     if (length == 0 && ended_) return verifier_.finish();
     return verifier_.take(buffer, length);
   }
 
  private:
-  const ZipEntry& entry_;
   EntryBytes bytes_;
   Verifier verifier_;
   z_stream zstream_{};
@@ -158,16 +175,8 @@ class DeflateStream : public ZipEntryStream {
 
 }  // namespace
 
-Status ZipReader::open(std::unique_ptr<ReadableFile> file, std::unique_ptr<ZipReader>& reader) {
-  std::unique_ptr<ZipReader> opened(new ZipReader(std::move(file)));
-  Status status = opened->readCentralDirectory();
-  if (!status.ok()) return status;
-  reader = std::move(opened);
-  return Status::success();
-}
-
-Status ZipReader::readCentralDirectory() {
-  const std::uint64_t fileSize = file_->size();
+Status ZipReader::open(std::shared_ptr<ReadableFile> file, std::unique_ptr<ZipReader>& reader) {
+  const std::uint64_t fileSize = file->size();
   if (fileSize < kEndOfCentralDirectorySize) return Status::failure("not a ZIP archive: too short");
 
   // The end record sits in the last 22 bytes plus at most a 65535-byte comment.
@@ -175,20 +184,28 @@ Status ZipReader::readCentralDirectory() {
       static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndOfCentralDirectorySize + kMaxCommentSize));
   std::vector<unsigned char> tail(tailSize);
   const std::uint64_t tailOffset = fileSize - tailSize;
-  Status status = file_->readAt(tailOffset, tail.data(), tailSize);
+  Status status = file->readAt(tailOffset, tail.data(), tailSize);
   if (!status.ok()) return status;
 
-  const unsigned char* end = nullptr;
-  for (std::size_t at = tailSize - kEndOfCentralDirectorySize + 1; at-- > 0;) {
+  // A comment may itself end with something that looks like an end record; the real one is
+  // the earliest whose comment reaches the end of the file and whose directory reads whole.
+  status = Status::failure("not a ZIP archive: no end of central directory");
+  for (std::size_t at = 0; at + kEndOfCentralDirectorySize <= tailSize; ++at) {
     const unsigned char* candidate = tail.data() + at;
     if (readLe32(candidate) != kEndOfCentralDirectorySignature) continue;
-    if (at + kEndOfCentralDirectorySize + readLe16(candidate + 20) == tailSize) {
-      end = candidate;
-      break;
+    if (at + kEndOfCentralDirectorySize + readLe16(candidate + 20) != tailSize) continue;
+    std::unique_ptr<ZipReader> opened(new ZipReader(file));
+    status = opened->readCentralDirectory(tailOffset + at, candidate);
+    if (status.ok()) status = opened->checkEntriesApart();
+    if (status.ok()) {
+      reader = std::move(opened);
+      return status;
     }
   }
-  if (end == nullptr) return Status::failure("not a ZIP archive: no end of central directory");
+  return status;
+}
 
+Status ZipReader::readCentralDirectory(std::uint64_t endOffset, const unsigned char* end) {
   const std::uint16_t diskNumber = readLe16(end + 4);
   const std::uint16_t directoryDisk = readLe16(end + 6);
   const std::uint16_t entriesOnDisk = readLe16(end + 8);
@@ -201,13 +218,12 @@ Status ZipReader::readCentralDirectory() {
   if (entryCount == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
     return Status::failure("ZIP64 archives are not supported");
   }
-  const std::uint64_t endOffset = tailOffset + static_cast<std::uint64_t>(end - tail.data());
   if (static_cast<std::uint64_t>(directoryOffset) + directorySize > endOffset) {
     return Status::failure("central directory outside the archive");
   }
 
   std::vector<unsigned char> directory(directorySize);
-  status = file_->readAt(directoryOffset, directory.data(), directory.size());
+  Status status = file_->readAt(directoryOffset, directory.data(), directory.size());
   if (!status.ok()) return status;
 
   std::size_t at = 0;
@@ -244,12 +260,34 @@ Status ZipReader::readCentralDirectory() {
   return Status::success();
 }
 
-Status ZipReader::openEntry(const ZipEntry& entry, std::unique_ptr<ZipEntryStream>& stream) {
+// Records that share data, or data that runs into the next entry, would let a small archive
+// expand many times over: each entry must end before the next one's local header.
+Status ZipReader::checkEntriesApart() {
+  for (const ZipEntry& entry : entries_) localHeaderOffsets_.push_back(entry.localHeaderOffset);
+  std::sort(localHeaderOffsets_.begin(), localHeaderOffsets_.end());
+  if (std::adjacent_find(localHeaderOffsets_.begin(), localHeaderOffsets_.end()) != localHeaderOffsets_.end()) {
+    return Status::failure("entries share their data");
+  }
+  for (const ZipEntry& entry : entries_) {
+    if (dataLimit(entry.localHeaderOffset) - entry.localHeaderOffset < kLocalHeaderSize + entry.compressedSize) {
+      return Status::failure("entry data overlaps the next entry: " + entry.name);
+    }
+  }
+  return Status::success();
+}
+
+std::uint64_t ZipReader::dataLimit(std::uint64_t localHeaderOffset) const {
+  const auto next = std::upper_bound(localHeaderOffsets_.begin(), localHeaderOffsets_.end(), localHeaderOffset);
+  return next == localHeaderOffsets_.end() ? centralDirectoryOffset_ : *next;
+}
+
+Status ZipReader::openEntry(const ZipEntry& entry, std::unique_ptr<ZipEntryStream>& stream) const {
   if (entry.flags & kFlagEncrypted) return Status::failure("encrypted entry: " + entry.name);
   if (entry.method != kMethodStored && entry.method != kMethodDeflate) {
     return Status::failure("unsupported compression method " + std::to_string(entry.method) + ": " + entry.name);
   }
-  if (centralDirectoryOffset_ - entry.localHeaderOffset < kLocalHeaderSize) {
+  const std::uint64_t limit = dataLimit(entry.localHeaderOffset);
+  if (entry.localHeaderOffset > limit || limit - entry.localHeaderOffset < kLocalHeaderSize) {
     return Status::failure("damaged local header: " + entry.name);
   }
   unsigned char header[kLocalHeaderSize];
@@ -259,16 +297,16 @@ Status ZipReader::openEntry(const ZipEntry& entry, std::unique_ptr<ZipEntryStrea
 
   // The local header's own sizes may be zero (data descriptor); the central record's are used.
   const std::uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + readLe16(header + 26) + readLe16(header + 28);
-  if (dataOffset > centralDirectoryOffset_ || centralDirectoryOffset_ - dataOffset < entry.compressedSize) {
+  if (dataOffset > limit || limit - dataOffset < entry.compressedSize) {
     return Status::failure("entry data outside the archive: " + entry.name);
   }
 
   if (entry.method == kMethodStored) {
     if (entry.compressedSize != entry.uncompressedSize) return Status::failure("stored entry sizes differ: " + entry.name);
-    stream = std::make_unique<StoredStream>(*file_, entry, dataOffset);
+    stream = std::make_unique<StoredStream>(file_, entry, dataOffset);
     return Status::success();
   }
-  auto deflated = std::make_unique<DeflateStream>(*file_, entry, dataOffset);
+  auto deflated = std::make_unique<DeflateStream>(file_, entry, dataOffset);
   status = deflated->start();
   if (!status.ok()) return status;
   stream = std::move(deflated);

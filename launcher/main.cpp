@@ -11,8 +11,11 @@
 namespace {
 
 tovra::win32::WindowsFileSystem fileSystem;
+tovra::win32::WindowsProcesses processes;
 
-void msg(const std::string& text) { tovra::win32::messageBox(text, "Tovra House Rent Management", 0x40); }
+void msg(const std::string& text) {
+  (void)tovra::win32::messageBox(text, "Tovra House Rent Management", tovra::BoxKind::information);
+}
 
 std::string browserPath() {
   for (const std::string& candidate : tovra::browserCandidates(tovra::win32::environmentVariable)) {
@@ -43,14 +46,17 @@ int main() {
 
   const std::string browser = browserPath();
   if (browser.empty()) {
-    (void)tovra::win32::startProcess("rundll32.exe", {"url.dll,FileProtocolHandler", pageUrl}, true, false);
+    (void)processes.start("rundll32.exe", {"url.dll,FileProtocolHandler", pageUrl}, tovra::ProgramLookup::searchPath,
+                          tovra::Waiting::none);
     return 0;
   }
 
   const auto [screenWidth, screenHeight] = screenSize();
   const tovra::WindowGeometry geometry = tovra::windowGeometry(screenWidth, screenHeight);
   const std::string profileFolder = tovra::joinPath({ownFolder, "browser-profile"});
-  if (!tovra::win32::startProcess(browser, tovra::browserArguments(pageUrl, geometry, profileFolder), false, false)
+  if (!processes
+           .start(browser, tovra::browserArguments(pageUrl, geometry, profileFolder), tovra::ProgramLookup::exactPath,
+                  tovra::Waiting::none)
            .ok()) {
     msg("Could not open the desktop app.");
   }

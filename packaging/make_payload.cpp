@@ -1,7 +1,7 @@
 // Packs the web application into payload.zip in the fixed entry order:
 //   make_payload ENTRY_LIST WEBAPP_FOLDER OUTPUT
-// A folder entry (name ending in "/") is stored; files are deflated. The same files
-// always give the same bytes. The folder src/ holds the sources app.js and sw.js are built
+// Every entry is stored, not deflated: the installer's store compresses the whole archive as
+// one stream, which also finds what the files share. The same files always give the same bytes. The folder src/ holds the sources app.js and sw.js are built
 // from and never ships.
 #include <filesystem>
 #include <fstream>
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     }
     tovra::ZipWriterEntry entry;
     entry.name = name;
+    entry.method = 0;
     // A missing file (app.js not built, say) would make an installer that installs a broken page.
     if (!readWhole(webapp / name, entry.content)) {
       std::cerr << "make_payload: " << name << " is missing from " << webapp << "\n";

@@ -1,17 +1,18 @@
-// Prepares a file for the installer's embedded-file store:
-//   store_entry INPUT OUTPUT
-// OUTPUT = the input's size as 8 little-endian bytes, then the input as one zlib stream.
-#include <zlib.h>
-
-#include <cstdint>
+// Packs a file as an entry of the installer's embedded-file store (core/store_entry.hpp):
+//   store_entry INPUT OUTPUT [truncated|bit-flipped]
+// The damaged forms are for test installers, which must refuse such an entry at run time:
+// "truncated" keeps the first half of the zlib stream, "bit-flipped" flips one bit in its middle.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "store_entry.hpp"
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: store_entry INPUT OUTPUT\n";
+  const std::string damage = argc == 4 ? argv[3] : "";
+  if ((argc != 3 && argc != 4) || (argc == 4 && damage != "truncated" && damage != "bit-flipped")) {
+    std::cerr << "usage: store_entry INPUT OUTPUT [truncated|bit-flipped]\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -21,21 +22,18 @@ int main(int argc, char** argv) {
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  const std::string input = buffer.str();
 
-  uLongf packedSize = compressBound(input.size());
-  std::string packed(packedSize, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(input.data()),
-                input.size(), Z_BEST_COMPRESSION) != Z_OK) {
-    std::cerr << "store_entry: compression failed\n";
+  std::string entry;
+  const tovra::Status status = tovra::packStoreEntry(buffer.str(), entry);
+  if (!status.ok()) {
+    std::cerr << "store_entry: " << status.reason() << "\n";
     return 1;
   }
-  packed.resize(packedSize);
+  const std::size_t streamLength = entry.size() - tovra::kStoreEntryHeaderSize;
+  if (damage == "truncated") entry.resize(tovra::kStoreEntryHeaderSize + streamLength / 2);
+  if (damage == "bit-flipped") entry[tovra::kStoreEntryHeaderSize + streamLength / 2] ^= 0x10;
 
-  std::string header(8, '\0');
-  const std::uint64_t size = input.size();
-  for (int i = 0; i < 8; ++i) header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out << header << packed;
+  out << entry;
   return out ? 0 : 1;
 }

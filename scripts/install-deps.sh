@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 debian_packages=(
   build-essential cmake ninja-build pkg-config
-  zlib1g-dev libgtest-dev
+  clang libclang-rt-dev
+  zlib1g-dev libzopfli-dev libgtest-dev
   g++-mingw-w64-x86-64-win32 libz-mingw-w64-dev
   wine wine64 xvfb xdotool imagemagick x11-utils
   zip unzip poppler-utils

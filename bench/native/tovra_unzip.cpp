@@ -11,7 +11,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   tovra::PosixFileSystem fileSystem;
-  const tovra::Status status = tovra::unzip(fileSystem, argv[1], argv[2]);
+  std::unique_ptr<tovra::ReadableFile> archive;
+  tovra::Status status = fileSystem.openForReading(argv[1], archive);
+  if (status.ok()) status = tovra::unzip(fileSystem, std::move(archive), argv[2]);
   if (!status.ok()) {
     std::cerr << "tovra_unzip: " << status.reason() << "\n";
     return 1;

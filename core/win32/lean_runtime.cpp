@@ -1,7 +1,19 @@
 // The programs never print to a console and never catch exceptions, so a C++ error has
 // nobody to tell: ending at once is all that can happen. Defining these here keeps the
-// demangler and the exception classes (about 100 KB) out of each image.
+// demangler and the exception classes (about 100 KB) out of each image, and the allocation
+// functions below keep out the exception runtime that the library's would throw through.
 #include <cstdlib>
+#include <new>
+
+void* operator new(std::size_t size) {
+  if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+  std::abort();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { std::abort(); }

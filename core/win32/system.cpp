@@ -7,8 +7,25 @@
 
 namespace tovra::win32 {
 
-int messageBox(const std::string& text, const std::string& caption, unsigned flags) {
-  return MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), flags);
+namespace {
+
+UINT messageBoxFlags(BoxKind kind) {
+  switch (kind) {
+    case BoxKind::question:
+      return MB_YESNO | MB_ICONQUESTION;
+    case BoxKind::error:
+      return MB_OK | MB_ICONERROR;
+    case BoxKind::information:
+      break;
+  }
+  return MB_OK | MB_ICONINFORMATION;
+}
+
+}  // namespace
+
+Answer messageBox(const std::string& text, const std::string& caption, BoxKind kind) {
+  const int result = MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), messageBoxFlags(kind));
+  return result == IDYES ? Answer::yes : Answer::other;
 }
 
 void screenSize(int& width, int& height) {
@@ -53,8 +70,8 @@ HANDLE openNullDevice() {
 
 }  // namespace
 
-Status startProcess(const std::string& program, const std::vector<std::string>& arguments, bool searchPath,
-                    bool waitForExit) {
+Status WindowsProcesses::start(const std::string& program, const std::vector<std::string>& arguments,
+                               ProgramLookup lookup, Waiting waiting) {
   std::wstring commandLine = widen(composeCommandLine(program, arguments));
   const std::wstring applicationName = widen(program);
 
@@ -68,7 +85,7 @@ Status startProcess(const std::string& program, const std::vector<std::string>& 
     startup.hStdError = nullDevice;
   }
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(searchPath ? nullptr : applicationName.c_str(), commandLine.data(), nullptr,
+  const BOOL started = CreateProcessW(lookup == ProgramLookup::searchPath ? nullptr : applicationName.c_str(), commandLine.data(), nullptr,
                                       nullptr, nullDevice != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup,
                                       &process);
   const DWORD startError = GetLastError();
@@ -76,7 +93,7 @@ Status startProcess(const std::string& program, const std::vector<std::string>& 
   if (!started) return Status::failure("could not start " + program + " (error " + std::to_string(startError) + ")");
 
   Status result = Status::success();
-  if (waitForExit) {
+  if (waiting == Waiting::untilExit) {
     DWORD exitCode = 1;
     if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &exitCode)) {

@@ -2,12 +2,14 @@
 #include <string>
 #include <vector>
 
+#include "../message_box.hpp"
+#include "../processes.hpp"
 #include "../status.hpp"
 
 namespace tovra::win32 {
 
-// MessageBoxW with no owner; returns its result (0 when the box could not be shown).
-int messageBox(const std::string& text, const std::string& caption, unsigned flags);
+// MessageBoxW with no owner, the buttons and icon of its kind; blocks until it is closed.
+Answer messageBox(const std::string& text, const std::string& caption, BoxKind kind);
 
 // The primary screen as the system reports it to a program without DPI awareness.
 void screenSize(int& width, int& height);
@@ -18,10 +20,11 @@ std::string ownExecutablePath();
 // The variable's value; empty when unset.
 std::string environmentVariable(const std::string& name);
 
-// Starts a program with its standard streams on the null device, inheriting the working
-// folder and environment. A bare program name is looked up along the search path.
-// With `waitForExit`, waits without limit and fails unless the exit status is 0.
-Status startProcess(const std::string& program, const std::vector<std::string>& arguments, bool searchPath,
-                    bool waitForExit);
+// CreateProcessW with the command line composed from the argument list.
+class WindowsProcesses : public Processes {
+ public:
+  Status start(const std::string& program, const std::vector<std::string>& arguments, ProgramLookup lookup,
+               Waiting waiting) override;
+};
 
 }  // namespace tovra::win32

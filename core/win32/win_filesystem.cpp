@@ -11,8 +11,9 @@ namespace {
 
 constexpr unsigned kOwnerWrite = 0200;
 
-Status lastErrorFailure(const std::string& what, const std::string& path) {
-  return Status::failure(what + " " + path + " (error " + std::to_string(GetLastError()) + ")");
+// `error` is GetLastError() read straight after the failed call, before anything can change it.
+Status errorFailure(const std::string& what, const std::string& path, DWORD error) {
+  return Status::failure(what + " " + path + " (error " + std::to_string(error) + ")");
 }
 
 class WindowsReadableFile : public ReadableFile {
@@ -108,11 +109,12 @@ void removeTreeWide(const std::wstring& folder) {
 Status WindowsFileSystem::openForReading(const std::string& path, std::unique_ptr<ReadableFile>& file) {
   HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return lastErrorFailure("cannot open", path);
+  if (handle == INVALID_HANDLE_VALUE) return errorFailure("cannot open", path, GetLastError());
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle, &size)) {
+    const DWORD error = GetLastError();
     CloseHandle(handle);
-    return lastErrorFailure("cannot size", path);
+    return errorFailure("cannot size", path, error);
   }
   file = std::make_unique<WindowsReadableFile>(handle, static_cast<std::uint64_t>(size.QuadPart));
   return Status::success();
@@ -122,7 +124,7 @@ Status WindowsFileSystem::createFile(const std::string& path, unsigned mode, std
   const DWORD attributes = (mode & kOwnerWrite) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
   HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, attributes, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return lastErrorFailure("cannot create", path);
+  if (handle == INVALID_HANDLE_VALUE) return errorFailure("cannot create", path, GetLastError());
   file = std::make_unique<WindowsWritableFile>(handle);
   return Status::success();
 }
@@ -136,11 +138,10 @@ Status WindowsFileSystem::createFolders(const std::string& path, unsigned) {
     std::size_t end = cleaned.find('\\', at);
     if (end == std::string::npos) end = cleaned.size();
     const std::wstring prefix = widen(cleaned.substr(0, end));
+    // A prefix such as "." or a share root may refuse creation yet exist as a folder.
     if (!CreateDirectoryW(prefix.c_str(), nullptr)) {
-      if (GetLastError() != ERROR_ALREADY_EXISTS || !isFolder(prefix)) {
-        // A prefix such as "." or a share root may refuse creation yet exist as a folder.
-        if (!isFolder(prefix)) return lastErrorFailure("cannot create folder", cleaned.substr(0, end));
-      }
+      const DWORD error = GetLastError();
+      if (!isFolder(prefix)) return errorFailure("cannot create folder", cleaned.substr(0, end), error);
     }
     at = end + 1;
   }
@@ -155,7 +156,8 @@ Status WindowsFileSystem::removeTree(const std::string& path) {
 }
 
 Status WindowsFileSystem::removeFile(const std::string& path) {
-  return DeleteFileW(widen(path).c_str()) ? Status::success() : lastErrorFailure("cannot remove", path);
+  if (DeleteFileW(widen(path).c_str())) return Status::success();
+  return errorFailure("cannot remove", path, GetLastError());
 }
 
 bool WindowsFileSystem::exists(const std::string& path) {

@@ -1,5 +1,5 @@
-// The shipped payload.zip: the fixed entry order, a stored folder entry first, deflated files,
-// and the same bytes on every build of the same files.
+// The shipped payload.zip: the fixed entry order, a folder entry first, every entry stored (the
+// installer's store compresses the archive as a whole), and the same bytes on every build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -46,7 +46,7 @@ TEST(Payload, HoldsTheWebApplicationInItsFixedOrder) {
   for (std::size_t i = 1; i < reader->entries().size(); ++i) {
     const ZipEntry& entry = reader->entries()[i];
     EXPECT_FALSE(entry.isFolder()) << entry.name;
-    EXPECT_EQ(entry.method, 8) << entry.name;
+    EXPECT_EQ(entry.method, 0) << entry.name;
     std::unique_ptr<ZipEntryStream> stream;
     ASSERT_TRUE(reader->openEntry(entry, stream).ok());
     std::string content(entry.uncompressedSize + 1, '\0');

@@ -14,11 +14,19 @@ using testing::archiveOf;
 using testing::fileEntry;
 using Listing = std::vector<std::string>;
 
+// Extracts the archive file into the "dest" folder inside `work`; returns the status.
+Status extractFile(const TempFolder& work, const std::string& archiveName) {
+  PosixFileSystem fileSystem;
+  std::unique_ptr<ReadableFile> archive;
+  Status status = fileSystem.openForReading(work / archiveName, archive);
+  if (!status.ok()) return status;
+  return unzip(fileSystem, std::move(archive), work / "dest");
+}
+
 // Writes the archive beside a "dest" folder inside `work`, extracts it there and returns the status.
 Status extract(const TempFolder& work, const std::vector<ZipWriterEntry>& entries) {
   work.write("archive.zip", archiveOf(entries));
-  PosixFileSystem fileSystem;
-  return unzip(fileSystem, work / "archive.zip", work / "dest");
+  return extractFile(work, "archive.zip");
 }
 
 TEST(Unzip, SkipsNamesThatLeaveTheDestination) {
@@ -28,6 +36,7 @@ TEST(Unzip, SkipsNamesThatLeaveTheDestination) {
   TempFolder work;
   std::vector<ZipWriterEntry> entries;
   for (const char* name : unsafeNames) entries.push_back(fileEntry(name, "escaped"));
+  entries.push_back(fileEntry(std::string("a/..\0/x.txt", 12), "cut short by the system"));
   entries.push_back(fileEntry("inside.txt", "kept"));
   ASSERT_TRUE(extract(work, entries).ok());
   EXPECT_EQ(work.listing(), (Listing{"archive.zip", "dest/", "dest/inside.txt"}));
@@ -103,9 +112,8 @@ TEST(Unzip, StopsAtTheFirstErrorKeepingWhatCameBefore) {
 TEST(Unzip, NotAnArchiveWritesNothing) {
   TempFolder work;
   work.write("archive.zip", "plain text, not an archive");
-  PosixFileSystem fileSystem;
-  EXPECT_FALSE(unzip(fileSystem, work / "archive.zip", work / "dest").ok());
-  EXPECT_FALSE(unzip(fileSystem, work / "missing.zip", work / "dest").ok());
+  EXPECT_FALSE(extractFile(work, "archive.zip").ok());
+  EXPECT_FALSE(extractFile(work, "missing.zip").ok());
   EXPECT_EQ(work.listing(), (Listing{"archive.zip"}));
 }
 

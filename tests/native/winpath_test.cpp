@@ -61,9 +61,10 @@ TEST(ParentFolder, DropsTheLastElement) {
 
 TEST(UnsafeEntryName, SkipsWhatWouldLeaveTheDestination) {
   const struct {
-    const char* name;
+    std::string_view name;
     bool unsafe;
   } cases[] = {
+      {std::string_view("a/..\0/x", 8), true}, {std::string_view("x\0", 2), true},
       {"../x.txt", true},    {"a/../../x.txt", true},  {"..", true},          {"...", true},
       {"..data/x", true},    {"..\\x.txt", true},      {"a\\..\\..\\x", true}, {"C:/x.txt", true},
       {"c:\\x.txt", true},   {"//server/share/x.txt", true},                  {"\\\\?\\C:\\x", true},

@@ -1,6 +1,9 @@
 #include "zip_reader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include "zip_format.hpp"
 
 #include "posix/posix_filesystem.hpp"
 #include "temp_folder.hpp"
@@ -95,8 +98,25 @@ TEST(ZipReader, FolderEntriesByNameOrAttributes) {
   }
 }
 
+// The archive with its first central record repeated `copies` times, all pointing at one stream.
+std::string withRepeatedRecord(const std::string& archive, unsigned copies) {
+  const std::size_t directory = archive.find("PK\x01\x02");
+  const std::size_t recordSize = 46 + zip::readLe16(reinterpret_cast<const unsigned char*>(archive.data()) + directory + 28);
+  const std::size_t end = archive.size() - 22;
+  std::string out = archive.substr(0, end);
+  for (unsigned i = 0; i < copies; ++i) out += archive.substr(directory, recordSize);
+  std::string record = archive.substr(end);
+  const unsigned entries = zip::readLe16(reinterpret_cast<const unsigned char*>(record.data()) + 10) + copies;
+  const auto size = static_cast<std::uint32_t>(out.size() - directory);
+  for (int i = 0; i < 2; ++i) record[8 + i] = record[10 + i] = static_cast<char>((entries >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) record[12 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  return out + record;
+}
+
 TEST(ZipReader, RefusesWhatIsNotAWholeArchive) {
   const std::string good = archiveOf({fileEntry("a.txt", "alpha"), fileEntry("b.txt", "beta")});
+  std::string runsIntoNext = good;
+  runsIntoNext[good.find("PK\x01\x02") + 20] = 60;  // a.txt's compressed size reaches b.txt's header
   std::string badDirectoryOffset = good;
   badDirectoryOffset[good.size() - 6] = '\x7f';  // central directory offset points past the end
   std::string badSignature = good;
@@ -112,12 +132,83 @@ TEST(ZipReader, RefusesWhatIsNotAWholeArchive) {
       {"directory outside", badDirectoryOffset},
       {"damaged directory record", badSignature},
       {"end record alone with entries claimed", std::string("PK\x05\x06\0\0\0\0\x05\0\x05\0\x10\0\0\0\0\0\0\0\0\0", 22)},
+      {"500 records sharing one stream",
+       withRepeatedRecord(archiveOf({fileEntry("bomb.txt", std::string(100 * 1024, 'z'))}), 499)},
+      {"data running into the next entry", runsIntoNext},
   };
   for (const auto& c : cases) {
     TempFolder folder;
     std::unique_ptr<ZipReader> reader;
     EXPECT_FALSE(openArchive(folder, c.bytes, reader).ok()) << c.what;
   }
+}
+
+TEST(ZipReader, AFakeEndRecordAtTheEndOfTheCommentDoesNotHideTheArchive) {
+  const std::string fakes[] = {
+      std::string("PK\x05\x06", 4) + std::string(18, '\0'),  // an empty archive
+      "a comment, then " + std::string("PK\x05\x06", 4) + std::string(18, '\0'),
+      std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0\x2e\0\0\0\x10\0\0\0\0\0", 22),
+  };
+  for (const std::string& comment : fakes) {
+    std::string archive = archiveOf({fileEntry("a.txt", "alpha")});
+    archive[archive.size() - 2] = static_cast<char>(comment.size());
+    archive += comment;
+    TempFolder folder;
+    std::unique_ptr<ZipReader> reader;
+    ASSERT_TRUE(openArchive(folder, archive, reader).ok()) << comment;
+    ASSERT_EQ(reader->entries().size(), 1u);
+    std::string content;
+    EXPECT_TRUE(readAll(*reader, reader->entries()[0], content).ok());
+    EXPECT_EQ(content, "alpha");
+  }
+}
+
+TEST(ZipReader, StreamsOutliveTheirReaderAndEntry) {
+  TempFolder folder;
+  std::unique_ptr<ZipReader> reader;
+  ASSERT_TRUE(openArchive(folder, archiveOf({fileEntry("d.txt", std::string(5000, 'd')), fileEntry("s.txt", "s", 0)}),
+                          reader)
+                  .ok());
+  std::vector<std::unique_ptr<ZipEntryStream>> streams(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const ZipEntry copy = reader->entries()[i];
+    ASSERT_TRUE(reader->openEntry(copy, streams[i]).ok());
+  }
+  reader.reset();
+  const std::string expected[] = {std::string(5000, 'd'), "s"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    std::string content;
+    char buffer[100];
+    std::size_t length = 0;
+    do {
+      ASSERT_TRUE(streams[i]->read(buffer, sizeof buffer, length).ok());
+      content.append(buffer, length);
+    } while (length > 0);
+    EXPECT_EQ(content, expected[i]);
+  }
+}
+
+TEST(ZipReader, ReadsGiveWhatTheyWroteAtAnyCapacity) {
+  // More than inflate fills in one call, without committing memory: only the first bytes are touched.
+  const std::size_t huge = (std::size_t{1} << 30) + 4096;
+  void* mapped = mmap(nullptr, huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  TempFolder folder;
+  std::unique_ptr<ZipReader> reader;
+  ASSERT_TRUE(openArchive(folder, archiveOf({fileEntry("d.txt", "deflated"), fileEntry("s.txt", "stored", 0)}), reader)
+                  .ok());
+  for (const ZipEntry& entry : reader->entries()) {
+    std::unique_ptr<ZipEntryStream> stream;
+    ASSERT_TRUE(reader->openEntry(entry, stream).ok());
+    std::size_t length = 99;
+    EXPECT_FALSE(stream->read(mapped, 0, length).ok()) << entry.name << ": a read into no room is no end";
+    EXPECT_EQ(length, 0u);
+    ASSERT_TRUE(stream->read(mapped, huge, length).ok()) << entry.name;
+    EXPECT_EQ(std::string(static_cast<char*>(mapped), length), entry.name == "d.txt" ? "deflated" : "stored");
+    ASSERT_TRUE(stream->read(mapped, huge, length).ok()) << entry.name;
+    EXPECT_EQ(length, 0u);
+  }
+  munmap(mapped, huge);
 }
 
 TEST(ZipReader, EmptyArchiveHasNoEntries) {

@@ -10,6 +10,10 @@ import {
 
 const SETUP = 'C:\\setup\\TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe';
 const DAMAGED_SETUP = 'C:\\setup\\setup_damaged_payload.exe';
+const TRUNCATED_PAYLOAD_SETUP = 'C:\\setup\\setup_truncated_payload.exe';
+const FLIPPED_LAUNCHER_SETUP = 'C:\\setup\\setup_flipped_launcher.exe';
+// The installer's exit statuses (README).
+const STATUS = { installed: 0, declined: 1, notWritten: 11, notExtracted: 12, launcherNotInstalled: 13 };
 const CONSENT = 'Install Tovra House Rent Management Desktop App on this computer?';
 const DONE = 'Installation complete. A Desktop shortcut has been created. The house rent app will open now.';
 const DONE_WITHOUT_LINK =
@@ -20,7 +24,9 @@ let wine;
 before(async () => {
   wine = await WineSession.start();
   wine.install(SETUP_EXE, SETUP);
-  wine.install(path.join(WINDOWS_BUILD, 'tests/setup_damaged_payload.exe'), DAMAGED_SETUP);
+  for (const test of [DAMAGED_SETUP, TRUNCATED_PAYLOAD_SETUP, FLIPPED_LAUNCHER_SETUP]) {
+    wine.install(path.join(WINDOWS_BUILD, 'tests', path.win32.basename(test)), test);
+  }
   fakeSystemPrograms(wine);
 });
 
@@ -28,9 +34,14 @@ after(async () => {
   await wine?.stop();
 });
 
-// Runs an installer and answers each of its boxes with the given keys, in order.
+// Runs an installer once every earlier program has ended and answers each of its boxes with the
+// given keys, in order.
 async function install(env, keysPerBox, program = SETUP) {
   await wine.settle();
+  return runAndAnswer(env, keysPerBox, program);
+}
+
+async function runAndAnswer(env, keysPerBox, program = SETUP) {
   clearRecords(wine);
   const run = wine.start(program, { env });
   for (const keys of keysPerBox) {
@@ -54,7 +65,7 @@ test('Yes installs the payload and the launcher, writes the link and starts the 
   const env = userEnvironment('Karim');
   wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `${PROGRAM_FILES_X86}\\${EDGE}`);
   const { status, boxes } = await install(env, [['Return'], ['Return']]);
-  assert.equal(status, 0);
+  assert.equal(status, STATUS.installed);
   assert.deepEqual(boxes, [box(CONSENT, 0x24), box(DONE, 0x40)]);
 
   const root = installRootOf(env);
@@ -76,26 +87,27 @@ test('Yes installs the payload and the launcher, writes the link and starts the 
     '--app=file://C:/users/Karim/AppData/Local/TovraSoft/HouseRentManagement/app/index.html');
 });
 
-test('No writes nothing and shows nothing more', async () => {
+test('No writes nothing, shows nothing more and ends with its own status', async () => {
   const env = userEnvironment('Nadia');
   const { status, boxes } = await install(env, [['n']]);
-  assert.equal(status, 0);
+  assert.equal(status, STATUS.declined);
   assert.deepEqual(boxes, [box(CONSENT, 0x24)]);
   assert.equal(fs.existsSync(wine.unixPath(`${env.LOCALAPPDATA}\\TovraSoft`)), false);
   assert.equal(recordOf(wine, 'powershell.exe'), null);
 });
 
-test('A reinstall replaces the app, keeps the browser profile and clears a leftover archive', async () => {
+test('A reinstall replaces the app, keeps the browser profile and clears an earlier archive copy', async () => {
   const env = userEnvironment('Rahim');
   const root = wine.unixPath(installRootOf(env));
 
-  // A failed first attempt leaves its archive copy behind.
+  // A payload failing extraction part-way leaves no archive copy and no launcher.
   const failed = await install(env, [['Return'], ['Return']], DAMAGED_SETUP);
-  assert.equal(failed.status, 0);
+  assert.equal(failed.status, STATUS.notExtracted);
   assert.deepEqual(failed.boxes, [box(CONSENT, 0x24), box('Application files could not be extracted.', 0x10)]);
-  assert.ok(fs.existsSync(path.join(root, 'payload.zip')));
-  assert.equal(fs.existsSync(path.join(root, 'TovraHouseRentManagement.exe')), false);
+  assert.deepEqual(fs.readdirSync(root), ['app']);
 
+  // Earlier installers left their archive copy after a failed extraction.
+  fs.writeFileSync(path.join(root, 'payload.zip'), 'left by an earlier installer');
   await install(env, [['Return'], ['Return']]);
   const profileFile = path.join(root, 'browser-profile/Default/IndexedDB/db.bin');
   fs.mkdirSync(path.dirname(profileFile), { recursive: true });
@@ -105,11 +117,60 @@ test('A reinstall replaces the app, keeps the browser profile and clears a lefto
   fs.writeFileSync(path.join(root, 'app/index.html'), 'changed by hand');
 
   const { status } = await install(env, [['Return'], ['Return']]);
-  assert.equal(status, 0);
+  assert.equal(status, STATUS.installed);
   assert.deepEqual(fs.readFileSync(profileFile), profileBytes);
   assert.deepEqual(listing(path.join(root, 'app')), PAYLOAD_ENTRIES);
   assert.notEqual(fs.readFileSync(path.join(root, 'app/index.html'), 'utf8'), 'changed by hand');
   assert.equal(fs.existsSync(path.join(root, 'payload.zip')), false);
+});
+
+// An earlier installation as files, without running anything that could still be using them.
+function earlierInstallation(root) {
+  fs.mkdirSync(path.join(root, 'app'), { recursive: true });
+  fs.writeFileSync(path.join(root, 'app/index.html'), 'the earlier installation');
+  fs.writeFileSync(path.join(root, 'TovraHouseRentManagement.exe'), 'the earlier launcher');
+}
+
+test('Damaged store entries are refused: nothing damaged is written or started', async () => {
+  const env = userEnvironment('Jamal');
+  const root = wine.unixPath(installRootOf(env));
+  earlierInstallation(root);
+
+  // The payload is verified before the earlier application is touched.
+  const truncated = await install(env, [['Return'], ['Return']], TRUNCATED_PAYLOAD_SETUP);
+  assert.equal(truncated.status, STATUS.notWritten);
+  assert.deepEqual(truncated.boxes, [box(CONSENT, 0x24), box('Could not write application files.', 0x10)]);
+  assert.deepEqual(listing(root), ['TovraHouseRentManagement.exe', 'app/', 'app/index.html']);
+  assert.equal(fs.readFileSync(path.join(root, 'app/index.html'), 'utf8'), 'the earlier installation');
+
+  // The launcher is verified before its file is opened.
+  const flipped = await install(env, [['Return'], ['Return']], FLIPPED_LAUNCHER_SETUP);
+  assert.equal(flipped.status, STATUS.launcherNotInstalled);
+  assert.deepEqual(flipped.boxes, [box(CONSENT, 0x24), box('Launcher could not be installed.', 0x10)]);
+  assert.deepEqual(listing(path.join(root, 'app')), PAYLOAD_ENTRIES);
+  assert.equal(fs.readFileSync(path.join(root, 'TovraHouseRentManagement.exe'), 'utf8'), 'the earlier launcher');
+  assert.equal(recordOf(wine, 'powershell.exe'), null);
+});
+
+test('A launcher held open by another program is reported, and no link is made and nothing started', async () => {
+  const env = userEnvironment('Farida');
+  const root = wine.unixPath(installRootOf(env));
+  earlierInstallation(root);
+
+  await wine.settle();
+  const holder = await wine.holdOpen(`${installRootOf(env)}\\TovraHouseRentManagement.exe`);
+  let result;
+  try {
+    result = await runAndAnswer(env, [['Return'], ['Return']]);
+  } finally {
+    await holder.release();
+  }
+  assert.equal(result.status, STATUS.launcherNotInstalled);
+  assert.deepEqual(result.boxes, [box(CONSENT, 0x24), box('Launcher could not be installed.', 0x10)]);
+  assert.deepEqual(listing(path.join(root, 'app')), PAYLOAD_ENTRIES);
+  assert.equal(fs.readFileSync(path.join(root, 'TovraHouseRentManagement.exe'), 'utf8'), 'the earlier launcher');
+  assert.equal(recordOf(wine, 'powershell.exe'), null);
+  assert.equal(recordOf(wine, 'msedge.exe'), null);
 });
 
 test('A failed shortcut is reported as not made, and the app still opens', async () => {
@@ -120,7 +181,7 @@ test('A failed shortcut is reported as not made, and the app still opens', async
     const env = prepare(userEnvironment('Salma'));
     wine.install(path.join(WINDOWS_BUILD, 'tests/record_args.exe'), `${PROGRAM_FILES_X86}\\${EDGE}`);
     const { status, boxes } = await install(env, [['Return'], ['Return']]);
-    assert.equal(status, 0, what);
+    assert.equal(status, STATUS.installed, what);
     assert.deepEqual(boxes, [box(CONSENT, 0x24), box(DONE_WITHOUT_LINK, 0x40)], what);
     await wine.waitForFile(recordPath(wine, 'msedge.exe'));
   }
@@ -138,7 +199,7 @@ test('User folders with quotes, blanks, #, parentheses and Bengali letters', asy
   for (const { user, quoted, url } of cases) {
     const env = userEnvironment(user);
     const { status } = await install(env, [['Return'], ['Return']]);
-    assert.equal(status, 0, user);
+    assert.equal(status, STATUS.installed, user);
     const root = installRootOf(env);
     assert.deepEqual(listing(wine.unixPath(`${root}\\app`)), PAYLOAD_ENTRIES, user);
 
@@ -163,7 +224,7 @@ test('Without LOCALAPPDATA the install root is relative to the working folder', 
   const run = wine.start(SETUP, { env, cwd: workingFolder });
   await wine.press(await wine.waitForBox(SETUP_CAPTION), 'Return');
   await wine.press(await wine.waitForBox(SETUP_CAPTION), 'Return');
-  assert.equal(await run.exited, 0);
+  assert.equal(await run.exited, STATUS.installed);
   const root = path.join(workingFolder, 'TovraSoft/HouseRentManagement');
   assert.deepEqual(listing(path.join(root, 'app')), PAYLOAD_ENTRIES);
   assert.ok(fs.existsSync(path.join(root, 'TovraHouseRentManagement.exe')));

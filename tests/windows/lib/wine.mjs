@@ -114,6 +114,19 @@ export class WineSession {
     return { exited, output: () => output, boxes: () => messageBoxes(output) };
   }
 
+  // Keeps a file open with a share mode that forbids writing, as a running program would,
+  // until release() is awaited.
+  async holdOpen(windowsPath) {
+    const child = spawn('wine', [path.join(WINDOWS_BUILD, 'tests/hold_open.exe'), windowsPath],
+      { env: this.env, stdio: ['pipe', 'pipe', 'ignore'] });
+    let output = '';
+    child.stdout.on('data', (d) => { output += d; });
+    const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+    await waitFor(() => output.includes('held') || output.includes('error'), `${windowsPath} to be held open`);
+    if (!output.includes('held')) throw new Error(`hold_open: ${output}`);
+    return { release: async () => { child.stdin.end(); return exited; } };
+  }
+
   async visibleWindows(caption) {
     const result = await run('xdotool', ['search', '--onlyvisible', '--name', `^${caption}$`], { env: this.env })
       .catch(() => ({ stdout: '' }));

@@ -16,8 +16,9 @@ int main() {
     return 2;
   }
   tovra::win32::WindowsFileSystem fileSystem;
-  const tovra::Status status =
-      tovra::unzip(fileSystem, tovra::win32::narrow(arguments[1]), tovra::win32::narrow(arguments[2]));
+  std::unique_ptr<tovra::ReadableFile> archive;
+  tovra::Status status = fileSystem.openForReading(tovra::win32::narrow(arguments[1]), archive);
+  if (status.ok()) status = tovra::unzip(fileSystem, std::move(archive), tovra::win32::narrow(arguments[2]));
   if (status.ok()) {
     std::puts("ok");
     return 0;
