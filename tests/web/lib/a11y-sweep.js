@@ -59,6 +59,49 @@
     }
   }
 
+  // Contrast where axe-core cannot judge it: text on a gradient ground (teal buttons, the active
+  // menu entry) against each of the gradient's colours, and badges' borders against what is behind them.
+  function rgba(text) {
+    const parts = text.match(/[\d.]+/g).map(Number);
+    return { r: parts[0], g: parts[1], b: parts[2], a: parts.length > 3 ? parts[3] : 1 };
+  }
+  const over = (top, below) => ({ r: top.r * top.a + below.r * (1 - top.a), g: top.g * top.a + below.g * (1 - top.a), b: top.b * top.a + below.b * (1 - top.a), a: 1 });
+  function luminance({ r, g, b }) {
+    const [R, G, B] = [r, g, b].map((v) => { const c = v / 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; });
+    return 0.2126 * R + 0.7152 * G + 0.0722 * B;
+  }
+  function ratio(one, two) {
+    const [a, b] = [luminance(one), luminance(two)].sort((x, y) => y - x);
+    return (a + 0.05) / (b + 0.05);
+  }
+  // The solid colour behind an element: the nearest ancestor's ground, translucent ones laid over it.
+  function groundBehind(el) {
+    const layers = [];
+    for (let at = el; at; at = at.parentElement) {
+      const colour = rgba(getComputedStyle(at).backgroundColor);
+      if (colour.a > 0) layers.push(colour);
+      if (colour.a === 1) break;
+    }
+    return layers.reduceRight((below, top) => over(top, below), { r: 255, g: 255, b: 255, a: 1 });
+  }
+  function gradientsAndBorders(root, where, found) {
+    root.querySelectorAll('button, a, .badge').forEach((el) => {
+      if (!shown(el) || !el.textContent.trim()) return;
+      const style = getComputedStyle(el);
+      const behind = groundBehind(el.parentElement);
+      const text = over(rgba(style.color), behind);
+      (style.backgroundImage.match(/rgba?\([^)]*\)/g) || []).forEach((stop) => {
+        const ground = over(rgba(stop), behind);
+        const r = ratio(text, ground);
+        if (r < 4.5) found.push(`${where}: ${style.color} on gradient ${stop} is ${r.toFixed(2)}:1 in ${el.tagName.toLowerCase()}.${el.className}`);
+      });
+      if (el.classList.contains('badge')) {
+        const r = ratio(over(rgba(style.borderTopColor), behind), behind);
+        if (r < 3) found.push(`${where}: badge border ${style.borderTopColor} is ${r.toFixed(2)}:1 in .${el.className}`);
+      }
+    });
+  }
+
   function outOfReach(root, where, found) {
     const width = document.documentElement.clientWidth;
     if (document.documentElement.scrollWidth > width) found.push(`${where}: the page scrolls sideways`);
@@ -79,6 +122,7 @@
       });
     });
     smallText(root, where, found);
+    gradientsAndBorders(root, where, found);
     if (phone) outOfReach(root, where, found);
   }
 

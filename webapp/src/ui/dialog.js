@@ -40,7 +40,19 @@ export function modal(title, body, foot, { refresh = null, onClose = null } = {}
       ${hasFoot ? html`<div class="modalFoot">${foot}</div>` : ''}
     </div></div>`);
   setPageInert(true);
+  reachScrollers($('#modalRoot .modalBody'));
   focusInside($('#modalRoot .modal'), redrawing && redrawing.focus);
+}
+
+// A sheet wider than the window (a statement on a phone) scrolls inside it; the keyboard must be
+// able to reach it to scroll it.
+function reachScrollers(body) {
+  body.querySelectorAll('*').forEach((el) => {
+    const overflow = getComputedStyle(el).overflowX;
+    if ((overflow === 'auto' || overflow === 'scroll') && el.scrollWidth > el.clientWidth && !el.hasAttribute('tabindex')) {
+      el.tabIndex = 0;
+    }
+  });
 }
 
 function shut() {
