@@ -30,7 +30,7 @@ const TEXTS = [
 const pageTexts = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).textContent), TEXTS.map((t) => t[0]));
 const activeLanguages = (page) => page.$$eval('[data-lang]', (els) => els.map((el) => `${el.dataset.lang}:${el.classList.contains('active')}`));
 // Texts that stay as they are in both languages.
-const fixedTexts = (page) => page.evaluate(() => ['.heroBadges', '.loginart .brand', '#windowTitle', '.windowbar > span', '#brandTitle', '#brandSub', '.sidefoot', '.footerline > span:last-child', '#pwaInstallBtn']
+const fixedTexts = (page) => page.evaluate(() => ['.heroBadges', '.loginart .brand', '.windowbar > span', '#brandTitle', '#brandSub', '.sidefoot', '.footerline > span:last-child', '#pwaInstallBtn']
   .map((selector) => document.querySelector(selector).textContent));
 
 for (const origin of ORIGINS) {

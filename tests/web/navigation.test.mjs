@@ -78,12 +78,12 @@ describe('navigation, counters and handlers', () => {
   test('fourteen entries in order; every entry draws and becomes the only active one', async () => {
     assert.deepEqual(await readNav(page), NAV.map(([key, icon, bn]) => ({ key, icon, label: bn, active: key === 'dashboard' })));
     await page.click('.topbar [data-lang="en"]');
-    for (const [key] of NAV) {
+    for (const [key, , , en] of NAV) {
       await page.click(`#nav [data-view="${key}"]`);
       const nav = await readNav(page);
       assert.deepEqual(nav.filter((b) => b.active).map((b) => b.key), [key]);
       assert.deepEqual(nav.map((b) => b.label), NAV.map((n) => n[3]));
-      assert.equal(await page.textContent('#windowTitle'), 'বাড়ি ভাড়া — ড্যাশবোর্ড');
+      assert.equal(await page.textContent('#windowTitle'), `House Rent — ${en}`);
     }
     assert.deepEqual(errors, []);
     await page.click('.topbar [data-lang="bn"]');

@@ -7,7 +7,7 @@ import { AUTHKEY, DEVKEY, readKey, removeKey, writeKey } from './store/local-key
 import { keepVerifier, readVerifiers } from './store/offline-logins.js';
 import { $, setInput, textIn } from './ui/dom.js';
 import { onAction } from './ui/actions.js';
-import { drawPage } from './ui/shell.js';
+import { drawPage, showWindowTitle } from './ui/shell.js';
 
 const CONFIG = window.TOVRA_CONFIG || {};
 
@@ -43,8 +43,10 @@ export function deviceId() {
   return id;
 }
 
-function setNotice(text) {
+// A refusal or failure looks like an error; progress and success look like information.
+function setNotice(text, failed = false) {
   $('#authNotice').textContent = text;
+  $('#authNotice').classList.toggle('noticeError', failed);
 }
 
 function refusalText(result, offlineText, defaultText) {
@@ -65,6 +67,7 @@ export function leave() {
   $('#appShell').classList.add('hidden');
   $('#loginPage').classList.remove('hidden');
   showAuth('login');
+  showWindowTitle();
 }
 
 export function showAuth(mode) {
@@ -115,13 +118,13 @@ async function login(event) {
       return;
     }
     if (check.verdict === OFFLINE_MISMATCH) {
-      setNotice(tr('পাসওয়ার্ড ভুল (অফলাইন যাচাই)', 'Wrong password (checked offline)'));
+      setNotice(tr('পাসওয়ার্ড ভুল (অফলাইন যাচাই)', 'Wrong password (checked offline)'), true);
       return;
     }
   }
   setNotice(refusalText(result,
     tr('লগইনের জন্য ইন্টারনেট সংযোগ প্রয়োজন। একবার লগইন হলে এই ডিভাইসে সেশন থাকবে।', 'Internet is required to login. After login, the session remains on this device.'),
-    tr('লগইন হয়নি', 'Login failed')));
+    tr('লগইন হয়নি', 'Login failed')), true);
 }
 
 async function register(event) {
@@ -132,7 +135,7 @@ async function register(event) {
   const confirmation = textIn('regConfirm');
   if (!name || !phone || !password) return;
   if (password !== confirmation) {
-    setNotice(tr('দুইটি পাসওয়ার্ড এক নয়।', 'Passwords do not match.'));
+    setNotice(tr('দুইটি পাসওয়ার্ড এক নয়।', 'Passwords do not match.'), true);
     return;
   }
   setNotice(tr('রেজিস্টার করা হচ্ছে...', 'Registering...'));
@@ -146,7 +149,7 @@ async function register(event) {
   }
   setNotice(refusalText(result,
     tr('রেজিস্টারের জন্য ইন্টারনেট সংযোগ প্রয়োজন।', 'Internet is required to register.'),
-    tr('রেজিস্টার হয়নি', 'Registration failed')));
+    tr('রেজিস্টার হয়নি', 'Registration failed')), true);
 }
 
 // `ready` settles once start-up has loaded the document; the forms work before that.

@@ -1,31 +1,79 @@
 // The one dialog of the page. A window that shows records (a detail window, a receipt) is drawn
 // again after each change; a form closes once its change is made.
+// It behaves as a modal dialog for keyboards and screen readers: the page behind it is inert, the
+// focus moves in and stays inside, Esc or a click beside it closes it, and the focus goes back to
+// the control that opened it.
 import { html, markupText } from '../logic/html.js';
+import { tr } from '../logic/language.js';
 import { $, showMarkup } from './dom.js';
 import { onAction } from './actions.js';
+import { focusableIn, sameControl } from './focus.js';
 
 let open = null;
+// While a showing window is drawn again, the new one keeps the old one's opener and focus.
+let redrawing = null;
+
+function setPageInert(inert) {
+  Array.from(document.body.children).forEach((element) => {
+    if (element.id !== 'modalRoot' && element.tagName !== 'SCRIPT') element.inert = inert;
+  });
+}
+
+function focusInside(dialog, previousFocus) {
+  const again = previousFocus && sameControl(previousFocus, dialog);
+  const first = focusableIn(dialog.querySelector('.modalBody')).find((el) => el.matches('input, select, textarea'));
+  (again || first || dialog).focus();
+}
 
 // `refresh` draws a showing window again from the current document; `onClose` runs when the dialog
 // closes or another replaces it.
 export function modal(title, body, foot, { refresh = null, onClose = null } = {}) {
   const previous = open;
-  open = { refresh, onClose };
+  const opener = redrawing ? redrawing.opener : previous ? previous.opener : document.activeElement;
+  open = { refresh, onClose, opener };
   if (previous && previous.onClose) previous.onClose();
   const hasFoot = foot !== undefined && foot !== null && markupText(foot) !== '';
   showMarkup($('#modalRoot'), html`
-    <div class="modalOverlay"><div class="modal">
-      <div class="modalHead"><h3>${title}</h3><button id="xModal" class="ghost mini" data-action="closeModal">✕</button></div>
+    <div class="modalOverlay"><div class="modal" role="dialog" aria-modal="true" aria-labelledby="modalTitle" tabindex="-1">
+      <div class="modalHead"><h3 id="modalTitle">${title}</h3><button id="xModal" class="ghost mini" data-action="closeModal" aria-label="${tr('বন্ধ করুন', 'Close')}">✕</button></div>
       <div class="modalBody">${body}</div>
       ${hasFoot ? html`<div class="modalFoot">${foot}</div>` : ''}
     </div></div>`);
+  setPageInert(true);
+  reachScrollers($('#modalRoot .modalBody'));
+  focusInside($('#modalRoot .modal'), redrawing && redrawing.focus);
 }
 
-export function closeModal() {
+// A sheet wider than the window (a statement on a phone) scrolls inside it; the keyboard must be
+// able to reach it to scroll it.
+function reachScrollers(body) {
+  body.querySelectorAll('*').forEach((el) => {
+    const overflow = getComputedStyle(el).overflowX;
+    if ((overflow === 'auto' || overflow === 'scroll') && el.scrollWidth > el.clientWidth && !el.hasAttribute('tabindex')) {
+      el.tabIndex = 0;
+    }
+  });
+}
+
+function shut() {
   const closing = open;
   open = null;
   showMarkup($('#modalRoot'), '');
+  setPageInert(false);
   if (closing && closing.onClose) closing.onClose();
+  return closing;
+}
+
+// The opener may have been drawn anew by the change the dialog made: the focus goes to its
+// successor once the page is drawn, unless another dialog opened meanwhile.
+export function closeModal() {
+  const closing = shut();
+  if (!closing || !closing.opener) return;
+  queueMicrotask(() => {
+    if (open) return;
+    const target = closing.opener.isConnected ? closing.opener : sameControl(closing.opener, document);
+    if (target) target.focus();
+  });
 }
 
 // After a change: a form that made it closes, a showing window follows the document.
@@ -38,9 +86,61 @@ export function closeFormOrRefresh() {
 // After another window's change: forms stay open with what was typed.
 export function refreshDialog() {
   if (!open || !open.refresh) return;
-  const { refresh } = open;
-  closeModal();
-  refresh();
+  const { refresh, opener } = open;
+  const dialog = $('#modalRoot .modal');
+  const focus = dialog && dialog.contains(document.activeElement) ? document.activeElement : null;
+  shut();
+  redrawing = { opener, focus };
+  try {
+    refresh();
+  } finally {
+    redrawing = null;
+  }
 }
+
+export function dialogIsOpen() {
+  return open !== null;
+}
+
+// Tab and Shift+Tab go round the dialog's own controls.
+function keepTabInside(event, dialog) {
+  const controls = focusableIn(dialog);
+  if (!controls.length) {
+    event.preventDefault();
+    return;
+  }
+  const first = controls[0];
+  const last = controls[controls.length - 1];
+  const inside = dialog.contains(document.activeElement);
+  if (event.shiftKey && (!inside || document.activeElement === first || document.activeElement === dialog)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && (!inside || document.activeElement === last)) {
+    event.preventDefault();
+    first.focus();
+  }
+}
+
+document.addEventListener('keydown', (event) => {
+  if (!open || event.defaultPrevented) return;
+  const dialog = $('#modalRoot .modal');
+  if (!dialog) return;
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    closeModal();
+  } else if (event.key === 'Tab') {
+    keepTabInside(event, dialog);
+  }
+});
+
+// A click beside the window closes it; a press that began inside it (selecting text, say) does not.
+let pressedOnOverlay = false;
+document.addEventListener('mousedown', (event) => {
+  pressedOnOverlay = event.target.classList && event.target.classList.contains('modalOverlay');
+});
+document.addEventListener('click', (event) => {
+  if (open && pressedOnOverlay && event.target.classList.contains('modalOverlay')) closeModal();
+  pressedOnOverlay = false;
+});
 
 onAction('closeModal', closeModal);

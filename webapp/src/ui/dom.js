@@ -1,5 +1,6 @@
 import { markupText } from '../logic/html.js';
 import { typedDate } from '../logic/checks.js';
+import { labelTableCells } from './table-cards.js';
 
 // Element queries, and the page's own way of reading a form's inputs.
 
@@ -22,4 +23,5 @@ export function setInput(id, value) {
 // Plain text given here is shown as text, never taken for markup.
 export function showMarkup(element, markup) {
   element.innerHTML = markupText(markup);
+  labelTableCells(element);
 }

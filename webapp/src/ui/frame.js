@@ -30,14 +30,32 @@ const LANGTEXTS = [
   ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App']
 ];
 
+// Names of the controls that show a sign rather than a word.
+const LANGLABELS = [
+  ['menuBtn', 'মেনু', 'Menu'],
+  ['menuClose', 'মেনু বন্ধ করুন', 'Close menu'],
+  ['themeBtn', 'আলো/অন্ধকার থিম', 'Light/dark theme']
+];
+
 export function setLang(code) {
   useLang(code);
   writeKey(LANGKEY, code);
-  $$('[data-lang]').forEach((el) => el.classList.toggle('active', el.dataset.lang === code));
+  // Screen readers read the page in its language; the window's title follows through `drawPage`.
+  document.documentElement.lang = code === 'bn' ? 'bn' : 'en';
+  $$('[data-lang]').forEach((el) => {
+    el.classList.toggle('active', el.dataset.lang === code);
+    el.setAttribute('aria-pressed', String(el.dataset.lang === code));
+  });
   LANGTEXTS.forEach(([id, bn, en]) => {
     const el = document.getElementById(id);
     if (el) el.textContent = tr(bn, en);
   });
+  LANGLABELS.forEach(([id, bn, en]) => {
+    const el = document.getElementById(id);
+    if (el) el.setAttribute('aria-label', tr(bn, en));
+  });
+  // The login notice is back to its default information, so it loses an error's look.
+  $('#authNotice').classList.remove('noticeError');
   refreshSaveWarning();
   if (currentDoc()) drawPage();
 }
@@ -62,4 +80,3 @@ export function startClock() {
 
 onAction('data-lang', (button) => setLang(button.dataset.lang));
 onAction('toggleTheme', toggleTheme);
-onAction('toggleMenu', () => $('#sidebar').classList.toggle('show'));

@@ -6,6 +6,7 @@ import { hasOwn } from '../logic/values.js';
 import { shownRecords } from '../store/building-choice.js';
 import { $, showMarkup } from './dom.js';
 import { onAction } from './actions.js';
+import { closeMenu } from './menu.js';
 
 export const navItems = [
   { key: 'dashboard', icon: '▦', bn: 'ড্যাশবোর্ড', en: 'Dashboard' },
@@ -50,8 +51,8 @@ export function renderNav() {
   showMarkup($('#nav'), navItems.map((item) => {
     const count = counters[item.key] || 0;
     return html`
-      <button class="navbtn${item.key === view ? ' active' : ''}" data-view="${item.key}">
-        <span>${item.icon}</span><b>${tr(item.bn, item.en)}</b>${count > 0 ? html`<em>${numberText(count)}</em>` : ''}
+      <button class="navbtn${item.key === view ? ' active' : ''}" data-view="${item.key}"${item.key === view ? html` aria-current="page"` : ''}>
+        <span aria-hidden="true">${item.icon}</span><b>${tr(item.bn, item.en)}</b>${count > 0 ? html`<em>${numberText(count)}</em>` : ''}
       </button>`;
   }));
 }
@@ -69,11 +70,24 @@ export function registerFramePart(draw) {
   frameParts.push(draw);
 }
 
+function currentItem() {
+  return navItems.find((item) => item.key === view && hasOwn(views, item.key)) || navItems[0];
+}
+
+// The window bar and, while the shell shows, the browser's window name the view in the page's language.
+export function showWindowTitle() {
+  const item = currentItem();
+  const title = `${tr('বাড়ি ভাড়া', 'House Rent')} — ${tr(item.bn, item.en)}`;
+  $('#windowTitle').textContent = title;
+  document.title = $('#appShell').classList.contains('hidden') ? 'Tovra House Rent Management' : title;
+}
+
 // The navigation and the current view, drawn anew.
 export function drawPage() {
   frameParts.forEach((draw) => draw());
   renderNav();
   render();
+  showWindowTitle();
 }
 
 // Draws every view and the navigation off the page; false when one of them fails on the document.
@@ -92,9 +106,14 @@ export function openForm(kind) {
 }
 
 onAction('data-view', (button) => {
+  const hadFocus = document.activeElement === button;
   view = button.dataset.view;
   drawPage();
-  $('#sidebar').classList.remove('show');
+  // The pressed entry was drawn anew: a keyboard keeps its place in the menu.
+  if (!closeMenu() && hadFocus) $(`#nav [data-view="${view}"]`).focus();
+  // Screen readers hear which view opened; the page's focus stays where it was.
+  const item = currentItem();
+  $('#viewAnnounce').textContent = tr(item.bn, item.en);
 });
 
 onAction('data-add', (button) => openForm(button.dataset.add));
