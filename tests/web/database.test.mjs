@@ -78,7 +78,7 @@ for (const origin of ORIGINS) {
         assert.deepEqual(reloaded.tenants.map((t) => t.id), ['T-002']);
         // The tenant held the lease of A-1: deleting her ended it and freed the unit.
         assert.deepEqual(reloaded.units, seeded.units.map((unit) => (unit.id === 'U-101' ? { ...unit, status: 'available' } : unit)));
-        assert.equal((await navCounters(page)).tenants, '1');
+        assert.equal((await navCounters(page)).tenants, '১');
         await context.close();
       } finally {
         await removeProfile(profile);
