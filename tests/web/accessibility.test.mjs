@@ -49,6 +49,8 @@ describe('accessibility of every view and window', () => {
     for (const { size, theme, lang } of ROUNDS) {
       await page.setViewportSize(size);
       await wear(page, theme, lang);
+      // A new width starts transitions (the drawer hides itself after its slide): the sweep reads the page once they end.
+      await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
       const round = await page.evaluate(([label, phone]) => window.a11ySweep(label, phone), [`${size.width} ${theme} ${lang}`, size === PHONE]);
       found.push(...round.found);
       round.windows.forEach((w) => windows.add(w));

@@ -16,8 +16,9 @@
     partRules = partRules || axe.getRules(TAGS).map((r) => r.ruleId).filter((id) => !PAGE_RULES.includes(id));
     return { runOnly: { type: 'rule', values: partRules }, resultTypes: ['violations'], iframes: false };
   };
-  // Controls that change or destroy records, leave, download or pick files: not pressed here.
-  const LEFT_ALONE = /^(data-deltype|data-maint|data-skipraise|data-view|data-lang|data-list.*|logout|downloadBackup|restoreBackup|confirmRestore|undoRestore|cancelRestore|toggleMenu|closeMenu|toggleTheme|closeModal|showLogin|showRegister|save.*)$/;
+  // Controls that change or destroy records, leave the app, download, pick files or open the browser's
+  // own calendar: not pressed here.
+  const LEFT_ALONE = /^(data-deltype|data-pickdate|data-reminder|data-listexport|data-statementcsv|data-maint|data-skipraise|data-view|data-lang|data-list.*|logout|downloadBackup|restoreBackup|confirmRestore|undoRestore|cancelRestore|toggleMenu|closeMenu|toggleTheme|closeModal|showLogin|showRegister|save.*)$/;
 
   // Findings name their elements by selector; copying each element's markup would only cost time.
   axe.configure({ noHtml: true });

@@ -14,8 +14,8 @@ function phoneOf(tenantId) {
 function messageButtons(phone, text, who) {
   const links = messageLinks(phone, text);
   if (links.problem) return html`<small class="reminderNote">📵 ${tr(...links.problem)}</small>`;
-  // A new tab or the phone's app opens; the page stays where it is.
-  const link = (href, kind, label) => html`<a class="ghost mini reminderLink" data-reminder="${kind}" href="${href}" target="_blank" rel="noopener noreferrer" title="${who} (${label})" aria-label="${who} (${label})">${label}</a>`;
+  // A new tab or the phone's app opens; the page stays where it is. The name starts with what the link shows.
+  const link = (href, kind, label) => html`<a class="ghost mini reminderLink" data-reminder="${kind}" href="${href}" target="_blank" rel="noopener noreferrer" title="${who} (${label})" aria-label="${label}: ${who}">${label}</a>`;
   return html`<span class="reminderLinks">${link(links.whatsapp, 'whatsapp', 'WhatsApp')}${link(links.sms, 'sms', 'SMS')}</span>`;
 }
 
