@@ -60,9 +60,10 @@ for (const way of PAGE_WAYS) {
       assert.equal(session.user.phone, '01711223344');
       assert.match(server.output(), /registered/);
       // Every view of the application draws under the server's policy without a refusal.
-      for (const button of await page.$$('#nav .navbtn')) {
-        await button.click();
-        await page.waitForSelector('#main > *');
+      const views = await page.$$eval('#nav .navbtn', (buttons) => buttons.length);
+      for (let i = 0; i < views; i++) {
+        await page.evaluate((n) => document.querySelectorAll('#nav .navbtn')[n].click(), i);
+        await page.waitForFunction((n) => document.querySelectorAll('#nav .navbtn')[n].classList.contains('active'), i);
       }
       await page.reload();
       await waitForStart(page);
