@@ -35,6 +35,7 @@ start_ours() {
     >"$out" 2>>"$work/server.log" &
   children+=($!)
   for _ in $(seq 100); do grep -q '^listening on ' "$out" && break; sleep 0.1; done
+  grep -q '^listening on ' "$out" || { cat "$out" "$work/server.log" >&2; return 1; }
   sed -n 's/^listening on //p' "$out"
 }
 trap cleanup EXIT
@@ -194,8 +195,11 @@ printf "  %-36s %8.1f /s\n" "one instance, 4 connections" "${one_best%% *}" "two
   "bare Argon2id checks (the limit)" "$bare"
 awk -v a="$two_best" -v b="$bare" 'BEGIN { printf "%-28s %.2fx\n", "two instances / bare checks:", a / b }'
 
-# Logins while registrations flood: every registration a fresh number, so each costs a hash.
-flooded=$(start_ours --database "$work/flood.sqlite3" --registrations-per-address 100000000 --registrations-total 100000000)
+# Logins while registrations flood: every registration a fresh number, so each costs a hash. wrk
+# sends both from one address, so that address's limits are lifted here: what is measured is the
+# share of the processor that registrations can take from logins.
+flooded=$(start_ours --database "$work/flood.sqlite3" --registrations-per-address 1000000 --registrations-total 100000000 \
+  --connections-per-address 1000)
 curl -fs -H 'Content-Type: application/json' \
   -d '{"action":"register","name":"Bench","phone":"01700000000","password":"'$password'","device_id":"DEV-BENCH000"}' \
   "$flooded/api.php" | grep -q '"ok":true'
