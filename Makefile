@@ -3,32 +3,34 @@
 
 NATIVE_BUILD  := build/native
 WINDOWS_BUILD := build/windows
-BENCH_BUILD   := build/bench
+# Optimised, without sanitizers: what `make run` serves and what `make bench` measures.
+RELEASE_BUILD := build/release
 FUZZ_BUILD    := build/fuzz
 FUZZ_SECONDS  ?= 300
 SETUP_EXE     := dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe
-SERVER_EXE    := $(NATIVE_BUILD)/server/tovra-account-server
+SERVER_EXE    := $(RELEASE_BUILD)/server/tovra-account-server
 SERVER_PORT   ?= 8080
+# Reach the recipes as environment variables, so the shell quotes them like any other value.
+export PUBLIC_URL SERVER_PORT
 
-.PHONY: run test bench fuzz build deps webapp native windows fuzzers test-logic test-native test-web test-windows test-server test-fuzz clean
+.PHONY: run test bench fuzz build deps webapp native windows release fuzzers test-logic test-native test-web test-windows test-server test-fuzz clean
 
 # The account server in the foreground on loopback, with the web application and the installer;
 # PUBLIC_URL=https://... sets the address written into the page's configuration.
-run: build
+run: build release
 	@mkdir -p var
 	@echo "Installer: $(abspath $(SETUP_EXE)) ($$(stat -c %s $(SETUP_EXE)) bytes)"
 	@echo "Stop the server with Ctrl+C."
-	@exec $(SERVER_EXE) --listen 127.0.0.1 --port $(SERVER_PORT) --database var/accounts.sqlite3 \
-	  --webapp webapp --installer $(SETUP_EXE) $(if $(PUBLIC_URL),--public-url $(PUBLIC_URL))
+	@exec $(SERVER_EXE) --listen 127.0.0.1 --port "$$SERVER_PORT" --database var/accounts.sqlite3 \
+	  --webapp webapp --installer $(SETUP_EXE) $${PUBLIC_URL:+--public-url "$$PUBLIC_URL"}
 
 test: build
 	$(MAKE) --no-print-directory test-native test-logic test-web test-windows test-server test-fuzz
 
-bench: build
+bench: build release
 	@bash scripts/install-deps.sh --bench
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF
-	@cmake --build $(BENCH_BUILD) --target bench_tools
-	BENCH_BUILD=$(BENCH_BUILD) bash bench/run.sh
+	@cmake --build $(RELEASE_BUILD) --target bench_tools
+	BENCH_BUILD=$(RELEASE_BUILD) bash bench/run.sh
 
 # The ZIP reader and extraction under libFuzzer, FUZZ_SECONDS each (make test runs them for seconds).
 fuzz: deps fuzzers
@@ -48,6 +50,10 @@ webapp:
 native: webapp
 	@cmake -S . -B $(NATIVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVRA_SANITIZE=ON
 	@cmake --build $(NATIVE_BUILD)
+
+release: webapp
+	@cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVRA_SANITIZE=OFF
+	@cmake --build $(RELEASE_BUILD) --target tovra-account-server
 
 windows: native
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \

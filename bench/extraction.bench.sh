@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools="${BENCH_BUILD:-build/bench}/bench/native"
+tools="${BENCH_BUILD:-build/release}/bench/native"
 rounds=7
 for tool in tovra_unzip raw_inflate make_bench_archive; do
   [ -x "$tools/$tool" ] || { echo "missing $tools/$tool: run make bench" >&2; exit 1; }

@@ -99,7 +99,7 @@ async function checkTimesInPage([apiUrl, account, rounds]) {
 
 // The account server as benchmarked elsewhere: the optimised build, at its default cost.
 async function checkTimes() {
-  const build = process.env.BENCH_BUILD || 'build/bench';
+  const build = process.env.BENCH_BUILD || 'build/release';
   await promisify(execFile)('cmake', ['--build', build, '--target', 'tovra-account-server']);
   const server = await startAccountServer({ exe: join(build, 'server/tovra-account-server'), productionCost: true });
   const app = await openWithModules({ session: false });

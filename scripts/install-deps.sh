@@ -12,11 +12,13 @@ debian_packages=(
   wine wine64 xvfb xdotool imagemagick x11-utils
   zip unzip poppler-utils
   chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
-  libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libssl-dev openssl sqlite3
+  libboost-dev libsqlite3-dev libpq-dev libsodium-dev nlohmann-json3-dev sqlite3
+  # the server tests: an HTTP client, certificates, and a PostgreSQL cluster of their own
+  libcpp-httplib-dev libssl-dev openssl postgresql util-linux nginx
 )
 
-# The references the benchmarks measure against.
-bench_packages=(nsis wrk nginx)
+# The references the benchmarks measure against (and nginx, which the tests need too).
+bench_packages=(nsis wrk)
 [ "${1:-}" = "--bench" ] && debian_packages+=("${bench_packages[@]}")
 
 missing=()
@@ -32,7 +34,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   echo "Installing Debian packages: ${missing[*]}"
   $sudo_cmd apt-get update -qq
-  # nginx is only a benchmark reference: keep its package from starting a system service.
+  # nginx (a benchmark reference) and PostgreSQL (started by the tests themselves) must not start
+  # system services of their own.
   policy=/usr/sbin/policy-rc.d
   made_policy=false
   if [ ! -e "$policy" ]; then

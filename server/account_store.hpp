@@ -1,12 +1,15 @@
 #pragma once
-// The accounts, kept in one SQLite file. Every statement binds its values; no text from a
-// request is ever spliced into SQL.
+// Where accounts are kept: one SQLite file (the default), or a PostgreSQL database that several
+// server instances share. Every statement binds its values; no text from a request is ever
+// spliced into SQL.
 #include <cstdint>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-struct sqlite3;
+#include "attempt_counters.hpp"
 
 namespace tovra::server {
 
@@ -17,25 +20,37 @@ struct Account {
   std::string password_hash;
 };
 
-enum class AddResult { added, phone_taken };
+// not_stored: the store could not write (a full disk, a lost database); nothing was added.
+enum class AddResult { added, phone_taken, not_stored };
+
+// What moving the stored phones to their normal form found.
+struct PhoneMigration {
+  int moved = 0;
+  std::vector<std::string> duplicates;  // one line per account left as it was because its number is taken
+  std::vector<std::string> unreadable;  // one line per account whose phone names no mobile number
+};
+
+using PhoneNormaliser = std::function<std::optional<std::string>(const std::string& stored)>;
 
 class AccountStore {
  public:
-  // Creates the file, its folder and the table when missing. Throws when the file can't be used.
-  explicit AccountStore(const std::string& path);
-  ~AccountStore();
-  AccountStore(const AccountStore&) = delete;
-  AccountStore& operator=(const AccountStore&) = delete;
+  virtual ~AccountStore() = default;
 
-  AddResult add(const std::string& name, const std::string& phone, const std::string& password_hash,
-                const std::string& device_id);
-  std::optional<Account> find(const std::string& phone);
-  void record_login(std::int64_t id, const std::string& device_id);
-  void replace_hash(std::int64_t id, const std::string& password_hash);
-
- private:
-  sqlite3* db_ = nullptr;
-  std::mutex mutex_;  // one connection, one statement at a time
+  virtual AddResult add(const std::string& name, const std::string& phone, const std::string& password_hash,
+                        const std::string& device_id) = 0;
+  // The accounts stored under any of these phones, in the order given.
+  virtual std::vector<Account> find(const std::vector<std::string>& phones) = 0;
+  // Throws when the store cannot write; callers decide whether that matters.
+  virtual void record_login(std::int64_t id, const std::string& device_id) = 0;
+  virtual void replace_hash(std::int64_t id, const std::string& password_hash) = 0;
+  // Moves every stored phone to `normal` of it, unless another account already holds that number.
+  virtual PhoneMigration normalise_phones(const PhoneNormaliser& normal) = 0;
+  // The counters of the login and registration limits, shared by every server on this store.
+  virtual AttemptCounters& counters() = 0;
 };
+
+// "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
+// Creates what is missing; throws when the database can't be used.
+std::unique_ptr<AccountStore> open_account_store(const std::string& database);
 
 }  // namespace tovra::server

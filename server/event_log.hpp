@@ -1,5 +1,6 @@
 #pragma once
-// One line per event on standard error. Callers pass outcomes and addresses, never request bodies.
+// One line per event on standard error. Callers pass outcomes and addresses, never request bodies;
+// whatever they pass is written on one line of printable characters.
 #include <string>
 
 namespace tovra::server {

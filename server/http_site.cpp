@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <fstream>
-#include <memory>
+#include <sstream>
 
 #include "event_log.hpp"
 #include "messages.hpp"
@@ -16,47 +15,36 @@ constexpr const char* api_path = "/api.php";
 
 // The installed page has no web origin of its own ("null") and the site's page may be anywhere,
 // so any origin may call the endpoint; no cookies are involved, so "*" gives nothing away.
-void allow_any_origin(httplib::Response& res) { res.set_header("Access-Control-Allow-Origin", "*"); }
+void allow_any_origin(HttpReply& reply) { reply.headers.emplace_back("Access-Control-Allow-Origin", "*"); }
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
 
 bool is_json(const std::string& content_type) {
   std::string media = content_type.substr(0, content_type.find(';'));
   media.erase(std::remove_if(media.begin(), media.end(), [](unsigned char c) { return std::isspace(c); }), media.end());
-  std::transform(media.begin(), media.end(), media.begin(), [](unsigned char c) { return std::tolower(c); });
-  return media == "application/json";
+  return lower(media) == "application/json";
 }
 
-void send_json(httplib::Response& res, const ApiReply& reply) {
-  res.status = reply.status;
-  allow_any_origin(res);
-  res.set_header("Cache-Control", "no-store");
-  res.set_content(reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+HttpReply json_reply(const ApiReply& api) {
+  HttpReply reply;
+  reply.status = api.status;
+  allow_any_origin(reply);
+  reply.headers.emplace_back("Cache-Control", "no-store");
+  reply.set_body(api.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  return reply;
 }
 
-void answer_preflight(const httplib::Request&, httplib::Response& res) {
-  res.status = 204;
-  allow_any_origin(res);
-  res.set_header("Access-Control-Allow-Methods", "POST, OPTIONS");
-  res.set_header("Access-Control-Allow-Headers", "Content-Type");
-  res.set_header("Access-Control-Max-Age", "600");
-}
-
-void serve_installer(const std::string& path, httplib::Response& res) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
-  auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-  if (error || !*file) {
-    res.status = 404;
-    return;
-  }
-  res.set_header("Content-Disposition", "attachment; filename=\"TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe\"");
-  res.set_content_provider(size, "application/vnd.microsoft.portable-executable",
-                           [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             char buffer[64 * 1024];
-                             file->seekg(static_cast<std::streamoff>(offset));
-                             file->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
-                             if (file->gcount() <= 0) return false;
-                             return sink.write(buffer, static_cast<std::size_t>(file->gcount()));
-                           });
+HttpReply preflight() {
+  HttpReply reply;
+  reply.status = 204;
+  allow_any_origin(reply);
+  reply.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
+  reply.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+  reply.headers.emplace_back("Access-Control-Max-Age", "600");
+  return reply;
 }
 
 const char* reason(int status) {
@@ -65,55 +53,122 @@ const char* reason(int status) {
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 416: return "Range Not Satisfiable";
+    case 415: return "Unsupported Media Type";
+    case 431: return "Request Header Fields Too Large";
     default: return status < 500 ? "Client Error" : "Server Error";
   }
 }
 
+HttpReply plain(int status) {
+  HttpReply reply;
+  reply.status = status;
+  reply.set_body(std::to_string(status) + " " + reason(status) + "\n", "text/plain; charset=utf-8");
+  return reply;
+}
+
+// Does an If-None-Match header name this entity tag (or any, "*")?
+bool matches(const std::string& if_none_match, const std::string& etag) {
+  if (if_none_match.empty()) return false;
+  if (if_none_match.find('*') != std::string::npos) return true;
+  std::istringstream tags(if_none_match);
+  for (std::string tag; std::getline(tags, tag, ',');) {
+    tag.erase(0, tag.find_first_not_of(" \t"));
+    tag.erase(tag.find_last_not_of(" \t") + 1);
+    if (tag.rfind("W/", 0) == 0) tag.erase(0, 2);
+    if (tag == etag) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-void add_routes(httplib::Server& server, AccountApi& api, const SiteFiles& site, const std::string& installer) {
-  server.set_payload_max_length(max_body_bytes);
+Site::Site(AccountApi& api, const SiteFiles& files, std::string installer, const std::string& site_address)
+    : api_(api), files_(files), installer_(std::move(installer)) {
+  // What the page itself needs and nothing more: its own scripts, styles (it sets a few style
+  // attributes), pictures held as data: and blob: URLs, its service worker and the account endpoint
+  // at the configured site address, which a proxy may put at another origin than the one serving.
+  content_policy_ =
+      "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+      "connect-src 'self' " + site_address + "; worker-src 'self'; manifest-src 'self'; object-src 'none'; "
+      "base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+}
 
-  server.set_pre_routing_handler([&site](const httplib::Request& req, httplib::Response& res) {
-    const SiteFile* file = req.method == "GET" || req.method == "HEAD" ? site.find(req.path) : nullptr;
-    if (!file) return httplib::Server::HandlerResponse::Unhandled;
-    res.set_content(file->body, file->content_type);
-    return httplib::Server::HandlerResponse::Handled;
-  });
+void Site::protect(HttpReply& reply) const {
+  reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  reply.headers.emplace_back("Content-Security-Policy", content_policy_);
+  reply.headers.emplace_back("X-Frame-Options", "DENY");
+  reply.headers.emplace_back("Referrer-Policy", "no-referrer");
+}
 
-  server.Options(api_path, answer_preflight);
-  server.Post(api_path, [&api](const httplib::Request& req, httplib::Response& res) {
-    ApiReply reply = is_json(req.get_header_value("Content-Type"))
-                         ? api.handle(req.body, req.remote_addr)
-                         : bad_request(415, "body is not declared as JSON");
-    log_event(req.remote_addr + " " + api_path + " " + std::to_string(reply.status) + " " + reply.outcome);
-    send_json(res, reply);
-  });
-  server.Get(api_path, [](const httplib::Request&, httplib::Response& res) {
-    res.status = 405;
-    res.set_header("Allow", "POST, OPTIONS");
-  });
-  server.Get(installer_url, [installer](const httplib::Request&, httplib::Response& res) {
-    serve_installer(installer, res);
-  });
+HttpReply Site::error(int status, const std::string& path) const {
+  HttpReply reply = path == api_path ? json_reply(bad_request(status, "")) : plain(status);
+  protect(reply);
+  return reply;
+}
 
-  // Fills the answers the library or a route left without a body: unknown paths, oversized bodies.
-  server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    log_event(req.remote_addr + " " + req.method + " " + req.path + " " + std::to_string(res.status));
-    if (req.path == api_path) {
-      send_json(res, bad_request(res.status, ""));
-      return httplib::Server::HandlerResponse::Handled;
+HttpReply Site::static_file(const HttpRequest& request) const {
+  const SiteFile* file = files_.find(request.path);
+  if (!file) return plain(404);
+  HttpReply reply;
+  reply.headers.emplace_back("ETag", file->etag);
+  // The site address and the service worker must never be taken stale from a cache: both are
+  // checked at every load (a quick 304 while unchanged); other files are checked by their tag.
+  reply.headers.emplace_back("Cache-Control", "no-cache");
+  if (matches(request.header("If-None-Match"), file->etag)) {
+    reply.status = 304;
+    return reply;
+  }
+  reply.body = file->body;
+  reply.headers.emplace_back("Content-Type", file->content_type);
+  return reply;
+}
+
+HttpReply Site::installer() const {
+  std::ifstream in(installer_, std::ios::binary);
+  if (!in) return plain(404);
+  HttpReply reply;
+  reply.set_body(std::string(std::istreambuf_iterator<char>(in), {}), "application/vnd.microsoft.portable-executable");
+  reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe\"");
+  return reply;
+}
+
+void Site::handle(HttpRequest&& request, Respond respond) const {
+  auto answer = [this, &respond](HttpReply reply) {
+    protect(reply);
+    respond(std::move(reply));
+  };
+  bool reading = request.method == "GET" || request.method == "HEAD";
+  if (request.path == api_path) {
+    if (request.method == "OPTIONS") return answer(preflight());
+    if (request.method != "POST") {
+      HttpReply reply = json_reply(bad_request(405, "method"));
+      reply.headers.emplace_back("Allow", "POST, OPTIONS");
+      return answer(std::move(reply));
     }
-    res.set_content(std::to_string(res.status) + " " + reason(res.status) + "\n", "text/plain; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-    log_event(req.remote_addr + " " + req.method + " " + req.path + " failed");
-    res.status = 500;
-  });
+    if (!is_json(request.header("Content-Type"))) {
+      ApiReply refused = bad_request(415, "body is not declared as JSON");
+      log_event(request.peer_address + " " + api_path + " 415 " + refused.outcome);
+      return answer(json_reply(refused));
+    }
+    std::string address = request.peer_address;
+    return api_.handle(request.body, address, [this, respond, address](ApiReply reply) {
+      log_event(address + " " + api_path + " " + std::to_string(reply.status) + " " + reply.outcome);
+      HttpReply http = json_reply(reply);
+      protect(http);
+      respond(std::move(http));
+    });
+  }
+  if (reading && request.path == installer_url) return answer(installer());
+  if (reading) {
+    HttpReply reply = static_file(request);
+    if (reply.status == 404) log_event(request.peer_address + " " + request.method + " " + request.path + " 404");
+    return answer(std::move(reply));
+  }
+  int status = files_.find(request.path) ? 405 : 404;
+  log_event(request.peer_address + " " + request.method + " " + request.path + " " + std::to_string(status));
+  HttpReply reply = plain(status);
+  if (status == 405) reply.headers.emplace_back("Allow", "GET, HEAD");
+  answer(std::move(reply));
 }
 
 }  // namespace tovra::server

@@ -1,20 +1,23 @@
 // The account server: registration and login for the web application, plus the application's
 // files and the Windows installer for local use.
-#include <httplib.h>
 #include <signal.h>
+#include <sys/resource.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
 
 #include "account_api.hpp"
+#include "account_limits.hpp"
 #include "account_store.hpp"
+#include "event_log.hpp"
+#include "http_server.hpp"
 #include "http_site.hpp"
-#include "login_limiter.hpp"
 #include "options.hpp"
 #include "password.hpp"
+#include "phone.hpp"
 #include "site_config.hpp"
 #include "site_files.hpp"
 
@@ -30,11 +33,6 @@ std::string reachable_host(const std::string& host) {
   return host;
 }
 
-std::unique_ptr<httplib::Server> make_server(const Options& options) {
-  if (options.tls_cert.empty()) return std::make_unique<httplib::Server>();
-  return std::make_unique<httplib::SSLServer>(options.tls_cert.c_str(), options.tls_key.c_str());
-}
-
 sigset_t stop_signals() {
   sigset_t signals;
   sigemptyset(&signals);
@@ -48,67 +46,96 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// Every connection is a file descriptor: allow as many as the system lets this process have.
+void raise_open_files() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// Accounts registered before numbers were read one way move to the normal form; two accounts of
+// one number are told about, never merged: which of them is the owner's is not ours to decide.
+void migrate_phones(AccountStore& store) {
+  auto report = store.normalise_phones([](const std::string& stored) -> std::optional<std::string> {
+    auto reading = normalise_phone(stored);
+    if (reading.problem) return std::nullopt;
+    return reading.phone;
+  });
+  if (report.moved > 0) std::cout << "stored phones moved to the form 01XXXXXXXXX: " << report.moved << "\n";
+  for (const auto& line : report.duplicates) log_event("duplicate phone, left as it was: " + line);
+  for (const auto& line : report.unreadable) log_event("stored phone names no mobile number, left as it was: " + line);
+  if (!report.duplicates.empty())
+    std::cout << "DUPLICATE ACCOUNTS: " << report.duplicates.size()
+              << " stored phones name a number another account holds; they were left apart, see the log\n";
+}
+
 int run(const Options& options) {
   SiteFiles site = SiteFiles::load(options.webapp_dir);
   const SiteFile* shipped_config = site.find("/config.js");
   if (!shipped_config) return fail("no config.js in " + options.webapp_dir);
   if (!options.public_url.empty() && !is_site_address(options.public_url))
     return fail("--public-url must be http(s)://host[:port] without a path: " + options.public_url);
+  if (!options.tls_cert.empty()) return fail("--tls-cert: serve HTTPS through a proxy in front (see the README)");
 
-  AccountStore store(options.database);
-  PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024},
-                        std::max(1u, std::thread::hardware_concurrency()));
-  LoginLimiter limiter(options.failures_per_phone, options.failures_per_address,
-                       std::chrono::seconds(options.failure_window_seconds));
-  AccountApi api(store, hasher, limiter);
+  raise_open_files();
+  auto store = open_account_store(options.database);
+  migrate_phones(*store);
+  PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024});
+  LimitSettings settings{options.failures_per_phone,
+                         options.failures_per_address,
+                         std::chrono::seconds(options.failure_window_seconds),
+                         options.registrations_per_address,
+                         options.registrations_total,
+                         std::chrono::seconds(options.registration_window_seconds)};
+  AccountLimits limits(store->counters(), settings);
+  int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
-  auto server = make_server(options);
-  if (!server->is_valid()) return fail("cannot load the TLS certificate or key");
-  int threads = options.threads;
-  server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  server->set_keep_alive_max_count(1000);
-  // Each open connection holds a worker thread; idle ones give theirs back soon, and a stop
-  // never waits long for them.
-  server->set_keep_alive_timeout(2);
-  server->set_tcp_nodelay(true);  // small answers go out at once instead of waiting for an ACK
-  // Quick restarts, but never two servers sharing one port (the library's default allows that).
-  server->set_socket_options([](socket_t socket) {
-    int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  });
+  HttpLimits http_limits;
+  http_limits.connections_per_address = static_cast<std::size_t>(options.connections_per_address);
+  http_limits.proxy = options.proxy;
+  std::unique_ptr<Site> routes;  // made once the address is known; the server outlives it and the API
+  HttpServer server(
+      http_limits, [&routes](HttpRequest&& request, Respond respond) { routes->handle(std::move(request), std::move(respond)); },
+      [&routes](int status, const std::string& path) { return routes->error(status, path); },
+      options.threads > 0 ? options.threads : processors);
+  int port = 0;
+  try {
+    port = server.listen(options.listen_address, options.port);
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
 
-  int port = options.port == 0 ? server->bind_to_any_port(options.listen_address)
-                               : (server->bind_to_port(options.listen_address, options.port) ? options.port : -1);
-  if (port < 0) return fail("cannot listen on " + options.listen_address + ":" + std::to_string(options.port));
-
-  std::string scheme = options.tls_cert.empty() ? "http" : "https";
-  std::string bound = scheme + "://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
+  std::string bound = "http://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
   std::string site_address = options.public_url.empty() ? bound : options.public_url;
-  auto config = config_for_site(shipped_config->body, site_address);
+  auto config = config_for_site(*shipped_config->body, site_address);
   if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
   site.replace("/config.js", *config);
-  add_routes(*server, api, site, options.installer);
+  AccountApi api(*store, hasher, limits, processors);
+  routes = std::make_unique<Site>(api, site, options.installer, site_address);
 
   // Signals are taken by one waiting thread, which may call into the server safely.
   std::thread stopper([&] {
     sigset_t signals = stop_signals();
     int signal = 0;
     sigwait(&signals, &signal);
-    server->stop();
+    server.stop();
   });
 
   std::cout << "listening on " << bound << "\n"
-            << "open " << site_address << "/ in a browser; accounts are kept in " << options.database << "\n";
+            << "open " << site_address << "/ in a browser; accounts are kept in "
+            << (options.database.find("://") == std::string::npos ? options.database : "PostgreSQL") << "\n";
   if (std::filesystem::is_regular_file(options.installer))
     std::cout << "the installer downloads from " << site_address << installer_url << "\n";
   else
     std::cout << "no installer at " << options.installer << " yet: " << installer_url << " answers 404 until it exists\n";
   std::cout.flush();
 
-  bool listened = server->listen_after_bind();
+  server.run();
   kill(getpid(), SIGTERM);  // wakes the waiting thread if the server stopped on its own
   stopper.join();
-  return listened ? 0 : fail("the server stopped unexpectedly");
+  return 0;
 }
 
 }  // namespace
@@ -118,6 +145,8 @@ int main(int argc, char** argv) {
   sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A file that may not grow (a size limit, a full quota) is a failed write to handle, not a reason to die.
+  signal(SIGXFSZ, SIG_IGN);
 
   auto parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {

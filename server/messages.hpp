@@ -11,6 +11,24 @@ inline constexpr const char* missing_member =
     "সব তথ্য পূরণ করুন। / Please fill in every field.";
 inline constexpr const char* too_many_attempts =
     "অনেকবার ভুল চেষ্টা হয়েছে। কিছুক্ষণ পরে আবার চেষ্টা করুন। / Too many attempts. Please try again later.";
+inline constexpr const char* too_many_registrations =
+    "এখান থেকে অনেকবার রেজিস্টারের চেষ্টা হয়েছে। কিছুক্ষণ পরে আবার চেষ্টা করুন। / "
+    "Too many registrations from here. Please try again later.";
+inline constexpr const char* busy =
+    "সার্ভার এখন ব্যস্ত। একটু পরে আবার চেষ্টা করুন। / The server is busy. Please try again in a moment.";
+inline constexpr const char* not_stored =
+    "এখন নতুন অ্যাকাউন্ট রাখা যাচ্ছে না। পরে আবার চেষ্টা করুন। / New accounts cannot be stored right now. Please try again later.";
+inline constexpr const char* too_long =
+    "একটি ঘরের লেখা অনেক লম্বা। / One of the entries is too long.";
+inline constexpr const char* short_password =
+    "পাসওয়ার্ড কমপক্ষে ৮ অক্ষরের হবে। / The password needs at least 8 characters.";
+// The web application's own reasons for refusing a mobile number, in the same words.
+inline constexpr const char* phone_letters =
+    "মোবাইল নম্বরে শুধু সংখ্যা থাকবে / A mobile number has digits only";
+inline constexpr const char* phone_length =
+    "মোবাইল নম্বর ১১ সংখ্যার হবে (০১XXXXXXXXX) / A mobile number has 11 digits (01XXXXXXXXX)";
+inline constexpr const char* phone_prefix =
+    "মোবাইল নম্বর ০১৩ থেকে ০১৯ দিয়ে শুরু হবে / A mobile number starts with 013 to 019";
 inline constexpr const char* bad_request =
     "অনুরোধটি সঠিক নয়। / The request is not valid.";
 inline constexpr const char* server_fault =

@@ -41,7 +41,9 @@ const std::map<std::string, OptionSpec>& specs() {
   static const std::map<std::string, OptionSpec> table = {
       {"--listen", {"ADDRESS", "address to listen on (default 127.0.0.1)", text_into(&Options::listen_address)}},
       {"--port", {"N", "port to listen on, 0 for any free one (default 8080)", number_into(&Options::port, 0, 65535)}},
-      {"--database", {"FILE", "SQLite file of the accounts (default var/accounts.sqlite3)", text_into(&Options::database)}},
+      {"--database", {"FILE|URL", "SQLite file of the accounts (default var/accounts.sqlite3), or a "
+                                  "postgresql://user@host/database address that several servers share",
+                       text_into(&Options::database)}},
       {"--public-url", {"URL", "the site's public address, scheme and host only (default: the address listened on)",
                         text_into(&Options::public_url)}},
       {"--webapp", {"DIR", "folder of the web application, read once at start (default webapp)", text_into(&Options::webapp_dir)}},
@@ -55,13 +57,24 @@ const std::map<std::string, OptionSpec>& specs() {
       {"--argon2-mem-kib", {"N", "Argon2id memory in KiB for new password hashes (default: the interactive cost, 65536)",
                             number_into<std::size_t>(&Options::argon2_mem_kib, crypto_pwhash_MEMLIMIT_MIN / 1024,
                                                      4 * 1024 * 1024)}},
-      {"--failures-per-phone", {"N", "failed logins allowed per phone within the window (default 10)",
+      {"--failures-per-phone", {"N", "failed logins allowed per phone from one address within the window (default 10)",
                                 number_into(&Options::failures_per_phone, 1, 1000000)}},
       {"--failures-per-address", {"N", "failed logins allowed per client address within the window (default 30)",
                                   number_into(&Options::failures_per_address, 1, 1000000)}},
       {"--failure-window-seconds", {"N", "length of the failed-login window (default 900)",
                                     number_into(&Options::failure_window_seconds, 1, 7 * 24 * 3600)}},
-      {"--threads", {"N", "request worker threads (default 16)", number_into(&Options::threads, 1, 1024)}},
+      {"--registrations-per-address", {"N", "registrations allowed per client address within an hour (default 10)",
+                                       number_into(&Options::registrations_per_address, 1, 1000000)}},
+      {"--registrations-total", {"N", "registrations allowed from everyone together within an hour (default 600)",
+                                 number_into(&Options::registrations_total, 1, 100000000)}},
+      {"--registration-window-seconds", {"N", "length of the registration window (default 3600)",
+                                         number_into(&Options::registration_window_seconds, 1, 7 * 24 * 3600)}},
+      {"--connections-per-address", {"N", "open connections allowed per client address (default 32)",
+                                     number_into(&Options::connections_per_address, 1, 100000)}},
+      {"--proxy", {"ADDRESS", "a proxy in front (such as 127.0.0.1): its requests are counted by the client "
+                              "address it puts in X-Real-IP", text_into(&Options::proxy)}},
+      {"--threads", {"N", "threads serving connections (default: one per processor); password checks have their own",
+                     number_into(&Options::threads, 1, 1024)}},
   };
   return table;
 }

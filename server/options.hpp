@@ -10,7 +10,7 @@ namespace tovra::server {
 struct Options {
   std::string listen_address = "127.0.0.1";
   int port = 8080;  // 0 picks any free port
-  std::string database = "var/accounts.sqlite3";
+  std::string database = "var/accounts.sqlite3";  // a SQLite file, or a postgresql:// address
   std::string public_url;  // empty: derived from the address actually listened on
   std::string webapp_dir = "webapp";
   std::string installer = "dist/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe";
@@ -21,7 +21,12 @@ struct Options {
   int failures_per_phone = 10;
   int failures_per_address = 30;
   int failure_window_seconds = 15 * 60;
-  int threads = 16;
+  int registrations_per_address = 10;
+  int registrations_total = 600;
+  int registration_window_seconds = 60 * 60;
+  int connections_per_address = 32;
+  std::string proxy;  // address of a trusted proxy in front
+  int threads = 0;  // connection threads; 0: one per processor
 };
 
 struct ParsedOptions {

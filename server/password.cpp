@@ -6,23 +6,8 @@
 #include <stdexcept>
 
 namespace tovra::server {
-namespace {
 
-class Slot {
- public:
-  explicit Slot(std::counting_semaphore<1024>& slots) : slots_(slots) { slots_.acquire(); }
-  ~Slot() { slots_.release(); }
-  Slot(const Slot&) = delete;
-  Slot& operator=(const Slot&) = delete;
-
- private:
-  std::counting_semaphore<1024>& slots_;
-};
-
-}  // namespace
-
-PasswordHasher::PasswordHasher(HashCost cost, std::ptrdiff_t parallel)
-    : cost_(cost), slots_(parallel < 1 ? 1 : (parallel > 1024 ? 1024 : parallel)) {
+PasswordHasher::PasswordHasher(HashCost cost) : cost_(cost) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
   std::array<unsigned char, 32> secret;
   randombytes_buf(secret.data(), secret.size());
@@ -33,7 +18,6 @@ PasswordHasher::PasswordHasher(HashCost cost, std::ptrdiff_t parallel)
 
 std::optional<std::string> PasswordHasher::hash(const std::string& password) {
   std::array<char, crypto_pwhash_STRBYTES> out{};
-  Slot slot(slots_);
   if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), cost_.ops, cost_.mem_bytes,
                             crypto_pwhash_ALG_ARGON2ID13) != 0)
     return std::nullopt;
@@ -41,7 +25,6 @@ std::optional<std::string> PasswordHasher::hash(const std::string& password) {
 }
 
 bool PasswordHasher::verify(const std::string& stored_hash, const std::string& password) {
-  Slot slot(slots_);
   return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
 }
 

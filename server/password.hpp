@@ -2,7 +2,6 @@
 // Argon2id password hashes in libsodium's self-describing text form ("$argon2id$...").
 #include <cstddef>
 #include <optional>
-#include <semaphore>
 #include <string>
 
 namespace tovra::server {
@@ -14,8 +13,8 @@ struct HashCost {
 
 class PasswordHasher {
  public:
-  // `parallel` bounds how many hashes run at once: each holds `cost.mem_bytes` of memory.
-  PasswordHasher(HashCost cost, std::ptrdiff_t parallel);
+  // Each hash running holds `cost.mem_bytes` of memory; the callers' worker threads bound how many run at once.
+  explicit PasswordHasher(HashCost cost);
 
   // Empty when the machine lacks the memory the cost asks for.
   std::optional<std::string> hash(const std::string& password);
@@ -27,7 +26,6 @@ class PasswordHasher {
 
  private:
   HashCost cost_;
-  std::counting_semaphore<1024> slots_;
   std::string decoy_hash_;
 };
 

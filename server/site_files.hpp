@@ -1,14 +1,16 @@
 #pragma once
 // The web application's files, read once at start and answered from memory: no request path
 // ever reaches the file system, and a file costs no disk access per request.
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace tovra::server {
 
 struct SiteFile {
-  std::string body;
+  std::shared_ptr<const std::string> body;
   std::string content_type;
+  std::string etag;  // a quoted digest of the body, for conditional requests
 };
 
 class SiteFiles {

@@ -40,12 +40,13 @@ test('a unit code is let under one active lease at a time', () => {
   assert.deepEqual(unitLetProblem(leases, 'B-1'), ['এই ইউনিট Karim-এর সক্রিয় চুক্তিতে ভাড়া দেওয়া আছে', 'This unit is let to Karim under an active agreement']);
 });
 
-test('mobile numbers: Bengali digits, blanks, dashes and the country code name the same number', () => {
+test('mobile numbers: Bengali and full-width digits, blanks, dashes and the country code name the same number', () => {
   const cases = [
     ['01711000101', '01711000101'], ['০১৭১১-০০০১০১', '01711000101'], ['01711 000 101', '01711000101'],
     ['+8801711000101', '01711000101'], ['8801711000101', '01711000101'], ['+880 1711-000101', '01711000101'],
     ['008801711000101', '01711000101'], ['+880 01711 000101', '01711000101'], ['(0171) 1000.101', '01711000101'],
-    ['01311000101', '01311000101'], ['01911000101', '01911000101'],
+    ['01311000101', '01311000101'], ['01911000101', '01911000101'], ['０１７１１０００１０１', '01711000101'],
+    ['01711\u00a0000101', '01711000101'], ['\u300001711000101', '01711000101'], ['01711\u200b000101', PHONE_PROBLEMS.letters],
     ['0171100010', PHONE_PROBLEMS.length], ['017110001011', PHONE_PROBLEMS.length], ['880', PHONE_PROBLEMS.length],
     ['01211000101', PHONE_PROBLEMS.prefix], ['02711000101', PHONE_PROBLEMS.prefix], ['11711000101', PHONE_PROBLEMS.prefix],
     ['0171100010x', PHONE_PROBLEMS.letters], ['phone', PHONE_PROBLEMS.letters], ['+-', PHONE_PROBLEMS.letters], ['0171+1000101', PHONE_PROBLEMS.letters]

@@ -14,11 +14,11 @@ export const SERVER_EXE = join(ROOT, 'build/native/server/tovra-account-server')
 // to time a login as the product runs it.
 const TEST_COST = ['--argon2-ops', '1', '--argon2-mem-kib', '8'];
 
-export async function startAccountServer({ exe = SERVER_EXE, productionCost = false } = {}) {
+export async function startAccountServer({ exe = SERVER_EXE, productionCost = false, args = [] } = {}) {
   const folder = await mkdtemp(join(tmpdir(), 'tovra-server-'));
   const child = spawn(exe, [
     '--listen', '127.0.0.1', '--port', '0', '--database', join(folder, 'accounts.sqlite3'),
-    '--webapp', WEBAPP, '--installer', join(folder, 'Setup.exe'), ...(productionCost ? [] : TEST_COST)
+    '--webapp', WEBAPP, '--installer', join(folder, 'Setup.exe'), ...(productionCost ? [] : TEST_COST), ...args
   ], { stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stderr.on('data', (chunk) => { output += chunk; });

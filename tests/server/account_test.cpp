@@ -15,9 +15,9 @@ using nlohmann::json;
 
 TEST(Account, RegisterThenLoginReturnsTheAccountButNeverItsHash) {
   TestServer server;
-  EXPECT_EQ(server.account(registration("01711000001", "secret-1", "Rahim Uddin")), json({{"ok", true}}));
+  EXPECT_EQ(server.account(registration("01711000001", "secret-one", "Rahim Uddin")), json({{"ok", true}}));
 
-  json answer = server.account(login("01711000001", "secret-1"));
+  json answer = server.account(login("01711000001", "secret-one"));
   EXPECT_EQ(answer["ok"], true);
   ASSERT_TRUE(answer["user"].is_object());
   EXPECT_TRUE(answer["user"]["id"].is_number_integer());
@@ -29,48 +29,48 @@ TEST(Account, RegisterThenLoginReturnsTheAccountButNeverItsHash) {
 
 TEST(Account, NameAndPhoneLoseSurroundingBlanksAndThePasswordKeepsThem) {
   TestServer server;
-  ASSERT_EQ(server.account(registration("  01711000002 ", " pass ", "\tKarim ")).at("ok"), true);
+  ASSERT_EQ(server.account(registration("  01711000002 ", " password ", "\tKarim ")).at("ok"), true);
 
-  json answer = server.account(login("01711000002", " pass "));
+  json answer = server.account(login("01711000002", " password "));
   EXPECT_EQ(answer["ok"], true);
   EXPECT_EQ(answer["user"]["name"], "Karim");
-  EXPECT_EQ(server.account(login("01711000002", "pass")).at("ok"), false);
+  EXPECT_EQ(server.account(login("01711000002", "password")).at("ok"), false);
 }
 
 TEST(Account, APhoneRegistersOnceAndKeepsItsFirstPassword) {
   TestServer server;
-  ASSERT_EQ(server.account(registration("01711000003", "first")).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000003", "first-password")).at("ok"), true);
 
-  EXPECT_EQ(server.account(registration("01711000003", "second", "Someone Else")),
+  EXPECT_EQ(server.account(registration("01711000003", "second-password", "Someone Else")),
             json({{"ok", false}, {"message", messages::phone_taken}}));
-  EXPECT_EQ(server.account(login("01711000003", "first")).at("user").at("name"), "Rahim");
-  EXPECT_EQ(server.account(login("01711000003", "second")).at("ok"), false);
+  EXPECT_EQ(server.account(login("01711000003", "first-password")).at("user").at("name"), "Rahim");
+  EXPECT_EQ(server.account(login("01711000003", "second-password")).at("ok"), false);
 }
 
 TEST(Account, WrongPasswordAndUnknownPhoneGetTheSameRefusal) {
   TestServer server;
-  ASSERT_EQ(server.account(registration("01711000004", "right")).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000004", "right-password")).at("ok"), true);
   json refused = {{"ok", false}, {"message", messages::wrong_credentials}};
 
-  EXPECT_EQ(server.account(login("01711000004", "wrong")), refused);
-  EXPECT_EQ(server.account(login("01711000004", "RIGHT")), refused);
-  EXPECT_EQ(server.account(login("01999999999", "right")), refused);
+  EXPECT_EQ(server.account(login("01711000004", "wrong-password")), refused);
+  EXPECT_EQ(server.account(login("01711000004", "RIGHT-PASSWORD")), refused);
+  EXPECT_EQ(server.account(login("01999999999", "right-password")), refused);
 }
 
 TEST(Account, MissingOrEmptyMembersAreRefusedWithStatus200) {
   TestServer server;
-  ASSERT_EQ(server.account(registration("01711000005", "pw")).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000005", "pass-word")).at("ok"), true);
   struct Case {
     json request;
     std::string erase;  // member to leave out, or "" to keep all
   };
   const Case cases[] = {
-      {registration("01711000006", "pw"), "name"},   {registration("01711000006", "pw"), "phone"},
-      {registration("01711000006", "pw"), "password"}, {registration("01711000006", "pw"), "device_id"},
-      {registration("01711000006", "pw", "   "), ""}, {registration("   ", "pw"), ""},
-      {registration("01711000006", ""), ""},          {login("01711000005", "pw"), "phone"},
-      {login("01711000005", "pw"), "password"},       {login("01711000005", "pw"), "device_id"},
-      {login("", "pw"), ""},                          {login("01711000005", ""), ""},
+      {registration("01711000006", "pass-word"), "name"},   {registration("01711000006", "pass-word"), "phone"},
+      {registration("01711000006", "pass-word"), "password"}, {registration("01711000006", "pass-word"), "device_id"},
+      {registration("01711000006", "pass-word", "   "), ""}, {registration("   ", "pass-word"), ""},
+      {registration("01711000006", ""), ""},          {login("01711000005", "pass-word"), "phone"},
+      {login("01711000005", "pass-word"), "password"},       {login("01711000005", "pass-word"), "device_id"},
+      {login("", "pass-word"), ""},                          {login("01711000005", ""), ""},
   };
   for (const auto& c : cases) {
     json request = c.request;
@@ -79,21 +79,83 @@ TEST(Account, MissingOrEmptyMembersAreRefusedWithStatus200) {
     EXPECT_EQ(server.account(request), json({{"ok", false}, {"message", messages::missing_member}}));
   }
   // None of the refused registrations made an account.
-  EXPECT_EQ(server.account(login("01711000006", "pw")).at("message"), messages::wrong_credentials);
+  EXPECT_EQ(server.account(login("01711000006", "pass-word")).at("message"), messages::wrong_credentials);
 }
 
-TEST(Account, PhonesThatLookLikeSqlAreJustTexts) {
-  TestServer server;
-  const std::string sql_phone = "0171'); DROP TABLE accounts; --";
-  ASSERT_EQ(server.account(registration("01711000007", "victim")).at("ok"), true);
-  ASSERT_EQ(server.account(registration(sql_phone, "pw", "Robert'); --")).at("ok"), true);
-
-  EXPECT_EQ(server.account(login(sql_phone, "pw")).at("user").at("phone"), sql_phone);
-  EXPECT_EQ(server.account(login("01711000007", "victim")).at("ok"), true);
-  for (const std::string phone : {"' OR '1'='1", "01711000007' --", "%", "_1711000007"}) {
-    SCOPED_TRACE(phone);
-    EXPECT_EQ(server.account(login(phone, "victim")).at("message"), messages::wrong_credentials);
+TEST(Account, EveryWayOfWritingANumberNamesOneAccount) {
+  TestServer server({"--registrations-per-address", "100"});
+  ASSERT_EQ(server.account(registration("01722222222", "first-password")).at("ok"), true);
+  // The forms the web application reads as the same number (and the same as its offline check).
+  for (const std::string same : {"+8801722222222", "8801722222222", "008801722222222", "+880 01722222222",
+                                 "017 2222 2222", "01722-222222", "(0172) 2222.222", "\xe0\xa7\xa6\xe0\xa7\xa7\xe0\xa7\xad"
+                                 "\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8"
+                                 "\xe0\xa7\xa8",
+                                 "\xef\xbc\x90\xef\xbc\x91\xef\xbc\x97\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92"
+                                 "\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92",
+                                 "01722\xc2\xa0" "222222", "\xe3\x80\x80" "01722222222"}) {
+    SCOPED_TRACE(same);
+    EXPECT_EQ(server.account(registration(same, "other-password")).at("message"), messages::phone_taken);
+    EXPECT_EQ(server.account(login(same, "first-password")).at("user").at("phone"), "01722222222");
   }
+  struct Refused {
+    std::string phone;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {"1", messages::phone_length},
+      {"not-a-phone", messages::phone_letters},
+      {"<script>", messages::phone_letters},
+      {"01722\xe2\x80\x8b" "222222", messages::phone_letters},  // a zero-width space is no blank
+      {"0171'); DROP TABLE accounts; --", messages::phone_letters},
+      {"+", messages::phone_letters},
+      {"017222222221", messages::phone_length},
+      {"01222222222", messages::phone_prefix},
+      {"+1 01722222222", messages::phone_length},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.phone);
+    EXPECT_EQ(server.account(registration(c.phone, "pass-word")), json({{"ok", false}, {"message", c.message}}));
+  }
+  // Logins with anything as a phone are just wrong, and the real account is untouched.
+  for (const std::string phone : {"' OR '1'='1", "01722222222' --", "%", "_1722222222"}) {
+    SCOPED_TRACE(phone);
+    EXPECT_EQ(server.account(login(phone, "first-password")).at("message"), messages::wrong_credentials);
+  }
+  EXPECT_EQ(server.account(login("01722222222", "first-password")).at("ok"), true);
+}
+
+TEST(Account, APasswordHasAtLeastEightCharactersAndNoFieldIsEndless) {
+  TestServer server;
+  struct Case {
+    nlohmann::json request;
+    const char* message;
+  };
+  const Case cases[] = {
+      {registration("01711000009", "1"), messages::short_password},
+      {registration("01711000009", " "), messages::short_password},
+      {registration("01711000009", "seven-7"), messages::short_password},
+      {registration("01711000009", "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\xa1\xe0\xa6\xbc\xe0\xa6\xbf"), messages::short_password},
+      {registration("01711000009", "pass-word", std::string(401, 'n')), messages::too_long},
+      {registration("01711000009", std::string(1025, 'p')), messages::too_long},
+      {registration(std::string(65, '1'), "pass-word"), messages::too_long},
+      {login("01711000009", std::string(1025, 'p')), messages::too_long},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.dump().substr(0, 100));
+    EXPECT_EQ(server.account(c.request), json({{"ok", false}, {"message", c.message}}));
+  }
+  json long_device = registration("01711000009", "pass-word");
+  long_device["device_id"] = std::string(65, 'D');
+  EXPECT_EQ(server.account(long_device).at("message"), messages::too_long);
+
+  // Eight characters of any script, and the longest values allowed, make an account.
+  ASSERT_EQ(server.account(registration("01711000009", "\xe0\xa6\xac\xe0\xa6\xbe\xe0\xa6\xa1\xe0\xa6\xbc\xe0\xa6\xbf"
+                                                       "\xe0\xa6\xad\xe0\xa6\xbe\xe0\xa6\xa1\xe0\xa6\xbc",
+                                        std::string(400, 'n')))
+                .at("ok"),
+            true);
+  ASSERT_EQ(server.account(registration("01711000019", std::string(1024, 'p'))).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000019", std::string(1024, 'p'))).at("ok"), true);
 }
 
 TEST(Account, RacingRegistrationsOfOnePhoneMakeOneAccount) {
@@ -102,7 +164,7 @@ TEST(Account, RacingRegistrationsOfOnePhoneMakeOneAccount) {
   std::vector<std::thread> racers;
   for (int i = 0; i < 8; ++i) {
     racers.emplace_back([&, i] {
-      json answer = server.account(registration("01711000008", "pw" + std::to_string(i)));
+      json answer = server.account(registration("01711000008", "pass-word" + std::to_string(i)));
       (answer.at("ok") == true ? accepted : refused)++;
     });
   }
@@ -112,8 +174,11 @@ TEST(Account, RacingRegistrationsOfOnePhoneMakeOneAccount) {
 }
 
 TEST(Account, EveryRefusalSpeaksBengaliAndEnglish) {
-  for (const char* message : {messages::phone_taken, messages::wrong_credentials, messages::missing_member,
-                              messages::too_many_attempts, messages::bad_request, messages::server_fault}) {
+  for (const char* message :
+       {messages::phone_taken, messages::wrong_credentials, messages::missing_member, messages::too_many_attempts,
+        messages::too_many_registrations, messages::busy, messages::not_stored, messages::too_long,
+        messages::short_password, messages::phone_letters, messages::phone_length, messages::phone_prefix,
+        messages::bad_request, messages::server_fault}) {
     std::string text = message;
     SCOPED_TRACE(text);
     EXPECT_TRUE(text.find("\xe0\xa6") != std::string::npos || text.find("\xe0\xa7") != std::string::npos);

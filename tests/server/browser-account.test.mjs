@@ -8,6 +8,14 @@ import { KEYS, storedKey, waitForStart } from '../web/lib/app.mjs';
 import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
 import { PAGE_WAYS, startAccountServer } from './account-server.mjs';
 
+// Every refusal of the page's Content-Security-Policy, as the page itself reports it.
+function watchPolicy() {
+  window.policyViolations = [];
+  document.addEventListener('securitypolicyviolation', (event) => {
+    window.policyViolations.push(`${event.violatedDirective} ${event.blockedURI}`);
+  });
+}
+
 async function notice(page, text) {
   await page.waitForFunction((t) => document.getElementById('authNotice').textContent === t, text);
 }
@@ -19,7 +27,12 @@ for (const way of PAGE_WAYS) {
     const profile = await newProfile();
     const context = await launch(profile, { serviceWorkers: 'block' });
     try {
+      await context.addInitScript(watchPolicy);
       const page = await context.newPage();
+      const consoleViolations = [];
+      page.on('console', (message) => {
+        if (/Content.Security.Policy/i.test(message.text())) consoleViolations.push(message.text());
+      });
       await page.goto(site.url);
       await waitForStart(page);
 
@@ -46,6 +59,16 @@ for (const way of PAGE_WAYS) {
       assert.equal(session.user.name, 'Rahima Khatun');
       assert.equal(session.user.phone, '01711223344');
       assert.match(server.output(), /registered/);
+      // Every view of the application draws under the server's policy without a refusal.
+      const views = await page.$$eval('#nav .navbtn', (buttons) => buttons.length);
+      for (let i = 0; i < views; i++) {
+        await page.evaluate((n) => document.querySelectorAll('#nav .navbtn')[n].click(), i);
+        await page.waitForFunction((n) => document.querySelectorAll('#nav .navbtn')[n].classList.contains('active'), i);
+      }
+      await page.reload();
+      await waitForStart(page);
+      assert.deepEqual(await page.evaluate(() => window.policyViolations), []);
+      assert.deepEqual(consoleViolations, []);
       await page.screenshot({ path: join(tmpdir(), `tovra-server-login-${way.name.split(' ').pop()}.png`) });
     } finally {
       await context.close();

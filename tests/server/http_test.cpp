@@ -39,9 +39,9 @@ TEST(Http, RequestsThePageNeverSendsGet4xxAndChangeNothing) {
       {R"({"action":"login","phone":"017","password":["p"],"device_id":"D"})", "application/json", 400},
       {R"({"action":"login","phone":"017","password":"p","device_id":{}})", "application/json", 400},
       {"{\"action\":\"login\",\"phone\":\"\xff\xfe\",\"password\":\"p\",\"device_id\":\"D\"}", "application/json", 400},
-      {registration("01711000010", "pw").dump(), "text/plain", 415},
-      {registration("01711000010", "pw").dump(), "application/x-www-form-urlencoded", 415},
-      {registration("01711000010", "pw", padding).dump(), "application/json", 413},
+      {registration("01711000010", "pass-word").dump(), "text/plain", 415},
+      {registration("01711000010", "pass-word").dump(), "application/x-www-form-urlencoded", 415},
+      {registration("01711000010", "pass-word", padding).dump(), "application/json", 413},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 80) + " as " + c.content_type);
@@ -52,7 +52,7 @@ TEST(Http, RequestsThePageNeverSendsGet4xxAndChangeNothing) {
     json answer = json::parse(result->body, nullptr, false);
     EXPECT_EQ(answer.value("ok", true), false);
   }
-  EXPECT_EQ(server.account(login("01711000010", "pw")).at("ok"), false);
+  EXPECT_EQ(server.account(login("01711000010", "pass-word")).at("ok"), false);
   EXPECT_EQ(server.client().Get("/api.php")->status, 405);
   EXPECT_EQ(server.client().Post("/other.php", "{}", "application/json")->status, 404);
 }
@@ -61,7 +61,7 @@ TEST(Http, BodiesUpTo16KiBAreRead) {
   TestServer server;
   for (auto [size, status] : {std::pair{16384u, 200}, {16385u, 413}}) {
     SCOPED_TRACE(size);
-    json request = registration("0171100" + std::to_string(size), "pw", "");
+    json request = registration("0171100" + std::to_string(size), "pass-word", "");
     std::size_t without_name = request.dump().size();
     request["name"] = std::string(size - without_name, 'n');
     ASSERT_EQ(request.dump().size(), size);

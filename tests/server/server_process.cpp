@@ -24,8 +24,10 @@ std::string read_all(const std::string& path) {
   return text.str();
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& output_file) {
-  std::vector<std::string> all{server_exe};
+pid_t spawn(const std::vector<std::string>& args, const std::string& output_file,
+            const std::vector<std::string>& wrapper = {}) {
+  std::vector<std::string> all = wrapper;
+  all.push_back(server_exe);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : all) argv.push_back(arg.data());
@@ -36,7 +38,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& output_file
   posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
-  int error = posix_spawn(&pid, server_exe.c_str(), &actions, nullptr, argv.data(), environ);
+  int error = posix_spawn(&pid, all.front().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot start " + server_exe);
   return pid;
@@ -46,9 +48,10 @@ int exit_status(int wait_status) { return WIFEXITED(wait_status) ? WEXITSTATUS(w
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& folder)
+ServerProcess::ServerProcess(const std::vector<std::string>& args, const std::string& folder,
+                             const std::vector<std::string>& wrapper)
     : output_file_(folder + "/server-output-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count())) {
-  pid_ = spawn(args, output_file_);
+  pid_ = spawn(args, output_file_, wrapper);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     std::string text = read_all(output_file_);
@@ -111,19 +114,20 @@ void TestServer::restart(const std::vector<std::string>& extra) {
   process = std::make_unique<ServerProcess>(arguments(extra), folder.path());
 }
 
-httplib::Client TestServer::client() const {
+httplib::Client TestServer::client(const std::string& source) const {
   httplib::Client client(process->url());
+  client.set_interface(source.c_str());
   client.set_connection_timeout(5);
   client.set_read_timeout(20);
   return client;
 }
 
-httplib::Result TestServer::post(const std::string& body) const {
-  return client().Post("/api.php", body, "application/json");
+httplib::Result TestServer::post(const std::string& body, const std::string& source) const {
+  return client(source).Post("/api.php", body, "application/json");
 }
 
-nlohmann::json TestServer::account(const nlohmann::json& request) const {
-  auto result = post(request.dump());
+nlohmann::json TestServer::account(const nlohmann::json& request, const std::string& source) const {
+  auto result = post(request.dump(), source);
   if (!result) throw std::runtime_error("no answer from the server");
   if (result->status != 200) throw std::runtime_error("status " + std::to_string(result->status) + ": " + result->body);
   return nlohmann::json::parse(result->body);

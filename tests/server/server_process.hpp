@@ -22,7 +22,9 @@ struct Finished {
 class ServerProcess {
  public:
   // Starts the server with `args` and waits until it says where it listens. Output goes to files in `folder`.
-  ServerProcess(const std::vector<std::string>& args, const std::string& folder);
+  // A `wrapper` command, when given, runs the server as its last arguments.
+  ServerProcess(const std::vector<std::string>& args, const std::string& folder,
+                const std::vector<std::string>& wrapper = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -49,11 +51,12 @@ class TestServer {
   std::vector<std::string> arguments(const std::vector<std::string>& extra = {}) const;
   void restart(const std::vector<std::string>& extra = {});
 
-  httplib::Client client() const;
+  // A client whose connections come from the loopback address `source`.
+  httplib::Client client(const std::string& source = "127.0.0.1") const;
   // POSTs `body` to the account endpoint as the page does.
-  httplib::Result post(const std::string& body) const;
+  httplib::Result post(const std::string& body, const std::string& source = "127.0.0.1") const;
   // POSTs an account request and expects a JSON answer with status 200.
-  nlohmann::json account(const nlohmann::json& request) const;
+  nlohmann::json account(const nlohmann::json& request, const std::string& source = "127.0.0.1") const;
 
   TempFolder folder;
   std::string database;

@@ -1,7 +1,6 @@
-// Settings that make the server refuse to start, and serving over TLS.
+// Settings that make the server refuse to start.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "server_process.hpp"
@@ -31,6 +30,8 @@ TEST(Startup, RefusesSettingsItCannotServe) {
       {{"--port", "70000"}, "--port"},
       {{"--argon2-ops", "0"}, "--argon2-ops"},
       {{"--tls-cert", folder / "cert.pem"}, "--tls-key"},
+      // HTTPS is the proxy's job in front of the server.
+      {{"--tls-cert", folder / "cert.pem", "--tls-key", folder / "key.pem"}, "proxy"},
       {{"--colour", "teal"}, "unknown option"},
   };
   for (const auto& c : cases) {
@@ -51,25 +52,6 @@ TEST(Startup, APortInUseIsNotShared) {
       {"--port", port, "--database", folder / "accounts.sqlite3", "--webapp", webapp_dir}, folder.path());
   EXPECT_NE(second.exit_status, 0);
   EXPECT_NE(second.output.find("cannot listen"), std::string::npos) << second.output;
-}
-
-TEST(Startup, ServesHttpsWithTheGivenCertificate) {
-  TestServer plain;  // only for its folder
-  std::string cert = plain.folder / "cert.pem", key = plain.folder / "key.pem";
-  std::string make_cert = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
-                          "' -out '" + cert + "' 2>/dev/null";
-  ASSERT_EQ(std::system(make_cert.c_str()), 0);
-
-  ServerProcess tls(plain.arguments({"--tls-cert", cert, "--tls-key", key}), plain.folder.path());
-  ASSERT_EQ(tls.url().rfind("https://127.0.0.1:", 0), 0u) << tls.url();
-  httplib::Client client(tls.url());
-  client.enable_server_certificate_verification(false);
-  auto registered = client.Post("/api.php", registration("01711000040", "pw").dump(), "application/json");
-  ASSERT_TRUE(registered);
-  EXPECT_EQ(nlohmann::json::parse(registered->body).at("ok"), true);
-  auto config = client.Get("/config.js");
-  ASSERT_TRUE(config);
-  EXPECT_NE(config->body.find("siteUrl = '" + tls.url() + "'"), std::string::npos);
 }
 
 }  // namespace

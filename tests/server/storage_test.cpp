@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "messages.hpp"
 #include "server_process.hpp"
 
 namespace tovra::testing {
@@ -57,25 +58,89 @@ TEST(Storage, ThePasswordIsKeptOnlyAsAnArgon2idHashAndNeverLogged) {
 
 TEST(Storage, AccountsOutliveARestart) {
   TestServer server;
-  ASSERT_EQ(server.account(registration("01711000031", "kept", "Salma")).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000031", "kept-password", "Salma")).at("ok"), true);
   EXPECT_EQ(server.process->stop(), 0);
 
   server.restart();
-  EXPECT_EQ(server.account(login("01711000031", "kept")).at("user").at("name"), "Salma");
-  EXPECT_EQ(server.account(registration("01711000031", "again")).at("ok"), false);
+  EXPECT_EQ(server.account(login("01711000031", "kept-password")).at("user").at("name"), "Salma");
+  EXPECT_EQ(server.account(registration("01711000031", "again-password")).at("ok"), false);
 }
 
 TEST(Storage, ALoginMovesAnOldHashToTheCurrentCost) {
   TestServer server;
-  ASSERT_EQ(server.account(registration("01711000032", "pw")).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000032", "pass-word")).at("ok"), true);
   std::string cheap = stored_hash(server.database, "01711000032");
   ASSERT_NE(cheap.find("$m=8,t=1,"), std::string::npos) << cheap;
 
   server.restart({"--argon2-ops", "2", "--argon2-mem-kib", "64"});
-  ASSERT_EQ(server.account(login("01711000032", "pw")).at("ok"), true);
+  ASSERT_EQ(server.account(login("01711000032", "pass-word")).at("ok"), true);
   std::string current = stored_hash(server.database, "01711000032");
   EXPECT_NE(current.find("$m=64,t=2,"), std::string::npos) << current;
-  EXPECT_EQ(server.account(login("01711000032", "pw")).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000032", "pass-word")).at("ok"), true);
+}
+
+std::string cheap_hash(const std::string& password) {
+  char out[crypto_pwhash_STRBYTES];
+  EXPECT_EQ(crypto_pwhash_str_alg(out, password.data(), password.size(), 1, 8192, crypto_pwhash_ALG_ARGON2ID13), 0);
+  return out;
+}
+
+TEST(Storage, StoredPhonesMoveToTheNormalFormAndDuplicatesAreReportedNotMerged) {
+  ASSERT_GE(sodium_init(), 0);
+  TestServer server;
+  server.process->stop();
+  // Accounts as an earlier server kept them: numbers as typed, one of them twice.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(server.database.c_str(), &db), SQLITE_OK);
+  const std::pair<std::string, std::string> stored[] = {
+      {"01711000090", "owner-password"},  {"+8801711000091", "second-password"},
+      {"8801711000090", "copy-password"}, {"abc", "letters-password"}};
+  for (const auto& [phone, password] : stored) {
+    std::string sql = "INSERT INTO accounts (name, phone, password_hash, registered_device) VALUES ('Old', '" + phone +
+                      "', '" + cheap_hash(password) + "', 'DEV')";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(db);
+
+  server.restart();
+  std::string output = server.process->output();
+  EXPECT_NE(output.find("stored phones moved to the form 01XXXXXXXXX: 1"), std::string::npos) << output;
+  EXPECT_NE(output.find("DUPLICATE ACCOUNTS: 1"), std::string::npos) << output;
+  EXPECT_NE(output.find("account 3 is the number of account 1 (01711000090)"), std::string::npos) << output;
+  // Every account still logs in with its own password; none was merged into another.
+  EXPECT_EQ(server.account(login("01711000091", "second-password")).at("user").at("phone"), "01711000091");
+  EXPECT_EQ(server.account(login("+880 1711 000090", "owner-password")).at("user").at("id"), 1);
+  EXPECT_EQ(server.account(login("8801711000090", "copy-password")).at("user").at("id"), 3);
+  EXPECT_EQ(server.account(login("abc", "letters-password")).at("user").at("id"), 4);
+  EXPECT_EQ(server.account(registration("+8801711000091", "pass-word")).at("message"), tovra::server::messages::phone_taken);
+}
+
+TEST(Storage, AFullDiskKeepsLoginsWorkingAndRefusesRegistrationsClearly) {
+  // The database on a small file system of its own, in a mount namespace of the server's own.
+  TestServer plain;
+  std::string small = plain.folder / "small";
+  std::filesystem::create_directories(small);
+  std::vector<std::string> wrapper{"/usr/bin/unshare", "--mount", "--", "/bin/sh", "-c",
+                                   "mount -t tmpfs -o size=256k tmpfs \"$0\" && exec \"$@\"", small};
+  ServerProcess full(plain.arguments({"--database", small + "/accounts.sqlite3", "--registrations-per-address", "100000"}),
+                     plain.folder.path(), wrapper);
+  httplib::Client client(full.url());
+  auto account = [&](const nlohmann::json& request) {
+    auto result = client.Post("/api.php", request.dump(), "application/json");
+    EXPECT_TRUE(result);
+    EXPECT_EQ(result ? result->status : 0, 200);
+    return result ? nlohmann::json::parse(result->body) : nlohmann::json();
+  };
+  ASSERT_EQ(account(registration("01711000095", "pass-word")).at("ok"), true);
+  nlohmann::json refused;
+  for (int i = 0; i < 2000 && refused.is_null(); ++i) {
+    auto answer = account(registration("017" + std::to_string(30000000 + i), "pass-word", std::string(300, 'n')));
+    if (answer.at("ok") != true) refused = answer;
+  }
+  EXPECT_EQ(refused, nlohmann::json({{"ok", false}, {"message", tovra::server::messages::not_stored}}));
+  EXPECT_EQ(account(login("01711000095", "pass-word")).at("ok"), true);
+  EXPECT_EQ(account(login("01711000095", "pass-word")).at("ok"), true);
+  EXPECT_EQ(full.stop(), 0);
 }
 
 }  // namespace

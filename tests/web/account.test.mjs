@@ -109,7 +109,7 @@ for (const origin of ORIGINS) {
       });
     });
 
-    test('register: different passwords send nothing; answers; success returns to the login form', async () => {
+    test('register: a short password or different passwords send nothing; answers; success returns to the login form', async () => {
       await withApp(site, async ({ account, page }) => {
         await page.click('#showRegister');
         assert.deepEqual(await page.evaluate(() => ['loginForm', 'registerForm', 'showLogin', 'showRegister']
@@ -122,15 +122,23 @@ for (const origin of ORIGINS) {
         assert.equal(await notice(page), 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।');
 
         await page.fill('#regName', ' রহিম ');
-        await page.fill('#regConfirm', 'abce');
+        await page.click('#regBtn');
+        assert.equal(await notice(page), 'পাসওয়ার্ড কমপক্ষে ৮ অক্ষরের হবে।');
+        await page.fill('#regPass', 'abcd1234');
+        await page.fill('#regConfirm', 'abce1234');
         await page.click('#regBtn');
         assert.equal(await notice(page), 'দুইটি পাসওয়ার্ড এক নয়।');
         await page.click('.login-lang [data-lang="en"]');
         await page.click('#regBtn');
         assert.equal(await notice(page), 'Passwords do not match.');
+        await page.fill('#regPass', 'abcdefg');
+        await page.fill('#regConfirm', 'abcdefg');
+        await page.click('#regBtn');
+        assert.equal(await notice(page), 'The password needs at least 8 characters.');
         assert.equal(account.requests.length, 0);
 
-        await page.fill('#regConfirm', 'abcd');
+        await page.fill('#regPass', 'abcd1234');
+        await page.fill('#regConfirm', 'abcd1234');
         const cases = [
           [ANSWERS.networkDown, 'Internet is required to register.'],
           [ANSWERS.json({ ok: false }), 'Registration failed'],
@@ -143,7 +151,7 @@ for (const origin of ORIGINS) {
         }
         const device = await storedKey(page, KEYS.device);
         assert.equal(account.requests[0].body,
-          JSON.stringify({ action: 'register', name: 'রহিম', phone: '01811', password: 'abcd', device_id: device }));
+          JSON.stringify({ action: 'register', name: 'রহিম', phone: '01811', password: 'abcd1234', device_id: device }));
 
         await page.evaluate(() => { document.getElementById('loginPass').value = 'left over'; });
         account.next(ANSWERS.json({ ok: true, user: { id: 1 } }));

@@ -11,6 +11,9 @@ import { drawPage, showWindowTitle } from './ui/shell.js';
 
 const CONFIG = window.TOVRA_CONFIG || {};
 
+// The account server refuses shorter passwords for new accounts; the form says so before asking it.
+const MIN_PASSWORD_LENGTH = 8;
+
 // Marks "no usable answer" apart from anything a server could send.
 const OFFLINE = Object.freeze({ ok: false, offline: true });
 
@@ -134,6 +137,10 @@ async function register(event) {
   const password = textIn('regPass');
   const confirmation = textIn('regConfirm');
   if (!name || !phone || !password) return;
+  if (password.length < MIN_PASSWORD_LENGTH) {
+    setNotice(tr('পাসওয়ার্ড কমপক্ষে ৮ অক্ষরের হবে।', 'The password needs at least 8 characters.'));
+    return;
+  }
   if (password !== confirmation) {
     setNotice(tr('দুইটি পাসওয়ার্ড এক নয়।', 'Passwords do not match.'), true);
     return;

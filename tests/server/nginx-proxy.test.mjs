@@ -1,0 +1,82 @@
+// The deployment's nginx configuration (deploy/nginx-tovra.conf), run for real in front of the
+// server: HTTPS, the server's answers passed through, and oversized bodies stopped at the edge.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { request } from 'node:https';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startAccountServer } from './account-server.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+
+const freePort = () => new Promise((done) => {
+  const probe = createServer().listen(0, '127.0.0.1', () => { const { port } = probe.address(); probe.close(() => done(port)); });
+});
+
+function https(port, path, { method = 'GET', body } = {}) {
+  return new Promise((done, failed) => {
+    const sent = request({ host: '127.0.0.1', port, path, method, rejectUnauthorized: false,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) } }, (answer) => {
+      let text = '';
+      answer.on('data', (chunk) => { text += chunk; });
+      answer.on('end', () => done({ status: answer.statusCode, headers: answer.headers, body: text }));
+    });
+    sent.on('error', failed);
+    sent.end(body);
+  });
+}
+
+test('the deployment nginx configuration serves the account server over HTTPS', async () => {
+  const folder = await mkdtemp(join(tmpdir(), 'tovra-nginx-'));
+  const server = await startAccountServer({ args: ['--proxy', '127.0.0.1'] });
+  let nginx;
+  try {
+    execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
+      '-keyout', join(folder, 'key.pem'), '-out', join(folder, 'cert.pem')], { stdio: 'ignore' });
+    const [plainPort, tlsPort] = [await freePort(), await freePort()];
+    const upstream = new URL(server.url).host;
+    // The shipped file with only what names this machine changed.
+    const site = (await readFile(join(ROOT, 'deploy/nginx-tovra.conf'), 'utf8'))
+      .replace(/\/etc\/letsencrypt\/live\/rent\.example\.org\/fullchain\.pem/, join(folder, 'cert.pem'))
+      .replace(/\/etc\/letsencrypt\/live\/rent\.example\.org\/privkey\.pem/, join(folder, 'key.pem'))
+      .replace(/^\s*listen \[::\].*$/gm, '')
+      .replace('listen 80;', `listen 127.0.0.1:${plainPort};`)
+      .replace('listen 443 ssl http2;', `listen 127.0.0.1:${tlsPort} ssl http2;`)
+      .replace(/^\s*server 127\.0\.0\.1:808\d.*$/gm, '')
+      .replace('keepalive 32;', `server ${upstream};\n  keepalive 32;`);
+    await writeFile(join(folder, 'site.conf'), site);
+    const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map((kind) => `${kind}_temp_path ${join(folder, kind)};`);
+    await writeFile(join(folder, 'nginx.conf'), [
+      process.getuid() === 0 ? 'user root;' : '', 'daemon off;', `pid ${join(folder, 'nginx.pid')};`,
+      `error_log ${join(folder, 'error.log')};`, 'events { worker_connections 256; }',
+      `http { access_log off; ${temp.join(' ')} include ${join(folder, 'site.conf')}; }`
+    ].join('\n'));
+    nginx = spawn('nginx', ['-p', folder, '-c', join(folder, 'nginx.conf'), '-e', join(folder, 'error.log')], { stdio: 'ignore' });
+    for (let i = 0; i < 100; i++) {
+      try { await https(tlsPort, '/'); break; } catch { await new Promise((done) => setTimeout(done, 100)); }
+    }
+
+    const page = await https(tlsPort, '/');
+    assert.equal(page.status, 200);
+    assert.match(page.headers['content-security-policy'], /frame-ancestors 'none'/);
+    assert.match(page.headers['strict-transport-security'], /max-age=/);
+    const account = { name: 'Rahima', phone: '01711000300', password: 'bari-bhara', device_id: 'DEV-NGINX001' };
+    const registered = await https(tlsPort, '/api.php', { method: 'POST', body: JSON.stringify({ action: 'register', ...account }) });
+    assert.deepEqual(JSON.parse(registered.body), { ok: true });
+    const { name, ...credentials } = account;
+    const loggedIn = await https(tlsPort, '/api.php', { method: 'POST', body: JSON.stringify({ action: 'login', ...credentials }) });
+    assert.equal(JSON.parse(loggedIn.body).user.name, name);
+    const huge = await https(tlsPort, '/api.php', { method: 'POST', body: JSON.stringify({ action: 'login', pad: 'x'.repeat(20000) }) });
+    assert.equal(huge.status, 413);
+    // The server saw the client's address as nginx passed it on.
+    assert.match(server.output(), /127\.0\.0\.1 \/api\.php 200 logged in/);
+  } finally {
+    nginx?.kill('SIGQUIT');
+    await server.close();
+    await rm(folder, { recursive: true, force: true });
+  }
+});

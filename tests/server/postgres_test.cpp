@@ -1,0 +1,49 @@
+// Several server instances on one PostgreSQL database, as behind a load balancer: they share
+// the accounts and the limits' counters.
+#include <gtest/gtest.h>
+
+#include "messages.hpp"
+#include "postgres_cluster.hpp"
+#include "server_process.hpp"
+
+namespace tovra::testing {
+namespace {
+
+namespace messages = tovra::server::messages;
+
+TEST(Postgres, TwoInstancesShareAccountsAndLimits) {
+  PostgresCluster cluster;
+  TestServer first({"--database", cluster.url(), "--failures-per-phone", "4"});
+  TestServer second({"--database", cluster.url(), "--failures-per-phone", "4"});
+
+  ASSERT_EQ(first.account(registration("01711000070", "shared-password", "Nasrin")).at("ok"), true);
+  EXPECT_EQ(second.account(login("+880 1711-000070", "shared-password")).at("user").at("name"), "Nasrin");
+  EXPECT_EQ(second.account(registration("01711000070", "other-password")).at("message"), messages::phone_taken);
+
+  // Failed logins spread over both are counted together.
+  ASSERT_EQ(second.account(registration("01711000071", "right-password")).at("ok"), true);
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ((i % 2 ? first : second).account(login("01711000071", "wrong-password")).at("message"),
+              messages::wrong_credentials);
+  EXPECT_EQ(first.account(login("01711000071", "right-password")).at("message"), messages::too_many_attempts);
+  EXPECT_EQ(second.account(login("01711000071", "right-password")).at("message"), messages::too_many_attempts);
+  // The owner elsewhere is not locked out.
+  EXPECT_EQ(first.account(login("01711000071", "right-password"), "127.0.0.9").at("ok"), true);
+
+  // Accounts outlive both instances.
+  first.restart({"--database", cluster.url()});
+  EXPECT_EQ(first.account(login("01711000070", "shared-password")).at("ok"), true);
+}
+
+TEST(Postgres, RegistrationsAreLimitedAcrossInstances) {
+  PostgresCluster cluster;
+  TestServer first({"--database", cluster.url(), "--registrations-per-address", "3"});
+  TestServer second({"--database", cluster.url(), "--registrations-per-address", "3"});
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ((i % 2 ? first : second).account(registration("0171100008" + std::to_string(i), "pass-word")).at("ok"), true);
+  EXPECT_EQ(first.account(registration("01711000089", "pass-word")).at("message"), messages::too_many_registrations);
+  EXPECT_EQ(second.account(registration("01711000089", "pass-word"), "127.0.0.9").at("ok"), true);
+}
+
+}  // namespace
+}  // namespace tovra::testing
