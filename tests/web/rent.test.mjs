@@ -455,7 +455,7 @@ describe('rent texts shown as typed', () => {
       assert.deepEqual([afterPayment.payments[1].tenantId, afterPayment.payments[1].tenant, afterPayment.payments[1].unit, afterPayment.payments[1].note],
         [TRICKY, TRICKY, TRICKY, TRICKY]);
       assert.deepEqual([(await readReceipt(page)).party, (await readReceipt(page)).rows[11][2]],
-        [`Tenant: ${TRICKY} • Unit: ${TRICKY} • Rent month: 2026-09`, TRICKY]);
+        [`Tenant: ${TRICKY} • Unit: ${TRICKY} • Rent month: September 2026`, TRICKY]);
       await page.click('#xModal');
 
       await showView(page, 'utilities');

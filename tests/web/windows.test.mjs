@@ -26,7 +26,7 @@ for (const origin of ORIGINS) {
         const second = await openApp(context, site.url);
 
         await deleteThroughButton(first, 'tenants', 'T-001');
-        await waitForCounter(second, 'tenants', '1');
+        await waitForCounter(second, 'tenants', '১');
 
         await deleteThroughButton(second, 'maintenance', 'M-001');
         await waitForCounter(first, 'maintenance', null);
