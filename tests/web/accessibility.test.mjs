@@ -230,8 +230,8 @@ describe('keyboard, drawer and titles', () => {
     await page.click('#showRegister');
     await page.fill('#regName', 'Rahim');
     await page.fill('#regPhone', '01711000000');
-    await page.fill('#regPass', 'abcd1');
-    await page.fill('#regConfirm', 'abcd2');
+    await page.fill('#regPass', 'abcd1234');
+    await page.fill('#regConfirm', 'abcd2345');
     await page.click('#regBtn');
     assert.equal(await page.textContent('#authNotice'), 'দুইটি পাসওয়ার্ড এক নয়।');
     const error = await look();
