@@ -19,8 +19,10 @@ for (const origin of ORIGINS) {
 
     test('a change made in one window is neither lost nor overwritten by the other', async () => {
       const profile = await newProfile();
+      // Closed also when a check fails, so that a failing test cannot keep the run waiting.
+      let context = null;
       try {
-        const context = await launch(profile);
+        context = await launch(profile);
         await keepSession(context);
         const first = await openApp(context, site.url);
         const second = await openApp(context, site.url);
@@ -37,16 +39,18 @@ for (const origin of ORIGINS) {
         assert.deepEqual(doc.maintenance, []);
         assert.deepEqual(doc.notices, []);
         assert.deepEqual(await navCounters(second), await navCounters(first));
-        await context.close();
       } finally {
+        if (context) await context.close();
         await removeProfile(profile);
       }
     });
 
     test('two windows saving at the same moment both keep their change', async () => {
       const profile = await newProfile();
+      // Closed also when a check fails, so that a failing test cannot keep the run waiting.
+      let context = null;
       try {
-        const context = await launch(profile);
+        context = await launch(profile);
         await keepSession(context);
         const first = await openApp(context, site.url);
         const second = await openApp(context, site.url);
@@ -69,8 +73,8 @@ for (const origin of ORIGINS) {
         await first.waitForFunction(() => document.querySelectorAll('#main tbody tr').length >= 2);
         const listed = [await shown(first), await shown(second)];
         assert.ok(listed.some((rows) => rows.length === 3), JSON.stringify(listed));
-        await context.close();
       } finally {
+        if (context) await context.close();
         await removeProfile(profile);
       }
     });
