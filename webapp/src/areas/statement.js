@@ -11,10 +11,10 @@ import { modal } from '../ui/dialog.js';
 import { downloadCsv } from '../ui/list-export.js';
 import { statementTable } from '../logic/export-columns.js';
 import { fileNamePart } from '../logic/csv.js';
+import { receiptNumber } from '../logic/receipt-serials.js';
 
 function paymentNote(payment) {
-  const number = Number.isInteger(payment.serial) ? payment.serial : payment.id;
-  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(number)} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
+  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
 }
 
 // The deposit and advance kept against the balance when the lease was settled, less any refund.
