@@ -86,9 +86,12 @@ test('a statement: a row per month with its charges, payments and running balanc
   const table = statementTable([ledger(DOC, '2026-10').get('L-1')]);
   assert.deepEqual(table, [
     ['Agreement no.', 'Tenant', 'Unit', 'Month', 'Rent + service', 'Utility', 'Other − discount', 'Total bill', 'Paid',
-      'Settled from deposit and advance', 'Balance', 'Payments (date • receipt • method • amount)'],
-    ['AGR-1', 'রহিম', 'A-1', '2026-08', 10500, 0, 0, 10500, 10500, 0, 0, '2026-08-05 • Receipt 1 • নগদ • 10500'],
-    ['AGR-1', 'রহিম', 'A-1', '2026-09', 10500, 300, -200, 10600, 5000, 0, 5600, '2026-09-05 • Receipt 2 • বিকাশ • 5000'],
-    ['AGR-1', 'রহিম', 'A-1', '2026-10', 10500, 0, 0, 10500, 0, 0, 16100, '']
+      'Settled from deposit and advance', 'Unpaid of the month', 'Balance', 'Payments (date • receipt • method • amount)'],
+    ['AGR-1', 'রহিম', 'A-1', '2026-08', 10500, 0, 0, 10500, 10500, 0, 0, 0, '2026-08-05 • Receipt 1 • নগদ • 10500'],
+    ['AGR-1', 'রহিম', 'A-1', '2026-09', 10500, 300, -200, 10600, 5000, 0, 5600, 5600, '2026-09-05 • Receipt 2 • বিকাশ • 5000'],
+    ['AGR-1', 'রহিম', 'A-1', '2026-10', 10500, 0, 0, 10500, 0, 0, 10500, 16100, '']
   ]);
+  // With several buildings, each lease's building stands before its unit.
+  const named = statementTable([ledger(DOC, '2026-08').get('L-1')], () => 'North');
+  assert.deepEqual([named[0].slice(0, 4), named[1].slice(0, 4)], [['Agreement no.', 'Tenant', 'Building', 'Unit'], ['AGR-1', 'রহিম', 'North', 'A-1']]);
 });

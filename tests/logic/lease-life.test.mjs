@@ -88,7 +88,8 @@ test('ending a lease: the balance to the move-out month with final charges, the 
   const settlement = settlementFor(doc, record, { moveOut: '2026-10-20', finalCharges: 1500, finalNote: 'meter' }, '2026-12');
   // August paid; September and October owed, with the final charges: 13000 + 13000 + 1500.
   assert.deepEqual(settlement, {
-    moveOut: '2026-10-20', finalCharges: 1500, finalNote: 'meter', owed: 27500, deposit: 24000, advance: 12000, held: 36000, refund: 8500, due: 0
+    moveOut: '2026-10-20', finalCharges: 1500, finalNote: 'meter', owed: 27500, deposit: 24000, advance: 12000, held: 36000, refund: 8500, due: 0,
+    unpaidMonths: [{ month: '2026-09', amount: 13000 }, { month: '2026-10', amount: 14500 }]
   });
   assert.equal(record.status, 'active', 'working out the settlement changes nothing');
   endLease(doc, record, settlement, '2026-12-15');

@@ -1,7 +1,7 @@
 // The running account of each lease: charges, payments and the balance carried month by month.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accountMonth, ledger, owedMonths, proposedCollection, receiptFigures } from '../../webapp/src/logic/ledger.js';
+import { accountMonth, keptReceiptFigures, ledger, owedMonths, proposedCollection, receiptFigures, unpaidMonths } from '../../webapp/src/logic/ledger.js';
 import { takeReceiptSerial } from '../../webapp/src/logic/receipt-serials.js';
 import { duesList, monthlyTotals, rentStatusRows, totalOwed } from '../../webapp/src/logic/reports.js';
 
@@ -95,18 +95,77 @@ test('a tenant with two leases: records go to the lease of their months, then of
   const summary = (id) => { const a = accounts.get(id); return [a.months.length, a.balance]; };
   assert.deepEqual(summary('L-OLD'), [6, 6 * 13000 - 1000 - 77]);
   assert.deepEqual(summary('L-A'), [1, 0]);
-  assert.deepEqual(summary('L-B'), [1, 300]);
+  // The bill names a service charge of 1000, charged instead of the lease's 0.
+  assert.deepEqual(summary('L-B'), [1, 1300]);
 });
 
-test('months owed count back from the last month until the balance is covered', () => {
+test('months owed: a payment pays the month it names, then the oldest month still owed', () => {
   const cases = [
-    [{ leases: [lease()] }, '2026-10', ['2026-08', '2026-09', '2026-10']],
-    [{ leases: [lease()], payments: [pay('2026-08', 13000), pay('2026-09', 6000)] }, '2026-10', ['2026-09', '2026-10']],
-    [{ leases: [lease()], payments: [pay('2026-08', 39000)] }, '2026-10', []]
+    ['nothing paid', { leases: [lease()] }, '2026-10', [['2026-08', 13000], ['2026-09', 13000], ['2026-10', 13000]]],
+    ['paid in order, the last part paid', { leases: [lease()], payments: [pay('2026-08', 13000), pay('2026-09', 6000)] }, '2026-10',
+      [['2026-09', 7000], ['2026-10', 13000]]],
+    ['a payment marked December while November is unpaid: November is owed, not December',
+      { leases: [lease({ start: '2026-11-01' })], payments: [pay('2026-12', 13000)] }, '2026-12', [['2026-11', 13000]]],
+    ['more than the named month settles the oldest month owed',
+      { leases: [lease()], payments: [pay('2026-10', 20000)] }, '2026-10', [['2026-08', 6000], ['2026-09', 13000]]],
+    ['an advance for a coming month settles the oldest month owed',
+      { leases: [lease({ start: '2026-10-01' })], payments: [pay('2026-11', 5000)] }, '2026-10', [['2026-10', 8000]]],
+    ['everything paid and more: an advance, nothing owed',
+      { leases: [lease()], payments: [pay('2026-08', 40000)] }, '2026-10', []],
+    ['a discount larger than a month is a credit for the oldest month',
+      { leases: [lease()], payments: [pay('2026-09', 0, { discount: 15000 })] }, '2026-09', [['2026-08', 11000]]]
   ];
-  for (const [doc, current, expected] of cases) {
-    assert.deepEqual(owedMonths(ledger({ payments: [], utilities: [], ...doc }, current).get('L-1')), expected);
+  for (const [name, doc, current, expected] of cases) {
+    const account = ledger({ payments: [], utilities: [], ...doc }, current).get('L-1');
+    assert.deepEqual(unpaidMonths(account).map((e) => [e.month, e.amount]), expected, name);
+    assert.deepEqual(owedMonths(account), expected.map(([month]) => month), name);
   }
+});
+
+test('a unit is its id: two buildings with a flat "1A" each, one tenant in both', () => {
+  const doc = {
+    leases: [lease({ id: 'L-N', unit: '1A', unitId: 'U-N', start: '2026-10-01', monthlyRent: 10000, serviceCharge: 0 }),
+      lease({ id: 'L-S', unit: '1A', unitId: 'U-S', start: '2026-10-01', monthlyRent: 40000, serviceCharge: 0 })],
+    payments: [pay('2026-10', 10000, { unit: '1A', unitId: 'U-N' }), pay('2026-10', 40000, { unit: '1A', unitId: 'U-S' }),
+      pay('2026-10', 1, { unit: '1A' })],
+    utilities: [bill('2026-10', 700, { unit: '1A', unitId: 'U-S', service: '' })]
+  };
+  const accounts = ledger(doc, '2026-10');
+  const N = accounts.get('L-N');
+  const S = accounts.get('L-S');
+  assert.deepEqual([N.balance, S.balance], [-1, 700], 'the payment without a unit id goes to the first lease of its code');
+  assert.deepEqual(proposedCollection(S, '2026-10', '2026-10'), {
+    rent: 0, service: 0, utility: 0, paid: 700, previous: 700, billed: true, serviceFrom: 'lease', bills: 1
+  });
+  assert.equal(proposedCollection(N, '2026-11', '2026-11').utility, 0, "the other flat's bill is never proposed");
+});
+
+test('a bill\'s own service charge is charged instead of the lease\'s, never both; the first bill naming one stands', () => {
+  const cases = [
+    ['the bill names 2500', [bill('2026-08', 1000, { service: 2500 })], 12000 + 2500 + 1000, 'bill'],
+    ['the bill names none', [bill('2026-08', 1000, { service: '' })], 12000 + 1000 + 1000, 'lease'],
+    ['the bill names 0', [bill('2026-08', 1000, { service: 0 })], 12000 + 1000, 'bill'],
+    ['two bills naming one each: the first', [bill('2026-08', 1000, { service: 2500 }), bill('2026-08', 200, { service: 1000 })], 12000 + 2500 + 1200, 'bill']
+  ];
+  for (const [name, utilities, charges, from] of cases) {
+    const [line] = ledger({ leases: [lease()], payments: [], utilities }, '2026-08').get('L-1').months;
+    assert.deepEqual([line.charges, line.serviceFrom], [charges, from], name);
+  }
+});
+
+test('a lease without a readable start date counts from its first record\'s month', () => {
+  const doc = { leases: [lease({ start: '' }), lease({ id: 'L-2', unit: 'B-1', start: 'soon' })], payments: [pay('2026-06', 100)], utilities: [] };
+  const accounts = ledger(doc, '2026-08');
+  assert.deepEqual(accounts.get('L-1').months.map((line) => line.month), ['2026-06', '2026-07', '2026-08']);
+  assert.deepEqual(accounts.get('L-2').months.map((line) => line.month), ['2026-08']);
+});
+
+test('amounts in paisa: no rounding residue in a balance', () => {
+  const doc = { leases: [lease({ monthlyRent: 5000.10, serviceCharge: 100.01 })], payments: [pay('2026-08', 5100.11)], utilities: [] };
+  const account = ledger(doc, '2026-08').get('L-1');
+  assert.deepEqual([account.balance, account.months[0].owed], [0, 0]);
+  const tenths = { leases: [lease({ monthlyRent: 0.1, serviceCharge: 0.2 })], payments: [], utilities: [] };
+  assert.equal(ledger(tenths, '2026-08').get('L-1').balance, 0.3);
 });
 
 test('receipts: the month\'s charges on its first payment, each receipt ending where the next begins', () => {
@@ -116,33 +175,51 @@ test('receipts: the month\'s charges on its first payment, each receipt ending w
   const account = ledger(doc, '2026-09').get('L-1');
   assert.deepEqual(receiptFigures(account, first), {
     previous: 13000, charges: { rent: 12000, service: 1000, utility: 1800, other: 200, discount: 0 },
-    total: 15000, received: 10000, remaining: 18000
+    billed: 15000, payable: 28000, received: 10000, remaining: 18000, billedBefore: false
   });
   assert.deepEqual(receiptFigures(account, second), {
     previous: 18000, charges: { rent: 0, service: 0, utility: 0, other: 0, discount: 100 },
-    total: -100, received: 9500, remaining: 8400
+    billed: -100, payable: 17900, received: 9500, remaining: 8400, billedBefore: true
   });
   assert.equal(account.balance, 8400);
   assert.equal(receiptFigures(account, pay('2026-09', 1)), null);
 });
 
+test('an advance for next month never bills this month; a receipt is reckoned as of its date', () => {
+  const advance = pay('2027-01', 10000, { date: '2026-12-10' });
+  const december = pay('2026-12', 17000, { date: '2026-12-12' });
+  const doc = { leases: [lease({ start: '2026-12-01', monthlyRent: 16000 })], utilities: [], payments: [advance] };
+  const accounts = ledger(doc, accountMonth('2026-12', '2026-12'));
+  const proposed = proposedCollection(accounts.get('L-1'), '2026-12', '2026-12');
+  assert.deepEqual([proposed.billed, proposed.rent, proposed.paid, proposed.previous], [false, 16000, 7000, -10000]);
+  doc.payments.push(december);
+  const kept = keptReceiptFigures(doc, december, '2026-12');
+  assert.deepEqual([kept.previous, kept.billed, kept.payable, kept.received, kept.remaining], [-10000, 17000, 7000, 17000, -10000]);
+  const ofAdvance = keptReceiptFigures(doc, advance, '2026-12');
+  assert.deepEqual([ofAdvance.previous, ofAdvance.billed, ofAdvance.remaining], [17000, 17000, 24000],
+    'the advance, reckoned in December: December due before it, January billed on it');
+});
+
 test('the rent form: charges and the balance brought forward for a new month; only the balance once billed', () => {
-  const charges = { rent: 12000, service: 1000, utility: 1800, paid: 14800 };
+  const charges = { rent: 12000, service: 1000, utility: 1800 };
+  const withBill = (doc, month) => ({ utilities: [bill(month, 1800)], ...doc });
   const cases = [
-    ['no earlier balance: the worked example stands', { leases: [lease({ start: '2026-09-01' })] }, '2026-09',
-      { ...charges, paid: 14800, previous: 0, billed: false }],
-    ['a month owed before is added to what is proposed', { leases: [lease()] }, '2026-09',
-      { ...charges, paid: 27800, previous: 13000, billed: false }],
-    ['a month already billed proposes no second charge', { leases: [lease()], payments: [pay('2026-09', 20000)] }, '2026-09',
-      { rent: 0, service: 0, utility: 0, paid: 6000, previous: 13000, billed: true }],
-    ['an advance larger than the month proposes nothing to pay', { leases: [lease()], payments: [pay('2026-08', 40000)] }, '2026-09',
-      { ...charges, paid: 0, previous: -27000, billed: false }],
-    ['a coming month brings this month\'s balance forward', { leases: [lease({ start: '2026-09-01' })] }, '2026-10',
-      { ...charges, paid: 27800, previous: 13000, billed: false }]
+    ['no earlier balance: the worked example stands', withBill({ leases: [lease({ start: '2026-09-01' })] }, '2026-09'), '2026-09',
+      { ...charges, paid: 14800, previous: 0, billed: false, serviceFrom: 'bill', bills: 1 }],
+    ['a month owed before is added to what is proposed', withBill({ leases: [lease()] }, '2026-09'), '2026-09',
+      { ...charges, paid: 27800, previous: 13000, billed: false, serviceFrom: 'bill', bills: 1 }],
+    ['a month already billed proposes no second charge', withBill({ leases: [lease()], payments: [pay('2026-09', 20000)] }, '2026-09'), '2026-09',
+      { rent: 0, service: 0, utility: 0, paid: 7800, previous: 7800, billed: true, serviceFrom: 'bill', bills: 1 }],
+    ['an advance larger than the month proposes nothing to pay', withBill({ leases: [lease()], payments: [pay('2026-08', 40000)] }, '2026-09'), '2026-09',
+      { ...charges, paid: 0, previous: -27000, billed: false, serviceFrom: 'bill', bills: 1 }],
+    ['a coming month brings this month\'s balance forward', withBill({ leases: [lease({ start: '2026-09-01' })] }, '2026-10'), '2026-10',
+      { ...charges, paid: 27800, previous: 13000, billed: false, serviceFrom: 'bill', bills: 1 }],
+    ['no bill: the lease\'s service, no utility', { leases: [lease({ start: '2026-09-01' })] }, '2026-09',
+      { rent: 12000, service: 1000, utility: 0, paid: 13000, previous: 0, billed: false, serviceFrom: 'lease', bills: 0 }]
   ];
   for (const [name, doc, month, expected] of cases) {
     const accounts = ledger({ payments: [], utilities: [], ...doc }, accountMonth(month, '2026-09'));
-    const got = proposedCollection(accounts.get(doc.leases[0].id), month, charges);
+    const got = proposedCollection(accounts.get(doc.leases[0].id), month, '2026-09');
     assert.deepEqual(got, expected, name);
   }
 });
@@ -168,10 +245,14 @@ test('dues oldest first, the total owed, and the months billed, collected and sp
     [['L-1', 13000, ['2026-09']], ['L-2', 12000, ['2026-09']]]);
   assert.equal(totalOwed(accounts), 25000);
   const expenses = [{ date: '2026-09-03', amount: 700 }, { date: 'bad', amount: 5 }, { date: '2026-08-31', amount: '100' }];
-  assert.deepEqual(monthlyTotals(accounts, doc.payments, expenses, ['2026-08', '2026-09']), [
-    { month: '2026-08', billed: 26000, collected: 13000, spent: 100 },
-    { month: '2026-09', billed: 39000, collected: 31500, spent: 700 }
-  ]);
+  assert.deepEqual(monthlyTotals(accounts, doc.payments, expenses, ['2026-08', '2026-09']), {
+    rows: [{ month: '2026-08', billed: 26000, collected: 13000, spent: 100 }, { month: '2026-09', billed: 39000, collected: 31500, spent: 700 }],
+    other: { billed: 0, collected: 0, spent: 5 },
+    total: { billed: 65000, collected: 44500, spent: 805 }
+  });
+  // Cash counts in the month it came in; an advance for a later rent month is in that row too.
+  const cash = [pay('2027-01', 17000, { date: '2026-09-30' }), pay('2026-08', 100, { date: '2026-09-01' }), pay('2026-09', 5, { date: '' })];
+  assert.deepEqual(monthlyTotals(new Map(), cash, [], ['2026-09']).rows, [{ month: '2026-09', billed: 0, collected: 17105, spent: 0 }]);
 });
 
 test('the month\'s rent status: owing first by the largest debt, then part paid, then paid in stored order', () => {

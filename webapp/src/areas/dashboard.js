@@ -2,15 +2,15 @@
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName, numberText, statusClass, statusLabel } from '../logic/format.js';
-import { sumOf } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
 import { monthLine, owedMonths } from '../logic/ledger.js';
 import { currentDues, currentRentStatus, shownAccounts } from '../store/accounts.js';
 import { listPage, pagedList, pagedOnly } from '../ui/list-controls.js';
-import { collectedIn, monthlyTotals, totalOwed } from '../logic/reports.js';
+import { billedIn, collectedIn, monthlyTotals, totalOwed } from '../logic/reports.js';
 import { monthsEndingWith } from '../logic/months.js';
-import { shownActiveLeases, shownRecords } from '../store/building-choice.js';
+import { buildingOf, severalBuildings, shownActiveLeases, shownRecords } from '../store/building-choice.js';
+import { monthsText } from '../logic/reminders.js';
 import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
@@ -57,7 +57,8 @@ export function dashboard() {
     statCard('🔑', numberText(units.filter((unit) => unit.status === 'occupied').length), tr('ভাড়াকৃত', 'Occupied')),
     statCard('✓', numberText(units.filter((unit) => unit.status === 'available').length), tr('খালি ইউনিট', 'Available')),
     statCard('👤', numberText(shownRecords('tenants').length), tr('ভাড়াটিয়া', 'Tenants')),
-    statCard('৳', money(collectedIn(shownRecords('payments'), month)), tr('এই মাসে আদায়', 'Collected this month')),
+    statCard('৳', money(collectedIn(shownRecords('payments'), month)), tr('এই মাসে আদায় (জমার তারিখ অনুযায়ী)', 'Collected this month (by date received)')),
+    statCard('≡', money(billedIn(accounts, month)), tr('এই মাসের বিল (ভাড়ার মাস অনুযায়ী)', 'Billed for this month (by rent month)')),
     statCard('!', numberText(owing(leases, accounts)), tr('এই মাসে বকেয়া', 'Unpaid this month')),
     statCard('∑', money(totalOwed(accounts)), tr('মোট বকেয়া (আগের মাসসহ)', 'Total owed (earlier months included)'))
   ];
@@ -78,28 +79,43 @@ export function dashboard() {
 
 function duesTable(month) {
   const page = listPage('dues', currentDues(month));
+  const named = severalBuildings();
   const rows = page.rows.map((due) => html`
     <tr>
       <td>${due.lease.tenant}</td>
+      ${named ? html`<td>${buildingOf(due.lease)}</td>` : ''}
       <td>${due.lease.unit}</td>
-      <td>${numberText(due.months.length)} (${monthName(due.months[0])}${due.months.length > 1 ? ` → ${monthName(due.months[due.months.length - 1])}` : ''})</td>
+      <td>${numberText(due.months.length)} (${monthsText(due.months)})</td>
       <td><b>${money(due.balance)}</b></td>
       <td>${dueReminderButtons(due.lease, due.months, due.balance)}</td>
     </tr>`);
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'],
-    table([tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'), tr('বকেয়া', 'Owed'), tr('মনে করান', 'Remind')], rows));
+    table([tr('ভাড়াটিয়া', 'Tenant'), ...(named ? [tr('ভবন', 'Building')] : []), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'),
+      tr('বকেয়া', 'Owed'), tr('মনে করান', 'Remind')], rows));
 }
 
-function monthsTable(totals) {
-  const rows = totals.slice().reverse().map((row) => html`
+function monthsRow(label, row, strong) {
+  const cell = (value) => (strong ? html`<b>${money(value)}</b>` : money(value));
+  return html`
     <tr>
-      <td>${monthName(row.month)}</td>
-      <td>${money(row.billed)}</td>
-      <td>${money(row.collected)}</td>
-      <td>${money(row.spent)}</td>
+      <td>${strong ? html`<b>${label}</b>` : label}</td>
+      <td>${cell(row.billed)}</td>
+      <td>${cell(row.collected)}</td>
+      <td>${cell(row.spent)}</td>
       <td><b>${money(row.collected - row.spent)}</b></td>
-    </tr>`);
-  return table([tr('মাস', 'Month'), tr('বিল', 'Billed'), tr('আদায়', 'Collected'), tr('খরচ', 'Expenses'), tr('আয় − খরচ', 'Income − expenses')], rows);
+    </tr>`;
+}
+
+// The months newest first, then what falls outside them (when anything does) and the total of all.
+function monthsTable(totals) {
+  const rows = totals.rows.slice().reverse().map((row) => monthsRow(monthName(row.month), row, false));
+  const { other } = totals;
+  if (other.billed || other.collected || other.spent) {
+    rows.push(monthsRow(tr('অন্যান্য সময় (আগের, পরের বা তারিখ ছাড়া)', 'Other dates (earlier, later or undated)'), other, false));
+  }
+  rows.push(monthsRow(tr('মোট', 'Total'), totals.total, true));
+  return table([tr('মাস', 'Month'), tr('বিল (ভাড়ার মাস)', 'Billed (rent month)'), tr('আদায় (জমার তারিখ)', 'Collected (date received)'),
+    tr('খরচ', 'Expenses'), tr('আয় − খরচ', 'Income − expenses')], rows);
 }
 
 export function reports() {
@@ -108,9 +124,8 @@ export function reports() {
   const accounts = shownAccounts(month);
   const payments = shownRecords('payments');
   const expenses = shownRecords('expenses');
-  const collected = sumOf(payments, 'paid');
-  const spent = sumOf(expenses, 'amount');
   const totals = monthlyTotals(accounts, payments, expenses, monthsEndingWith(month, 12));
+  const { collected, spent } = totals.total;
   const cards = [
     statCard('৳', money(collected), tr('মোট আদায়', 'Total collected')),
     statCard('▾', money(spent), tr('মোট খরচ', 'Total expenses')),
@@ -132,7 +147,7 @@ export function reports() {
     <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(month)}</div>
     <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
-      ${barChart(totals.map((row) => ({ label: digitsText(row.month), values: [row.billed, row.collected] })),
+      ${barChart(totals.rows.map((row) => ({ label: digitsText(row.month), values: [row.billed, row.collected] })),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
       ${monthsTable(totals)}
     </div>`;

@@ -2,13 +2,14 @@
 // the balance, and the settlement sheet that prints alone on white.
 import { html } from '../logic/html.js';
 import { currentLang, tr } from '../logic/language.js';
-import { dateText, digitsText, money } from '../logic/format.js';
+import { dateText, digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { amountOf, amountProblem, moveOutProblem } from '../logic/checks.js';
 import { endLease, settlementFor } from '../logic/lease-life.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { currentDoc, recordById, settingsRecord } from '../store/document.js';
+import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { $, dateIn, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
@@ -35,11 +36,24 @@ function owedText(owed) {
   return owed < 0 ? html`${money(-owed)} (${tr('অগ্রিম', 'advance')})` : money(owed);
 }
 
+// The months still unpaid ([{ month, amount }]) as the sheet names them.
+function unpaidText(unpaid) {
+  return unpaid.map((entry, i) => html`${i ? ', ' : ''}${monthName(entry.month)} (${money(entry.amount)})`);
+}
+
+// A stored settlement's unpaid months; a settlement made before they were kept has none.
+function storedUnpaid(stored) {
+  return Array.isArray(stored.unpaidMonths)
+    ? stored.unpaidMonths.filter((entry) => entry && typeof entry.month === 'string').map((entry) => ({ month: entry.month, amount: recordAmount(entry.amount) }))
+    : [];
+}
+
 function figureRows(figures) {
   const line = (label, value) => html`<tr><th>${label}</th><td>${value}</td></tr>`;
   return html`
     ${line(tr('চূড়ান্ত চার্জ', 'Final charges'), money(figures.finalCharges))}
     ${line(tr('মোট বকেয়া (চূড়ান্ত চার্জসহ)', 'Balance owed (final charges included)'), html`<b>${owedText(figures.owed)}</b>`)}
+    ${figures.unpaid.length ? line(tr('বাকি মাস', 'Months unpaid'), unpaidText(figures.unpaid)) : ''}
     ${line(tr('জামানত', 'Deposit held'), money(figures.deposit))}
     ${line(tr('অগ্রিম', 'Advance held'), money(figures.advance))}
     ${figures.due > 0
@@ -57,7 +71,7 @@ function fillSettlement() {
     return;
   }
   const figures = settlementFor(currentDoc(), lease, { moveOut, finalCharges: amountOf(finalText) }, monthKey());
-  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows(figures)}</tbody></table>`);
+  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows({ ...figures, unpaid: figures.unpaidMonths })}</tbody></table>`);
 }
 
 export function formEndLease(id) {
@@ -99,8 +113,10 @@ export function settlementSheet(id) {
   const stored = lease.settlement;
   const figures = {
     finalCharges: recordAmount(stored.finalCharges), owed: recordAmount(stored.owed), deposit: recordAmount(stored.deposit),
-    advance: recordAmount(stored.advance), refund: recordAmount(stored.refund), due: recordAmount(stored.due)
+    advance: recordAmount(stored.advance), refund: recordAmount(stored.refund), due: recordAmount(stored.due),
+    unpaid: storedUnpaid(stored)
   };
+  const building = severalBuildings() ? buildingOf(lease) : '';
   const closing = figures.due > 0 ? figures.due : figures.refund;
   modal(tr('নিষ্পত্তি পত্র', 'Settlement Sheet'), html`
     <div class="statement settlement printable">
@@ -108,7 +124,7 @@ export function settlementSheet(id) {
         <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
         <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(stored.date)}</p></div>
       </div>
-      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b></p>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b></p>
       <p class="receiptParty">${tr('চুক্তি', 'Agreement')}: <b>${digitsText(lease.agreementNo)}</b> • ${tr('মেয়াদ', 'Term')}: ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'} • ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${dateText(lease.moveOut)}</b></p>
       <table><tbody>${figureRows(figures)}</tbody></table>
       ${stored.finalNote ? html`<p class="inWords">${tr('চার্জের বিবরণ', 'Final charges for')}: ${stored.finalNote}</p>` : ''}

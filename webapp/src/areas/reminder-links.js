@@ -3,7 +3,8 @@
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { dueReminderText, messageLinks, receiptSummaryText } from '../logic/reminders.js';
-import { buildingOfUnit, tenantById } from '../store/document.js';
+import { tenantById } from '../store/document.js';
+import { placeOf } from '../store/building-choice.js';
 
 function phoneOf(tenantId) {
   const tenant = tenantById(tenantId);
@@ -21,14 +22,14 @@ function messageButtons(phone, text, who) {
 
 // A due line: the lease, the months owed (oldest first) and the amount.
 export function dueReminderButtons(lease, months, amount) {
-  const text = dueReminderText({ tenant: lease.tenant, unit: lease.unit, building: buildingOfUnit(lease.unit), months, amount });
+  const text = dueReminderText({ tenant: lease.tenant, unit: lease.unit, building: placeOf(lease), months, amount });
   return messageButtons(phoneOf(lease.tenantId), text, tr(`${lease.tenant}-কে বকেয়ার কথা মনে করান`, `Remind ${lease.tenant} of the dues`));
 }
 
 // A saved receipt: its number, the payment and the figures it printed.
 export function receiptMessageButtons(payment, receiptNo, figures) {
   const text = receiptSummaryText({
-    building: buildingOfUnit(payment.unit), receiptNo, date: payment.date, tenant: payment.tenant, unit: payment.unit,
+    building: placeOf(payment), receiptNo, date: payment.date, tenant: payment.tenant, unit: payment.unit,
     month: payment.month, received: figures.received, remaining: figures.remaining
   });
   return messageButtons(phoneOf(payment.tenantId), text, tr('রসিদের সারাংশ', 'Receipt summary'));

@@ -1,17 +1,19 @@
 // Rent collection, utility bills and receipts.
 import { html } from '../logic/html.js';
 import { currentLang, tr } from '../logic/language.js';
-import { dateText, digitsText, money, monthName } from '../logic/format.js';
+import { dateText, digitsText, money, monthName, numberText } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { monthKey, today } from '../logic/dates.js';
 import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
 import { accountMonth, accountOfPayment, proposedCollection, receiptFigures } from '../logic/ledger.js';
+import { recordPayment } from '../logic/payments.js';
+import { storedReceiptFigures } from '../logic/receipt-figures.js';
 import { currentAccounts } from '../store/accounts.js';
-import { receiptNumber, takeReceiptSerial } from '../logic/receipt-serials.js';
+import { receiptNumber } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { addRecord, recordById, records, settingsRecord } from '../store/document.js';
-import { shownNewestFirst } from '../store/building-choice.js';
+import { buildingOf, severalBuildings, shownNewestFirst } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { $, dateIn, setInput, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
@@ -57,21 +59,38 @@ export function balanceText(balance) {
     : html`${tr('আগের বকেয়া', 'Previous balance')}: <b>${money(balance)}</b>`;
 }
 
+// Where each proposed figure comes from, so that the landlord can tell a bill's figure from the agreement's.
+function sourcesText(proposed) {
+  if (proposed.billed) return tr('এই মাসের বিল আগের রসিদে ধরা হয়েছে', 'this month was billed on an earlier receipt');
+  const service = proposed.serviceFrom === 'bill'
+    ? tr('সার্ভিস চার্জ এই মাসের বিল থেকে', "service charge from this month's bill")
+    : tr('সার্ভিস চার্জ চুক্তি থেকে', 'service charge from the agreement');
+  const utility = proposed.bills > 0
+    ? tr(`ইউটিলিটি এই মাসের ${numberText(proposed.bills)}টি বিল থেকে`, `utility from ${proposed.bills} bill${proposed.bills > 1 ? 's' : ''} of this month`)
+    : tr('এই মাসের কোনো ইউটিলিটি বিল নেই', 'no utility bill for this month');
+  return `${tr('ভাড়া চুক্তি থেকে', 'rent from the agreement')}, ${service}, ${utility}`;
+}
+
+// The proposal of a lease without an account: the agreement's figures, nothing brought forward.
+function agreementProposal(lease, month) {
+  return { ...proposedPayment(lease, month, records('utilities')), previous: 0, billed: false, serviceFrom: 'lease', bills: 0 };
+}
+
 function fillPayment() {
   const lease = pickedLease('pLease');
   if (!lease) return;
   // A month still being typed proposes nothing until it reads as one.
   const month = dateIn('pMonth', 'month');
   if (month === null) return;
-  const charges = proposedPayment(lease, month, records('utilities'));
+  const date = dateIn('pDate');
+  const asOf = date ? date.slice(0, 7) : monthKey();
   const account = currentAccounts(accountMonth(month, monthKey())).get(lease.id);
-  const proposed = proposedCollection(account, month, charges);
+  const proposed = account ? proposedCollection(account, month, asOf) : agreementProposal(lease, month);
   setInput('pRent', proposed.rent);
   setInput('pService', proposed.service);
   setInput('pUtility', proposed.utility);
   setInput('pPaid', proposed.paid);
-  showMarkup($('#pPrevious'), html`${balanceText(proposed.previous)}${proposed.billed
-    ? html` • ${tr('এই মাসের বিল আগের রসিদে ধরা হয়েছে', 'this month was billed on an earlier receipt')}` : ''}`);
+  showMarkup($('#pPrevious'), html`${balanceText(proposed.previous)} • ${sourcesText(proposed)}`);
 }
 
 export function formPayment() {
@@ -122,10 +141,7 @@ function savePayment() {
     method: method.options[method.selectedIndex].text,
     note: textIn('pNote')
   };
-  commit((doc) => {
-    payment.serial = takeReceiptSerial(doc);
-    addRecord('payments', payment);
-  });
+  commit((doc) => recordPayment(doc, payment, monthKey()));
   receipt(payment.id);
 }
 
@@ -133,9 +149,12 @@ function receiptLine(label, value) {
   return html`<tr><th>${label}</th><td>${value}</td></tr>`;
 }
 
-// What the receipt of a payment shows. From the lease's account when the payment has one; a payment
-// whose lease is gone shows the amounts written on it, with nothing brought forward.
+// What the receipt of a payment shows: the figures kept at its save; for a payment saved before
+// receipts kept them, from the lease's account when the payment has one; a payment whose lease is
+// gone shows the amounts written on it, with nothing brought forward.
 function figuresOf(payment) {
+  const kept = storedReceiptFigures(payment);
+  if (kept) return kept;
   const account = accountOfPayment(currentAccounts(accountMonth(payment.month, monthKey())), payment);
   const figures = account ? receiptFigures(account, payment) : null;
   if (figures) return figures;
@@ -143,9 +162,9 @@ function figuresOf(payment) {
     rent: recordAmount(payment.rent), service: recordAmount(payment.service), utility: recordAmount(payment.utility),
     other: recordAmount(payment.other), discount: recordAmount(payment.discount)
   };
-  const total = charges.rent + charges.service + charges.utility + charges.other - charges.discount;
+  const billed = charges.rent + charges.service + charges.utility + charges.other - charges.discount;
   const received = recordAmount(payment.paid);
-  return { previous: 0, charges, total, received, remaining: total - received };
+  return { previous: 0, charges, billed, payable: billed, received, remaining: billed - received };
 }
 
 function remainingText(remaining) {
@@ -157,6 +176,7 @@ function receiptCopy(payment, figures, copyLabel) {
   const settings = settingsRecord();
   const { charges } = figures;
   const serial = digitsText(receiptNumber(payment));
+  const building = severalBuildings() ? buildingOf(payment) : '';
   return html`
     <section class="receiptCopy">
       <div class="receiptHead">
@@ -164,7 +184,7 @@ function receiptCopy(payment, figures, copyLabel) {
         <div class="receiptTitle"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
           <p>${tr('রসিদ নং', 'Receipt no.')} <b>${serial}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(payment.date)}</p></div>
       </div>
-      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b> • ${tr('ইউনিট', 'Unit')}: <b>${payment.unit}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${monthName(payment.month)}</b></p>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${payment.unit}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${monthName(payment.month)}</b></p>
       <div class="receiptTables">
         <table><tbody>
           ${receiptLine(tr('বাড়ি ভাড়া', 'Rent'), money(charges.rent))}
@@ -172,11 +192,11 @@ function receiptCopy(payment, figures, copyLabel) {
           ${receiptLine(tr('ইউটিলিটি', 'Utility'), money(charges.utility))}
           ${receiptLine(tr('অন্যান্য', 'Other'), money(charges.other))}
           ${receiptLine(tr('ছাড়', 'Discount'), money(charges.discount))}
-          ${receiptLine(tr('এই রসিদের বিল', 'Billed on this receipt'), html`<b>${money(figures.total)}</b>`)}
+          ${receiptLine(tr('এই রসিদের বিল', 'Billed on this receipt'), html`<b>${money(figures.billed)}</b>`)}
         </tbody></table>
         <table><tbody>
           ${receiptLine(tr('আগের বকেয়া', 'Previous balance'), remainingText(figures.previous))}
-          ${receiptLine(tr('মোট প্রদেয়', 'Total payable'), remainingText(figures.previous + figures.total))}
+          ${receiptLine(tr('মোট প্রদেয়', 'Total payable'), remainingText(figures.payable))}
           ${receiptLine(tr('আদায়', 'Received'), html`<b>${money(figures.received)}</b>`)}
           ${receiptLine(tr('অবশিষ্ট বকেয়া', 'Balance remaining'), html`<b>${remainingText(figures.remaining)}</b>`)}
           ${receiptLine(tr('পদ্ধতি', 'Method'), payment.method)}

@@ -5,6 +5,8 @@ import { tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { currentAccounts } from '../store/accounts.js';
+import { unpaidMonths } from '../logic/ledger.js';
+import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { recordById, records, settingsRecord } from '../store/document.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -13,8 +15,12 @@ import { statementTable } from '../logic/export-columns.js';
 import { fileNamePart } from '../logic/csv.js';
 import { receiptNumber } from '../logic/receipt-serials.js';
 
-function paymentNote(payment) {
-  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${payment.method} • <b>${money(payment.paid)}</b></div>`;
+// A payment listed under another month than the one it names (an advance, or a month outside the
+// lease) says which it names.
+function paymentNote(payment, line) {
+  const named = payment.month && payment.month !== line.month
+    ? html` • ${tr(`${monthName(payment.month)}-এর জন্য`, `for ${monthName(payment.month)}`)}` : '';
+  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${payment.method}${named} • <b>${money(payment.paid)}</b></div>`;
 }
 
 // The deposit and advance kept against the balance when the lease was settled, less any refund.
@@ -35,21 +41,25 @@ function leaseSection(account) {
       <td>${money(line.utility)}</td>
       <td>${money(line.other - line.discount + line.final)}</td>
       <td><b>${money(line.charges)}</b></td>
-      <td>${line.payments.map(paymentNote)}${line.settled ? settledNote(line.settled) : ''}</td>
+      <td>${line.payments.map((payment) => paymentNote(payment, line))}${line.settled ? settledNote(line.settled) : ''}</td>
+      <td>${line.owed > 0 ? money(line.owed) : ''}</td>
       <td><b>${balanceCell(line.balance)}</b></td>
     </tr>`);
+  const unpaid = unpaidMonths(account);
+  const building = severalBuildings() ? buildingOf(lease) : '';
   return html`
     <section class="statementLease">
-      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} • ${lease.unit} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
+      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} •${building ? html` ${building} •` : ''} ${lease.unit} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
       <table>
         <thead><tr>
           <th>${tr('মাস', 'Month')}</th><th>${tr('ভাড়া + সার্ভিস', 'Rent + service')}</th><th>${tr('ইউটিলিটি', 'Utility')}</th>
           <th>${tr('অন্যান্য − ছাড়', 'Other − discount')}</th><th>${tr('মোট বিল', 'Total bill')}</th>
-          <th>${tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি)', 'Payments (date • receipt • method)')}</th><th>${tr('স্থিতি', 'Balance')}</th>
+          <th>${tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি)', 'Payments (date • receipt • method)')}</th><th>${tr('এই মাসের বাকি', 'Unpaid of the month')}</th><th>${tr('স্থিতি', 'Balance')}</th>
         </tr></thead>
         <tbody>${rows}</tbody>
       </table>
       <p class="statementTotal">${tr('বর্তমান স্থিতি', 'Balance now')}: <b>${balanceCell(account.balance)}</b></p>
+      ${unpaid.length ? html`<p class="statementTotal">${tr('বাকি মাস', 'Months unpaid')}: ${unpaid.map((entry, i) => html`${i ? ', ' : ''}${monthName(entry.month)} (${money(entry.amount)})`)}</p>` : ''}
     </section>`;
 }
 
@@ -95,7 +105,7 @@ function statementCsv(button) {
   const lease = button.dataset.statementcsv === 'lease' ? recordById('leases', id) : null;
   const leases = button.dataset.statementcsv === 'lease' ? (lease ? [lease] : []) : tenantLeases(id);
   const name = (lease && fileNamePart(lease.agreementNo)) || fileNamePart(id);
-  downloadCsv(name ? `statement-${name}` : 'statement', statementTable(statementAccounts(leases)));
+  downloadCsv(name ? `statement-${name}` : 'statement', statementTable(statementAccounts(leases), severalBuildings() ? buildingOf : null));
 }
 
 // The statement buttons of the tenant's and the lease's detail windows.

@@ -3,7 +3,8 @@
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { registrationSections } from '../logic/tenant-registration.js';
-import { buildingOfUnit, leaseByTenant, settingsRecord, tenantById, unitByCode } from '../store/document.js';
+import { leaseByTenant, settingsRecord, tenantById } from '../store/document.js';
+import { placeOf, unitOf } from '../store/building-choice.js';
 import { pictureSource } from '../store/pictures.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -11,8 +12,8 @@ import { modal } from '../ui/dialog.js';
 function residenceOf(tenant) {
   const lease = leaseByTenant(tenant.id);
   if (!lease) return {};
-  const unit = unitByCode(lease.unit);
-  return { building: buildingOfUnit(lease.unit), unit: lease.unit, floor: unit ? unit.floor : '', start: lease.start };
+  const unit = unitOf(lease);
+  return { building: placeOf(lease), unit: lease.unit, floor: unit ? unit.floor : '', start: lease.start };
 }
 
 // An empty value keeps its line, to be written on by hand.

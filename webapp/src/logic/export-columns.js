@@ -6,7 +6,9 @@ import { isPlainRecord, recordAmount as amount } from './values.js';
 import { leaseMonthlyTotal } from './amounts.js';
 import { receiptNumber } from './receipt-serials.js';
 
-const sum = (record, keys) => keys.reduce((total, key) => total + amount(record[key]), 0);
+// Sums in whole paisa, so that a cell never shows a rounding residue.
+const money = (value) => Math.round(value * 100) / 100;
+const sum = (record, keys) => money(keys.reduce((total, key) => total + Math.round(amount(record[key]) * 100), 0) / 100);
 
 // Per list (the keys of LISTS in list-fields.js): the file's name and its columns, each a header
 // and a function of the record and, for tenants, the unit of the tenant's active lease.
@@ -89,7 +91,7 @@ export const EXPORTS = {
       [tr('ইউটিলিটি', 'Utility'), (payment) => amount(payment.utility)],
       [tr('অন্যান্য চার্জ', 'Other'), (payment) => amount(payment.other)],
       [tr('ছাড়', 'Discount'), (payment) => amount(payment.discount)],
-      [tr('মোট বিল', 'Total bill'), (payment) => sum(payment, ['rent', 'service', 'utility', 'other']) - amount(payment.discount)],
+      [tr('মোট বিল', 'Total bill'), (payment) => money(sum(payment, ['rent', 'service', 'utility', 'other']) - amount(payment.discount))],
       [tr('আদায়', 'Paid'), (payment) => amount(payment.paid)],
       [tr('পদ্ধতি', 'Method'), (payment) => payment.method],
       [tr('নোট', 'Note'), (payment) => payment.note]
@@ -197,9 +199,11 @@ export const EXPORTS = {
 };
 
 // The header row and a row per record. A value in a list that is no record (from a hand-edited
-// file) gives a row of empty fields, so the rest still comes out.
-export function exportTable(key, listed, extra) {
+// file) gives a row of empty fields, so the rest still comes out. With `buildingOf` (several
+// buildings), a first column names each row's building; the units' list names it already.
+export function exportTable(key, listed, extra, buildingOf = null) {
   const columns = EXPORTS[key].columns();
+  if (buildingOf && key !== 'units') columns.unshift([tr('ভবন', 'Building'), (record) => buildingOf(record)]);
   const rows = listed.map((record) => {
     const read = isPlainRecord(record) ? record : {};
     const more = extra && isPlainRecord(record) ? extra(record) : undefined;
@@ -213,18 +217,19 @@ function paymentText(payment) {
 }
 
 // A statement as a table: a row per month of each account (as the ledger gives them), with the
-// figures the printed statement shows.
-export function statementTable(accounts) {
+// figures the printed statement shows; with `buildingOf`, the building of each lease too.
+export function statementTable(accounts, buildingOf = null) {
   const header = [
-    tr('চুক্তি নম্বর', 'Agreement no.'), tr('ভাড়াটিয়া', 'Tenant'), tr('ইউনিট', 'Unit'), tr('মাস', 'Month'),
+    tr('চুক্তি নম্বর', 'Agreement no.'), tr('ভাড়াটিয়া', 'Tenant'), ...(buildingOf ? [tr('ভবন', 'Building')] : []), tr('ইউনিট', 'Unit'), tr('মাস', 'Month'),
     tr('ভাড়া + সার্ভিস', 'Rent + service'), tr('ইউটিলিটি', 'Utility'), tr('অন্যান্য − ছাড়', 'Other − discount'),
     tr('মোট বিল', 'Total bill'), tr('আদায়', 'Paid'), tr('জামানত ও অগ্রিম থেকে সমন্বয়', 'Settled from deposit and advance'),
-    tr('স্থিতি', 'Balance'), tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি • টাকা)', 'Payments (date • receipt • method • amount)')
+    tr('এই মাসের বাকি', 'Unpaid of the month'), tr('স্থিতি', 'Balance'),
+    tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি • টাকা)', 'Payments (date • receipt • method • amount)')
   ];
   const rows = accounts.flatMap(({ lease, months }) => months.map((line) => [
-    lease.agreementNo, lease.tenant, lease.unit, line.month,
-    line.rent + line.service, line.utility, line.other - line.discount + line.final,
-    line.charges, line.paid, line.settled || 0, line.balance,
+    lease.agreementNo, lease.tenant, ...(buildingOf ? [buildingOf(lease)] : []), lease.unit, line.month,
+    money(line.rent + line.service), line.utility, money(line.other - line.discount + line.final),
+    line.charges, line.paid, line.settled || 0, line.owed || 0, line.balance,
     line.payments.map(paymentText).join('\n')
   ]));
   return [header, ...rows];

@@ -3,7 +3,7 @@
  * a settlement, and what deleting a lease or a tenant does to the rest. These edit the document
  * given; the caller saves it.
  */
-import { ledger } from './ledger.js';
+import { ledger, unpaidMonths } from './ledger.js';
 import { recordAmount } from './values.js';
 import { unitIndex, unitOfRecord } from './buildings.js';
 
@@ -21,8 +21,10 @@ export function freeUnit(doc, gone) {
 
 // Deposit and advance held against the balance owed: what goes back to the tenant, or what is still due.
 export function settlementFigures(owed, deposit, advance) {
-  const held = deposit + advance;
-  return { owed, deposit, advance, held, refund: Math.max(0, held - owed), due: Math.max(0, owed - held) };
+  const cents = (value) => Math.round(value * 100);
+  const held = cents(deposit) + cents(advance);
+  const left = held - cents(owed);
+  return { owed, deposit, advance, held: held / 100, refund: Math.max(0, left) / 100, due: Math.max(0, -left) / 100 };
 }
 
 /*
@@ -40,7 +42,8 @@ export function settlementFor(doc, lease, { moveOut, finalCharges = 0, finalNote
   };
   const account = ledger(tenantDoc, currentMonth).get(lease.id);
   const figures = settlementFigures(account.balance, recordAmount(lease.deposit), recordAmount(lease.advance));
-  return { moveOut, finalCharges, finalNote, ...figures };
+  // The months the balance owed is made of, so that the sheet names them.
+  return { moveOut, finalCharges, finalNote, ...figures, unpaidMonths: unpaidMonths(account) };
 }
 
 // Ends the lease with a settlement from `settlementFor`, dated `day`, and frees its unit.

@@ -6,6 +6,7 @@ import { tr } from './language.js';
 import { dateText, digitsText, money, monthName } from './format.js';
 import { normalisePhone } from './phone.js';
 import { isBlank } from './values.js';
+import { monthIndex } from './months.js';
 
 export const NO_PHONE = ['ভাড়াটিয়ার মোবাইল নম্বর নেই', 'No phone number for the tenant'];
 
@@ -15,11 +16,14 @@ function shown(value) {
   return isBlank(value) ? '' : String(value).trim();
 }
 
-// The months a debt covers: one month by name, a run of months as its first and last.
+// The months a debt covers (oldest first): one month by name, an unbroken run of months as its
+// first and last, months with paid ones between them each by name.
 export function monthsText(months) {
   if (!Array.isArray(months) || months.length === 0) return '';
   if (months.length === 1) return monthName(months[0]);
-  return `${monthName(months[0])} – ${monthName(months[months.length - 1])}`;
+  const unbroken = months.every((month, i) => i === 0 || monthIndex(month) === monthIndex(months[i - 1]) + 1);
+  if (unbroken) return `${monthName(months[0])} – ${monthName(months[months.length - 1])}`;
+  return months.map(monthName).join(', ');
 }
 
 // "Building, unit A-1" or whichever of the two is known.

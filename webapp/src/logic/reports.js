@@ -1,13 +1,16 @@
 // Figures across all accounts: what is owed, and month by month what was billed, collected and spent.
-import { monthLine, owedMonths } from './ledger.js';
+import { monthLine, unpaidMonths } from './ledger.js';
 import { recordAmount as amount } from './values.js';
-import { monthOfDate, monthText } from './months.js';
+import { monthIndex, monthOfDate, monthText } from './months.js';
 
-// The accounts with money owed, oldest debt first, each with the months it reaches back over.
+// The accounts with money owed, oldest debt first, each with the months still unpaid (`months`)
+// and what is unpaid of each (`unpaid`: [{ month, amount }]).
 export function duesList(accounts) {
   const dues = [];
   for (const account of accounts.values()) {
-    if (account.balance > 0) dues.push({ lease: account.lease, balance: account.balance, months: owedMonths(account) });
+    if (account.balance <= 0) continue;
+    const unpaid = unpaidMonths(account);
+    dues.push({ lease: account.lease, balance: account.balance, months: unpaid.map((entry) => entry.month), unpaid });
   }
   return dues.sort((a, b) => (a.months[0] < b.months[0] ? -1 : a.months[0] > b.months[0] ? 1 : b.balance - a.balance));
 }
@@ -15,42 +18,61 @@ export function duesList(accounts) {
 // The sum of every balance above zero: an advance of one tenant pays nothing of another's debt.
 export function totalOwed(accounts) {
   let total = 0;
-  for (const account of accounts.values()) if (account.balance > 0) total += account.balance;
-  return total;
+  for (const account of accounts.values()) if (account.balance > 0) total += paisa(account.balance);
+  return total / 100;
+}
+
+// Sums in whole paisa, so that a total is exactly the sum of its rows.
+const paisa = (value) => Math.round(amount(value) * 100);
+
+// The month the cash of a payment came in: its date's month, else (no readable date) its rent month.
+export function cashMonth(payment) {
+  const month = monthOfDate(payment.date);
+  if (month !== null) return monthText(month);
+  return monthIndex(payment.month) !== null ? payment.month : null;
 }
 
 /*
- * For each of the months (YYYY-MM texts): billed, the charges of every account in that month;
- * collected, every payment for that rent month, whether or not its lease is found; spent, the
- * expenses dated in that month.
+ * Month by month, for the months given (YYYY-MM texts, oldest first): billed, the charges of every
+ * account in its rent month; collected, the cash of every payment in the month it came in
+ * (`cashMonth`), whether or not its lease is found, advances included; spent, the expenses dated in
+ * that month. `rows` holds a row per month; `other` what falls outside them (earlier or later, or
+ * without a readable date); `total` the sum of all, so every total is the sum of its rows.
  */
 export function monthlyTotals(accounts, payments, expenses, months) {
-  const rows = new Map(months.map((month) => [month, { month, billed: 0, collected: 0, spent: 0 }]));
+  const cents = new Map(months.map((month) => [month, { billed: 0, collected: 0, spent: 0 }]));
+  const other = { billed: 0, collected: 0, spent: 0 };
+  const rowOf = (month) => (month !== null && cents.get(month)) || other;
   for (const account of accounts.values()) {
-    for (const line of account.months) {
-      const row = rows.get(line.month);
-      if (row) row.billed += line.charges;
-    }
+    for (const line of account.months) rowOf(line.month).billed += paisa(line.charges);
   }
-  for (const payment of payments) {
-    const row = payment && rows.get(payment.month);
-    if (row) row.collected += amount(payment.paid);
-  }
+  for (const payment of payments) if (payment) rowOf(cashMonth(payment)).collected += paisa(payment.paid);
   for (const expense of expenses) {
     const month = expense ? monthOfDate(expense.date) : null;
-    const row = month === null ? null : rows.get(monthText(month));
-    if (row) row.spent += amount(expense.amount);
+    if (expense) rowOf(month === null ? null : monthText(month)).spent += paisa(expense.amount);
   }
-  return months.map((month) => rows.get(month));
+  const taka = (row) => ({ billed: row.billed / 100, collected: row.collected / 100, spent: row.spent / 100 });
+  const total = { billed: other.billed, collected: other.collected, spent: other.spent };
+  for (const row of cents.values()) for (const key of Object.keys(total)) total[key] += row[key];
+  return { rows: months.map((month) => ({ month, ...taka(cents.get(month)) })), other: taka(other), total: taka(total) };
 }
 
-// The sum of `paid` of every payment for the rent month.
+// The cash that came in during the month (by the day it was received, `cashMonth`).
 export function collectedIn(payments, month) {
   let total = 0;
-  for (const payment of payments) if (payment && payment.month === month) total += amount(payment.paid);
-  return total;
+  for (const payment of payments) if (payment && cashMonth(payment) === month) total += paisa(payment.paid);
+  return total / 100;
 }
 
+// What the accounts charged for the rent month.
+export function billedIn(accounts, month) {
+  let total = 0;
+  for (const account of accounts.values()) {
+    const line = monthLine(account, month);
+    if (line) total += paisa(line.charges);
+  }
+  return total / 100;
+}
 
 /*
  * Where a lease stands this month: 'paid' once nothing is owed, 'part' when something came in for

@@ -10,7 +10,7 @@
  */
 import { buildingName, buildingNames, chosenFirst, recordsOfBuilding, unitIndex, unitOfRecord } from '../logic/buildings.js';
 import { BUILDINGKEY, readKey, writeKey } from './local-keys.js';
-import { currentDoc, documentRevision, records } from './document.js';
+import { currentDoc, documentRevision, records, settingsRecord } from './document.js';
 
 let chosen = null;
 
@@ -59,6 +59,12 @@ export function unitOf(record) {
 export function buildingOf(record) {
   const unit = unitOf(record);
   return unit ? buildingName(unit.property) : '';
+}
+
+// The building a record names on paper: its unit's building, else the business's own name, which
+// the unit form proposes for a new unit.
+export function placeOf(record) {
+  return buildingOf(record) || settingsRecord().name || '';
 }
 
 // A form's choices with the chosen building's first, so that its first choice proposes that building.

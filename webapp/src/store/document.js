@@ -50,13 +50,6 @@ export function unitByCode(code) {
   return records('units').find((unit) => unit.unit === code);
 }
 
-// The building of a unit code: the unit's own, else the landlord's property name, which the unit
-// form proposes for a new unit.
-export function buildingOfUnit(code) {
-  const unit = unitByCode(code);
-  return (unit && unit.property) || (db && db.settings && db.settings.name) || '';
-}
-
 export function activeLeases() {
   return records('leases').filter((lease) => lease.status === 'active');
 }

@@ -8,6 +8,18 @@ import { csvFileName, csvText } from '../logic/csv.js';
 import { EXPORTS, exportTable } from '../logic/export-columns.js';
 import { onAction } from './actions.js';
 import { downloadFile } from './download-file.js';
+import { buildingOf, severalBuildings } from '../store/building-choice.js';
+import { buildingName } from '../logic/buildings.js';
+import { leaseByTenant } from '../store/document.js';
+
+// The building each row of a list is in: the rows of the dashboard and the dues are leases' rows,
+// a tenant is where their active lease is, expenses and notices name their own.
+function rowBuilding(key) {
+  if (key === 'rentStatus' || key === 'dues') return (row) => (row.lease ? buildingOf(row.lease) : '');
+  if (key === 'tenants') return (tenant) => { const lease = leaseByTenant(tenant.id); return lease ? buildingOf(lease) : ''; };
+  if (key === 'expenses' || key === 'notices') return (record) => buildingName(record.property);
+  return (record) => buildingOf(record);
+}
 
 const drawn = {};
 
@@ -32,5 +44,5 @@ onAction('data-listexport', (button) => {
   const key = button.dataset.listexport;
   const shown = drawn[key];
   if (!shown) return;
-  downloadCsv(EXPORTS[key].file, exportTable(key, shown.kept, shown.extra));
+  downloadCsv(EXPORTS[key].file, exportTable(key, shown.kept, shown.extra, severalBuildings() ? rowBuilding(key) : null));
 });
