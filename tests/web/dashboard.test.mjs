@@ -47,7 +47,7 @@ function readReports(page) {
   });
 }
 
-const DASHBOARD_LABELS = [['🏠', 'Total units'], ['🔑', 'Occupied'], ['✓', 'Available'], ['👤', 'Tenants'], ['৳', 'Collected this month'], ['!', 'Unpaid this month'], ['∑', 'Total owed (earlier months included)']];
+const DASHBOARD_LABELS = [['🏠', 'Total units'], ['🔑', 'Occupied'], ['✓', 'Available'], ['👤', 'Tenants'], ['৳', 'Collected this month (by date received)'], ['≡', 'Billed for this month (by rent month)'], ['!', 'Unpaid this month'], ['∑', 'Total owed (earlier months included)']];
 const REPORT_LABELS = [['৳', 'Total collected'], ['▾', 'Total expenses'], ['◈', 'Net cash'], ['👤', 'Tenants'], ['🏠', 'Units'], ['!', 'Current dues']];
 const withLabels = (labels, figures) => labels.map(([icon, label], i) => [icon, figures[i], label]);
 const MONTHLY = 'Monthly: ৳ 10,500';
@@ -58,7 +58,7 @@ const CASES = [
   {
     rule: 'an empty database',
     doc: documentWith({}),
-    dashboard: ['0', '0', '0', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
+    dashboard: ['0', '0', '0', '0', '৳ 0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
     reports: ['৳ 0', '৳ 0', '৳ 0', '0', '0', '0'], lines: []
   },
   {
@@ -69,7 +69,7 @@ const CASES = [
         lease('L3', 'T3', { status: 'ended', start: '2026-09-01', end: '2026-09-30' })],
       payments: [payment('P1', 'T2', '2026-09', 700), payment('P2', 'T1', '2026-10', 10500, { date: '2026-09-30' })]
     }),
-    dashboard: ['0', '0', '0', '3', '৳ 10,500', '1', '৳ 30,800'],
+    dashboard: ['0', '0', '0', '3', '৳ 700', '৳ 21,000', '1', '৳ 30,800'],
     rent: [['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 20,300'], ['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid']],
     snapshot: ['2', '0', '0'],
     reports: ['৳ 11,200', '৳ 0', '৳ 11,200', '3', '0', '1'],
@@ -82,7 +82,7 @@ const CASES = [
       leases: [lease('L1', 'T1'), lease('L2', 'T2')],
       payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T2', '2026-10', undefined)]
     }),
-    dashboard: ['0', '0', '0', '2', '৳ 4,000', '2', '৳ 17,000'],
+    dashboard: ['0', '0', '0', '2', '৳ 4,000', '৳ 21,000', '2', '৳ 17,000'],
     rent: [['Tenant T2 • UL2', MONTHLY, 'badge warn', 'Due • ৳ 10,500'], ['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 6,500']],
     snapshot: ['2', '0', '0'],
     reports: ['৳ 4,000', '৳ 0', '৳ 4,000', '2', '0', '2'],
@@ -95,7 +95,7 @@ const CASES = [
       leases: [lease('L1', 'T1'), lease('L2', 'T1', { monthlyRent: '7000', serviceCharge: '' }), lease('L3', 'T2'), lease('L4', 'T2')],
       payments: [payment('P1', 'T1', '2026-10', 3000)]
     }),
-    dashboard: ['0', '0', '0', '2', '৳ 3,000', '4', '৳ 35,500'],
+    dashboard: ['0', '0', '0', '2', '৳ 3,000', '৳ 38,500', '4', '৳ 35,500'],
     rent: [
       ['Tenant T2 • UL3', MONTHLY, 'badge warn', 'Due • ৳ 10,500'], ['Tenant T2 • UL4', MONTHLY, 'badge warn', 'Due • ৳ 10,500'],
       ['Tenant T1 • UL2', 'Monthly: ৳ 7,000', 'badge warn', 'Due • ৳ 7,000'], ['Tenant T1 • UL1', MONTHLY, 'badge part', 'Part paid • ৳ 7,500']
@@ -114,7 +114,7 @@ const CASES = [
       leases: [lease('L1', 'T1')],
       payments: [payment('P1', 'T1', '2026-10', 4000), payment('P2', 'T1', '2026-10', '6500'), payment('P3', 'T-GONE', '2026-10', 1000)]
     }),
-    dashboard: ['0', '0', '0', '1', '৳ 11,500', '0', '৳ 0'],
+    dashboard: ['0', '0', '0', '1', '৳ 11,500', '৳ 10,500', '0', '৳ 0'],
     rent: [['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid']],
     snapshot: ['1', '0', '0'],
     reports: ['৳ 11,500', '৳ 0', '৳ 11,500', '1', '0', '0'],
@@ -127,7 +127,7 @@ const CASES = [
       leases: [lease('L1', 'T1', { start: '2026-09-01' })],
       payments: [payment('P1', 'T1', '2026-09', 25000)]
     }),
-    dashboard: ['0', '0', '0', '1', '৳ 0', '0', '৳ 0'],
+    dashboard: ['0', '0', '0', '1', '৳ 25,000', '৳ 10,500', '0', '৳ 0'],
     rent: [['Tenant T1 • UL1', MONTHLY, 'badge ok', 'Paid']],
     snapshot: ['1', '0', '0'],
     reports: ['৳ 25,000', '৳ 0', '৳ 25,000', '1', '0', '0'],
@@ -136,7 +136,7 @@ const CASES = [
   {
     rule: 'units under maintenance or of an unknown status count only in the total',
     doc: documentWith({ units: [unit('A', 'occupied'), unit('B', 'available'), unit('C', 'maintenance'), unit('D', 'painting'), unit('E', 'occupied')] }),
-    dashboard: ['5', '2', '1', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
+    dashboard: ['5', '2', '1', '0', '৳ 0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
     reports: ['৳ 0', '৳ 0', '৳ 0', '0', '5', '0'], lines: []
   },
   {
@@ -145,7 +145,7 @@ const CASES = [
       maintenance: [{ id: 'M1', status: 'open' }, { id: 'M2', status: 'done' }, { id: 'M3', status: 'waiting' }],
       visitors: [{ id: 'V1', date: '2026-10-15' }, { id: 'V2', date: '2026-10-14' }, { id: 'V3', date: '2026-10-15' }]
     }),
-    dashboard: ['0', '0', '0', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '2', '2'],
+    dashboard: ['0', '0', '0', '0', '৳ 0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '2', '2'],
     reports: ['৳ 0', '৳ 0', '৳ 0', '0', '0', '0'], lines: []
   },
   {
@@ -154,7 +154,7 @@ const CASES = [
       payments: [payment('P1', 'T1', '2026-03', 1000), payment('P2', 'T1', '2026-03', 'lots')],
       expenses: [{ id: 'E1', amount: 2000 }, { id: 'E2', amount: '500' }, { id: 'E3', amount: '' }]
     }),
-    dashboard: ['0', '0', '0', '0', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
+    dashboard: ['0', '0', '0', '0', '৳ 1,000', '৳ 0', '0', '৳ 0'], rent: [], snapshot: ['0', '0', '0'],
     reports: ['৳ 1,000', '৳ 2,500', '৳ -1,500', '0', '0', '0'], lines: []
   }
 ];
@@ -197,7 +197,7 @@ describe('dashboard and reports figures', () => {
       const dashboard = await readDashboard(app.page);
       assert.deepEqual(dashboard.head, ['ড্যাশবোর্ড', 'বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ']);
       assert.deepEqual(dashboard.cards.map((card) => card.slice(1)), [
-        ['০', 'মোট ইউনিট'], ['০', 'ভাড়াকৃত'], ['০', 'খালি ইউনিট'], ['৩', 'ভাড়াটিয়া'], ['৳ ১০,৫০০', 'এই মাসে আদায়'], ['১', 'এই মাসে বকেয়া'],
+        ['০', 'মোট ইউনিট'], ['০', 'ভাড়াকৃত'], ['০', 'খালি ইউনিট'], ['৩', 'ভাড়াটিয়া'], ['৳ ৭০০', 'এই মাসে আদায় (জমার তারিখ অনুযায়ী)'], ['৳ ২১,০০০', 'এই মাসের বিল (ভাড়ার মাস অনুযায়ী)'], ['১', 'এই মাসে বকেয়া'],
         ['৳ ৩০,৮০০', 'মোট বকেয়া (আগের মাসসহ)']
       ]);
       assert.equal(dashboard.rentTitle, 'এই মাসের ভাড়া অবস্থা');
@@ -300,7 +300,8 @@ describe('dues and the months in the reports', () => {
     const doc = documentWith({
       tenants: [tenant('T1'), tenant('T2'), tenant('T3')],
       leases: [lease('L1', 'T1'), lease('L2', 'T2', { start: '2026-08-01' }), lease('L3', 'T3', { start: '2026-09-01' })],
-      payments: [payment('P1', 'T2', '2026-08', 10500), payment('P2', 'T3', '2026-09', 21000), payment('P3', 'T2', '2026-10', 2000)],
+      payments: [payment('P1', 'T2', '2026-08', 10500, { date: '2026-08-05' }), payment('P2', 'T3', '2026-09', 21000, { date: '2026-09-05' }),
+        payment('P3', 'T2', '2026-10', 2000, { date: '2026-10-05' })],
       expenses: [{ id: 'E1', date: '2026-10-02', amount: 1200 }, { id: 'E2', date: '2025-10-01', amount: 99 }]
     });
     const app = await openOnDocument(doc, { time: OCTOBER });
@@ -321,7 +322,7 @@ describe('dues and the months in the reports', () => {
       });
       assert.deepEqual(shown.titles, ['Dues (oldest first)', 'Last 12 months: billed and collected']);
       assert.deepEqual(shown.dues, [
-        ['Tenant T2', 'UL2', '2 (September 2026 → October 2026)', '৳ 19,000', '📵 No phone number for the tenant'],
+        ['Tenant T2', 'UL2', '2 (September 2026 – October 2026)', '৳ 19,000', '📵 No phone number for the tenant'],
         ['Tenant T1', 'UL1', '1 (October 2026)', '৳ 10,500', '📵 No phone number for the tenant']
       ]);
       assert.deepEqual(shown.months, [
@@ -329,7 +330,8 @@ describe('dues and the months in the reports', () => {
         ['September 2026', '৳ 21,000', '৳ 21,000', '৳ 0', '৳ 21,000'],
         ['August 2026', '৳ 10,500', '৳ 10,500', '৳ 0', '৳ 10,500']
       ]);
-      assert.equal(shown.monthCount, 12);
+      // Twelve months, what falls outside them (an expense of last year), and the total.
+      assert.equal(shown.monthCount, 14);
       assert.equal(shown.bars, 24);
       assert.deepEqual(shown.barTitles, ['Billed 2026-10: ৳ 31,500', 'Collected 2026-10: ৳ 2,000']);
       assert.equal(shown.legend, 'BilledCollected');
@@ -345,13 +347,13 @@ describe('the local calendar on the dashboard and the reports', () => {
     const doc = documentWith({
       tenants: [tenant('T1')],
       leases: [lease('L1', 'T1', { start: '2026-09-01' })],
-      payments: [payment('P1', 'T1', '2026-09', 10500), payment('P2', 'T9', '2026-10', 50)],
+      payments: [payment('P1', 'T1', '2026-09', 10500, { date: '2026-09-30' }), payment('P2', 'T9', '2026-10', 50, { date: '2026-10-01' })],
       visitors: [{ id: 'V1', date: '2026-09-30' }, { id: 'V2', date: '2026-10-01' }, { id: 'V3', date: '2026-09-30' }]
     });
     const app = await openOnDocument(doc, { time: new Date('2026-09-30T23:59:00+06:00'), timezoneId: 'Asia/Dhaka' });
     try {
       let dashboard = await readDashboard(app.page);
-      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 10,500', '0', '৳ 0']);
+      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 10,500', '৳ 10,500', '0', '৳ 0']);
       assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Paid']);
       assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '30 Sep 2026', '2']);
 
@@ -359,7 +361,7 @@ describe('the local calendar on the dashboard and the reports', () => {
       assert.equal(await app.page.evaluate(() => new Date().toISOString().slice(0, 10)), '2026-09-30');
       await showView(app.page, 'dashboard');
       dashboard = await readDashboard(app.page);
-      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '1', '৳ 10,500']);
+      assert.deepEqual(dashboard.cards.map((card) => card[1]), ['0', '0', '0', '1', '৳ 50', '৳ 10,500', '1', '৳ 10,500']);
       assert.deepEqual(dashboard.rent.map((line) => line[3]), ['Due • ৳ 10,500']);
       assert.deepEqual(dashboard.snapshot[2], ['Visitors today', '1 Oct 2026', '1']);
       await showView(app.page, 'reports');
