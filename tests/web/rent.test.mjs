@@ -122,37 +122,41 @@ describe('rent collection and receipts', () => {
       title: 'Receive Rent',
       foot: [['cancelModal', 'ghost', 'Cancel'], ['savePayment', 'primary', 'Save & receipt']]
     });
-    // Rent 12000 and service 1000 from the agreement; the first September bill gives 1250 + 450 + 100 + 0.
+    // Rent 12000 from the agreement; every bill the account holds for September gives the utility:
+    // 1250 + 450 + 100 + 0, 9 + 9 + 9 + 9, and August's 700 + 50 from before the lease began; the first
+    // of them names the service charge, 1000.
     assert.deepEqual(await formFields(page), [
       ['pLease', 'Agreement / Tenant', 'select', 'L-1', 'span2'],
       ['pMonth', 'Rent month', 'month', '2026-09', ''],
       ['pDate', 'Payment date', 'date', '2026-09-15', ''],
       ['pRent', 'Rent', 'number', '12000', ''],
       ['pService', 'Service', 'number', '1000', ''],
-      ['pUtility', 'Utility', 'number', '1800', ''],
+      ['pUtility', 'Utility', 'number', '2586', ''],
       ['pOther', 'Other', 'number', '0', ''],
       ['pDiscount', 'Discount', 'number', '0', ''],
-      ['pPaid', 'Paid', 'number', '14800', ''],
+      ['pPaid', 'Paid', 'number', '15586', ''],
       ['pMethod', 'Method', 'select', 'নগদ', ''],
       ['pNote', 'Note', 'text', '', 'span2']
     ]);
     assert.deepEqual(await choices(page, '#pLease'), [['L-1', 'Rahim • A-1'], ['L-2', 'Karim • B-1']]);
     assert.deepEqual(await choices(page, '#pMethod'), METHODS.map((m) => [m, m]));
 
-    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 0');
+    assert.equal(await page.textContent('#pPrevious'),
+      "Previous balance: ৳ 0 • rent from the agreement, service charge from this month's bill, utility from 3 bills of this month");
 
     // Typing recomputes nothing; a change of month or agreement overwrites rent, service, utility and paid.
     await page.fill('#pRent', '1');
     await page.fill('#pOther', '100');
     await page.fill('#pDiscount', '50');
-    assert.deepEqual(await amounts(page), ['1', '1000', '1800', '100', '50', '14800']);
-    // October brings September forward: 13000 and the utility of every bill the account holds for
-    // it (the first two September bills, 1800 + 36, and August's 750, from before the lease began).
+    assert.deepEqual(await amounts(page), ['1', '1000', '2586', '100', '50', '15586']);
+    // October brings September forward: 15586. A month before the lease began, or none, is the
+    // lease's first or last month, as the account counts it.
+    const fromBill = "service charge from this month's bill";
     const cases = [
-      ['L-1', '2026-10', ['12000', '1000', '0', '100', '50', '28586'], 'Previous balance: ৳ 15,586'],
-      ['L-1', '2026-08', ['12000', '1000', '750', '100', '50', '13750'], 'Previous balance: ৳ 0'],
-      ['L-2', '2026-09', ['16000', '1200', '500', '100', '50', '17700'], 'Previous balance: ৳ 0'],
-      ['L-2', '', ['16000', '1200', '0', '100', '50', '17200'], 'Previous balance: ৳ 0']
+      ['L-1', '2026-10', ['12000', '1000', '0', '100', '50', '28586'], 'Previous balance: ৳ 15,586 • rent from the agreement, service charge from the agreement, no utility bill for this month'],
+      ['L-1', '2026-08', ['12000', '1000', '2586', '100', '50', '15586'], `Previous balance: ৳ 0 • rent from the agreement, ${fromBill}, utility from 3 bills of this month`],
+      ['L-2', '2026-09', ['16000', '1200', '500', '100', '50', '17700'], `Previous balance: ৳ 0 • rent from the agreement, ${fromBill}, utility from 1 bill of this month`],
+      ['L-2', '', ['16000', '1200', '500', '100', '50', '17700'], `Previous balance: ৳ 0 • rent from the agreement, ${fromBill}, utility from 1 bill of this month`]
     ];
     for (const [choice, month, expected, previous] of cases) {
       await page.selectOption('#pLease', choice);
@@ -180,8 +184,13 @@ describe('rent collection and receipts', () => {
     assert.match(made.id, /^RC-[0-9A-Z]{11}$/);
     assert.deepEqual(made, {
       id: made.id, tenantId: 'T-1', tenant: 'Rahim', unit: 'A-1', month: '2026-09', date: '2026-09-15',
-      rent: 12000, service: 1000, utility: 1800, other: 200, discount: 0, paid: 15000.5, method: 'নগদ মোবাইল', note: ' September ',
-      serial: 1
+      rent: 12000, service: 1000, utility: 2586, other: 200, discount: 0, paid: 15000.5, method: 'নগদ মোবাইল', note: ' September ',
+      serial: 1,
+      // What its receipt prints from now on.
+      receiptFigures: {
+        previous: 0, charges: { rent: 12000, service: 1000, utility: 2586, other: 200, discount: 0 },
+        billed: 15786, payable: 15786, received: 15000.5, remaining: 785.5
+      }
     });
     assert.deepEqual(stored.payments.slice(0, 3), PAYMENTS);
     assert.equal(stored.lastReceiptSerial, 1);
@@ -197,13 +206,13 @@ describe('rent collection and receipts', () => {
     await page.click('#xModal');
     const rows = (await tableText(page)).rows;
     // Listed under the number its receipt is printed with.
-    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,000', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
+    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,786', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
     assert.deepEqual(rows.slice(1).map((row) => row[0]), ['RC-3', 'RC-2', 'RC-1']);
 
     // The month is billed now: the next payment for it proposes only what is still owed.
     await page.click('[data-add="payment"]');
     assert.deepEqual(await amounts(page), ['0', '0', '0', '0', '0', '785.5']);
-    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 0 • this month was billed on an earlier receipt');
+    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 785.5 • this month was billed on an earlier receipt');
     await page.fill('#pPaid', '1000');
     await page.click('#savePayment');
     const second = await readReceipt(page);

@@ -417,8 +417,10 @@ export function keptReceiptFigures(doc, payment, currentMonth) {
  * utility bills of the month).
  */
 export function proposedCollection(account, month, asOf) {
-  const figures = receiptFiguresAsOf(account, { month, other: 0, discount: 0, paid: 0 }, asOf);
-  const line = monthLine(account, month);
+  const draft = { month, other: 0, discount: 0, paid: 0 };
+  const figures = receiptFiguresAsOf(account, draft, asOf);
+  const at = namedLine(account, draft);
+  const line = at === null ? null : account.months[at];
   return {
     rent: figures.charges.rent,
     service: figures.charges.service,
