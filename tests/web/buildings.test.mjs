@@ -61,12 +61,12 @@ describe('several buildings', () => {
 
   test('the dashboard and reports show the chosen building, and switching never mixes their figures', async () => {
     assert.deepEqual(await choices(page, '#buildingChoice'), [['', 'All buildings'], [NILA, NILA], [SHAPLA, SHAPLA]]);
-    // Cards: units, occupied, available, tenants, collected this month, unpaid, total owed; then the
+    // Cards: units, occupied, available, tenants, collected this month, billed for it, unpaid, total owed; then the
     // reports': collected, expenses, net, tenants, units, dues. A tenant without a lease is in each.
     const expected = {
-      '': [['5', '3', '2', '4', '৳ 14,500', '2', '৳ 17,000'], ['৳ 14,500', '৳ 1,700', '৳ 12,800', '4', '5', '2']],
-      [NILA]: [['2', '1', '1', '2', '৳ 10,500', '0', '৳ 0'], ['৳ 10,500', '৳ 1,000', '৳ 9,500', '2', '2', '0']],
-      [SHAPLA]: [['3', '2', '1', '3', '৳ 4,000', '2', '৳ 17,000'], ['৳ 4,000', '৳ 0', '৳ 4,000', '3', '3', '2']]
+      '': [['5', '3', '2', '4', '৳ 14,500', '৳ 31,500', '2', '৳ 17,000'], ['৳ 14,500', '৳ 1,700', '৳ 12,800', '4', '5', '2']],
+      [NILA]: [['2', '1', '1', '2', '৳ 10,500', '৳ 10,500', '0', '৳ 0'], ['৳ 10,500', '৳ 1,000', '৳ 9,500', '2', '2', '0']],
+      [SHAPLA]: [['3', '2', '1', '3', '৳ 4,000', '৳ 21,000', '2', '৳ 17,000'], ['৳ 4,000', '৳ 0', '৳ 4,000', '3', '3', '2']]
     };
     // Each building twice, in both views, so that every figure kept for one is asked for another.
     for (const building of ['', NILA, SHAPLA, '', SHAPLA, NILA]) {

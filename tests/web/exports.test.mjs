@@ -113,9 +113,10 @@ describe('CSV downloads', () => {
     await page.click('#tenantStatement');
     const statement = await download(page, '#statementCsv');
     assert.equal(statement.name, 'statement-T-1-2026-12-15.csv');
-    assert.deepEqual(statement.rows.slice(1).map((row) => row.slice(3, 11)), [
-      ['2026-11', '1000', '0', '0', '1000', '600', '0', '400'],
-      ['2026-12', '1000', '0', '0', '1000', '0', '0', '1400']
+    // Month, rent + service, utility, other − discount, total, paid, settled, unpaid of the month, balance.
+    assert.deepEqual(statement.rows.slice(1).map((row) => row.slice(3, 12)), [
+      ['2026-11', '1000', '0', '0', '1000', '600', '0', '400', '400'],
+      ['2026-12', '1000', '0', '0', '1000', '0', '0', '1000', '1400']
     ]);
     await page.click('#xModal');
     await showView(page, 'leases');

@@ -86,7 +86,7 @@ describe('ending a lease', () => {
     assert.equal(await page.inputValue('#eMoveOut'), '2026-12-15');
     // August to December charged, August and September paid.
     assert.deepEqual(await summary(page), ['Final charges ৳ 0', 'Balance owed (final charges included) ৳ 39,000',
-      'Deposit held ৳ 20,000', 'Advance held ৳ 5,000', 'Still due from the tenant ৳ 14,000']);
+      'Months unpaid October 2026 (৳ 13,000), November 2026 (৳ 13,000), December 2026 (৳ 13,000)', 'Deposit held ৳ 20,000', 'Advance held ৳ 5,000', 'Still due from the tenant ৳ 14,000']);
 
     await page.fill('#eMoveOut', '2026-07-31');
     await page.click('#saveEndLease');
@@ -96,13 +96,13 @@ describe('ending a lease', () => {
     await page.fill('#eFinal', '1500');
     await page.dispatchEvent('#eFinal', 'change');
     assert.deepEqual(await summary(page), ['Final charges ৳ 1,500', 'Balance owed (final charges included) ৳ 14,500',
-      'Deposit held ৳ 20,000', 'Advance held ৳ 5,000', 'Refund to the tenant ৳ 10,500']);
+      'Months unpaid October 2026 (৳ 14,500)', 'Deposit held ৳ 20,000', 'Advance held ৳ 5,000', 'Refund to the tenant ৳ 10,500']);
     await page.fill('#eFinalNote', 'last meter reading');
     await page.click('#saveEndLease');
 
     assert.equal(await page.textContent('.modalHead h3'), 'Settlement Sheet');
     const sheet = await page.$eval('.settlement.printable', (el) => el.innerText);
-    for (const text of ['SETTLEMENT SHEET', 'Rahim', 'A-1', 'AGR-L-1', '31 Oct 2026', 'Refund to the tenant', '৳ 10,500',
+    for (const text of ['SETTLEMENT SHEET', 'Rahim', 'A-1', 'AGR-L-1', '31 Oct 2026', 'Refund to the tenant', '৳ 10,500', 'October 2026 (৳ 14,500)',
       'last meter reading', 'Ten thousand five hundred taka only']) assert.ok(sheet.includes(text), text);
 
     await page.emulateMedia({ media: 'print' });
@@ -122,7 +122,7 @@ describe('ending a lease', () => {
     assert.deepEqual([ended.status, ended.moveOut, doc.units[0].status], ['ended', '2026-10-31', 'available']);
     assert.deepEqual(ended.settlement, {
       moveOut: '2026-10-31', finalCharges: 1500, finalNote: 'last meter reading', owed: 14500, deposit: 20000, advance: 5000,
-      held: 25000, refund: 10500, due: 0, date: '2026-12-15'
+      held: 25000, refund: 10500, due: 0, unpaidMonths: [{ month: '2026-10', amount: 14500 }], date: '2026-12-15'
     });
 
     // Marked in the list, kept with its history, never offered for new money.

@@ -43,21 +43,23 @@ describe('statements', () => {
       {
         title: 'AGR-L-0 • Rahim • Z-9 • 1 Jan 2026 → 28 Feb 2026',
         rows: [
-          ['January 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '3 Jan 2026 • Receipt RC-0 • নগদ • ৳ 2,000', '৳ 1,000 advance'],
-          ['February 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '', '৳ 0']
+          ['January 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '3 Jan 2026 • Receipt RC-0 • নগদ • ৳ 2,000', '', '৳ 1,000 advance'],
+          ['February 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '', '', '৳ 0']
         ],
         total: 'Balance now: ৳ 0'
       },
       {
         title: 'AGR-L-1 • Rahim • A-1 • 1 Aug 2026 → —',
         rows: [
-          ['August 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '5 Aug 2026 • Receipt 1 • নগদ • ৳ 10,500', '৳ 0'],
-          ['September 2026', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '5 Sep 2026 • Receipt 2 • বিকাশ • ৳ 5,000', '৳ 5,600'],
-          ['October 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '', '৳ 16,100']
+          ['August 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '5 Aug 2026 • Receipt 1 • নগদ • ৳ 10,500', '', '৳ 0'],
+          ['September 2026', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '5 Sep 2026 • Receipt 2 • বিকাশ • ৳ 5,000', '৳ 5,600', '৳ 5,600'],
+          ['October 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '', '৳ 10,500', '৳ 16,100']
         ],
         total: 'Balance now: ৳ 16,100'
       }
     ]);
+    assert.equal(await page.textContent('.statementLease:last-child .statementTotal:last-child'),
+      'Months unpaid: September 2026 (৳ 5,600), October 2026 (৳ 10,500)');
     await page.click('#xModal');
     assert.deepEqual(app.errors, []);
   });
