@@ -5,8 +5,9 @@ import { statusLabel } from './format.js';
 import { isPlainRecord, recordAmount as amount } from './values.js';
 import { leaseMonthlyTotal } from './amounts.js';
 import { receiptNumber } from './receipt-serials.js';
+import { sumMoney } from './money.js';
 
-const sum = (record, keys) => keys.reduce((total, key) => total + amount(record[key]), 0);
+const sum = (record, keys) => sumMoney(keys.map((key) => amount(record[key])));
 
 // Per list (the keys of LISTS in list-fields.js): the file's name and its columns, each a header
 // and a function of the record and, for tenants, the unit of the tenant's active lease.
@@ -89,7 +90,7 @@ export const EXPORTS = {
       [tr('ইউটিলিটি', 'Utility'), (payment) => amount(payment.utility)],
       [tr('অন্যান্য চার্জ', 'Other'), (payment) => amount(payment.other)],
       [tr('ছাড়', 'Discount'), (payment) => amount(payment.discount)],
-      [tr('মোট বিল', 'Total bill'), (payment) => sum(payment, ['rent', 'service', 'utility', 'other']) - amount(payment.discount)],
+      [tr('মোট বিল', 'Total bill'), (payment) => sumMoney([sum(payment, ['rent', 'service', 'utility', 'other']), -amount(payment.discount)])],
       [tr('আদায়', 'Paid'), (payment) => amount(payment.paid)],
       [tr('পদ্ধতি', 'Method'), (payment) => payment.method],
       [tr('নোট', 'Note'), (payment) => payment.note]
@@ -223,7 +224,7 @@ export function statementTable(accounts) {
   ];
   const rows = accounts.flatMap(({ lease, months }) => months.map((line) => [
     lease.agreementNo, lease.tenant, lease.unit, line.month,
-    line.rent + line.service, line.utility, line.other - line.discount + line.final,
+    sumMoney([line.rent, line.service]), line.utility, sumMoney([line.other, -line.discount, line.final]),
     line.charges, line.paid, line.settled || 0, line.balance,
     line.payments.map(paymentText).join('\n')
   ]));
