@@ -11,7 +11,7 @@ test('accepted: either digits, either grouping, currency before or after, a clos
   const cases = [
     ['', 0], ['   ', 0], ['0', 0], ['12000', 1200000], ['১২০০০', 1200000], ['১২,০০০', 1200000], ['12,000', 1200000],
     ['1,20,000', 12000000], ['120,000', 12000000], ['12,34,567', 123456700], ['1,234,567', 123456700],
-    ['1,23,45,67,890', 123456789000], ['12000/-', 1200000], ['12,000/-', 1200000], ['12000 /=', 1200000],
+    ['1,23,45,67,890', 123456789000], ['12000/-', 1200000], ['12,000/-', 1200000], ['12000 /=', 1200000], ['12000 টাকা/-', 1200000],
     ['৳১২০০০', 1200000], ['৳ 12,000', 1200000], ['12000৳', 1200000], ['Tk 500', 50000], ['tk.500', 50000],
     ['TK500', 50000], ['500 tk', 50000], ['১২,০০০ টাকা', 1200000], ['টাকা ৫০০', 50000], ['500 taka', 50000],
     ['BDT 500', 50000], ['১২,০০০/- টাকা', 1200000], ['৳ 12,000/-', 1200000], ['  ৳  ১২,০০০  ', 1200000],
@@ -25,7 +25,7 @@ test('refused, each with the reason that names what is wrong', () => {
   const cases = [
     ['0x10', 'amountLetters'], ['1e4', 'amountLetters'], ['1E4', 'amountLetters'], ['Infinity', 'amountLetters'],
     ['abc', 'amountLetters'], ['12k', 'amountLetters'], ['+500', 'amountLetters'], ['12৳000', 'amountLetters'],
-    ['500 yearly', 'amountLetters'], ['৳৳500', 'amountLetters'],
+    ['500 yearly', 'amountLetters'], ['৳৳500', 'amountLetters'], ['500 tk tk', 'amountLetters'], ['500/-/-', 'amountLetters'],
     ['12.5.0', 'amountPoints'], ['1.2.3', 'amountPoints'],
     ['12.345', 'amountPaisa'], ['0.001', 'amountPaisa'],
     ['1,2000', 'amountComma'], ['12,00', 'amountComma'], ['1,234,56', 'amountComma'], [',500', 'amountComma'],

@@ -17,8 +17,8 @@ export const LARGEST_TAKA = 1e12 - 1;
 
 const CURRENCY = '(?:৳|tk\\.?|taka|টাকা|bdt)';
 const BEFORE = new RegExp(`^${CURRENCY}\\s*`, 'i');
-// A currency word after the figure, or the "/-" that closes a written amount, in either order.
-const AFTER = new RegExp(`\\s*(?:${CURRENCY}|/\\s*[-=])$`, 'i');
+const WORD_AFTER = new RegExp(`\\s*${CURRENCY}$`, 'i');
+const CLOSING = /\s*\/\s*[-=]$/;
 const MINUS = /^[-\u2212]\s*/;
 
 const INTERNATIONAL = /^\d{1,3}(?:,\d{3})+$/;
@@ -44,11 +44,11 @@ function readFigure(figure) {
   return { paisa: Number(read.digits || 0) * 100 + Number(fraction.padEnd(2, '0')) };
 }
 
-// Takes a currency word or a closing "/-" off the end, each at most once.
+// Takes a currency word and a closing "/-" off the end, in either order, each at most once.
 function withoutEndings(text) {
-  let rest = text;
-  for (let round = 0; round < 2; round++) rest = rest.replace(AFTER, '');
-  return rest;
+  return CLOSING.test(text)
+    ? text.replace(CLOSING, '').replace(WORD_AFTER, '')
+    : text.replace(WORD_AFTER, '').replace(CLOSING, '');
 }
 
 export function readTypedAmount(text) {
