@@ -6,10 +6,12 @@ import {
 } from '../../webapp/src/logic/checks.js';
 import { PHONE_PROBLEMS, normalisePhone } from '../../webapp/src/logic/phone.js';
 
-test('amounts: numbers of 0 or more, an empty one is 0, Bengali digits read as digits', () => {
+test('amounts: numbers of 0 or more, an empty one is 0, Bengali digits read as digits; a refused one reads as no number', () => {
   const cases = [
     ['', 0, null], ['0', 0, null], ['12000', 12000, null], ['250.5', 250.5, null], ['১২০০০', 12000, null], [' 7 ', 7, null],
-    ['-500', -500, PROBLEMS.negative], ['-0.01', -0.01, PROBLEMS.negative], ['abc', NaN, PROBLEMS.notANumber], ['Infinity', Infinity, PROBLEMS.notANumber]
+    ['১২,০০০', 12000, null], ['12000/-', 12000, null], ['5100.11', 5100.11, null],
+    ['-500', NaN, PROBLEMS.negative], ['-0.01', NaN, PROBLEMS.negative], ['abc', NaN, PROBLEMS.amountLetters],
+    ['Infinity', NaN, PROBLEMS.amountLetters], ['0x10', NaN, PROBLEMS.amountLetters], ['1e4', NaN, PROBLEMS.amountLetters]
   ];
   for (const [text, amount, problem] of cases) assert.deepEqual([amountOf(text), amountProblem(text)], [amount, problem], text);
 });

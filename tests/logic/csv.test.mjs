@@ -32,6 +32,8 @@ test('each value becomes one field: texts quoted, formula starts made text, numb
     [0, '0'],
     [-0, '0'],
     [1250.5, '1250.5'],
+    [0.1 + 0.2, '0.3'],
+    [5000.10 + 100.01 - 5100.11, '0'],
     [NaN, ''],
     [Infinity, ''],
     [7n, '"7"'],

@@ -50,6 +50,10 @@ test('rows: stored texts and dates as they are, amounts as numbers, statuses by 
       [undefined, 'A-1', undefined, undefined, 12000, 0, 'Occupied', undefined, undefined]],
     ['utilities', [{ month: '2026-10', electric: 1250, gas: 450, water: 100, service: 1000 }], undefined,
       ['2026-10', undefined, undefined, 1250, 450, 100, 1000, 0, 2800, undefined]],
+    ['utilities', [{ month: '2026-10', electric: 0.1, gas: 0.2, water: 0, service: 0, other: 0 }], undefined,
+      ['2026-10', undefined, undefined, 0.1, 0.2, 0, 0, 0, 0.3, undefined]],
+    ['payments', [{ ...payment, rent: 5000.10, service: 100.01, other: 0, discount: 0.01 }], undefined,
+      [12, '2026-12', 'রহিম', 'A-1', '2026-12-05', 5000.10, 100.01, 0, 0, 0.01, 5100.1, 11500, 'বিকাশ', '=cmd']],
     ['visitors', [null], undefined, Array(8).fill(undefined)]
   ];
   for (const [key, listed, extra, row] of cases) assert.deepEqual(exportTable(key, listed, extra)[1], row, key);

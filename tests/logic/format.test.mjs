@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { tr, useLang } from '../../webapp/src/logic/language.js';
 import { dateText, digitsText, monthName, money, statusLabel } from '../../webapp/src/logic/format.js';
 
-test('money: taka sign, a blank and the language\'s number format; what is no number shows 0', () => {
+test('money: taka sign, a blank and the language\'s number format, rounded to paisa; what is no number shows 0', () => {
   const cases = [
     [1234567, 'en', '৳ 12,34,567'],
     [1234567, 'bn', '৳ ১২,৩৪,৫৬৭'],
@@ -14,8 +14,12 @@ test('money: taka sign, a blank and the language\'s number format; what is no nu
     [null, 'bn', '৳ ০'],
     ['', 'en', '৳ 0'],
     [NaN, 'en', '৳ 0'],
-    ['2500.5', 'en', '৳ 2,500.5'],
-    [1.23456, 'en', '৳ 1.235'],
+    ['2500.5', 'en', '৳ 2,500.50'],
+    [2500.5, 'bn', '৳ ২,৫০০.৫০'],
+    [1.23456, 'en', '৳ 1.23'],
+    [1.005, 'en', '৳ 1.01'],
+    [0.1 + 0.2, 'en', '৳ 0.30'],
+    [5000.10 + 100.01 - 5100.11, 'en', '৳ 0'],
     [-1800, 'en', '৳ -1,800']
   ];
   for (const [amount, lang, expected] of cases) {

@@ -46,7 +46,8 @@ test('what cannot be planned is named field by field and nothing is added', () =
     ['too many floors', { floorFrom: '1', floorTo: '101' }, { floorTo: BATCH_PROBLEMS.tooManyFloors }],
     ['no flats', { flats: '0' }, { flats: BATCH_PROBLEMS.flats }],
     ['more flats than letters', { flats: '27' }, { flats: BATCH_PROBLEMS.flats }],
-    ['amounts', { rent: '-5', service: 'abc' }, { rent: PROBLEMS.negative, service: PROBLEMS.notANumber }],
+    ['amounts', { rent: '-5', service: 'abc' }, { rent: PROBLEMS.negative, service: PROBLEMS.amountLetters }],
+    ['amounts as typed', { rent: '১২,০০০', service: '1,0,00' }, { service: PROBLEMS.amountComma }],
     ['every code taken', { floorTo: '1', flats: '2', building: 'Nila' }, null]
   ];
   for (const [name, extra, problems] of cases) {

@@ -270,7 +270,7 @@ describe('agreement texts shown as typed', () => {
       await page.click('[data-viewlease]');
       const lines = await page.$$eval('.modalBody .panel > *', (els) => els.map((el) => el.textContent));
       assert.deepEqual(lines.filter((line) => line.includes('<img')), [
-        TRICKY, `Tenant: ${TRICKY}`, `Unit: ${TRICKY}`, `Increment: ${TRICKY}`, `Witnesses: ${TRICKY} • ${TRICKY}`, `Terms / note: ${TRICKY}`
+        TRICKY, `Tenant: ${TRICKY}`, `Unit: ${TRICKY}`, `Increment: ${TRICKY} Rule not understood, no increase will be proposed`, `Witnesses: ${TRICKY} • ${TRICKY}`, `Terms / note: ${TRICKY}`
       ]);
       assert.equal(await page.$$eval('#main img, #modalRoot img, #main b b, #modalRoot b b', (els) => els.length), 0);
       await page.waitForTimeout(200);

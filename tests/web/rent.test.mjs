@@ -199,25 +199,25 @@ describe('rent collection and receipts', () => {
     const shown = await readReceipt(page);
     assert.deepEqual([shown.right[2][1], shown.rows.map((row) => row[2])], ['Receipt no. 1', [
       '৳ 12,000', '৳ 1,000', '৳ 2,586', '৳ 200', '৳ 0', '৳ 15,786',
-      '৳ 0', '৳ 15,786', '৳ 15,000.5', '৳ 785.5', 'নগদ মোবাইল', ' September '
+      '৳ 0', '৳ 15,786', '৳ 15,000.50', '৳ 785.50', 'নগদ মোবাইল', ' September '
     ]]);
     assert.equal(shown.words, 'In words: Fifteen thousand taka and fifty paisa only');
 
     await page.click('#xModal');
     const rows = (await tableText(page)).rows;
     // Listed under the number its receipt is printed with.
-    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,786', '৳ 15,000.5', 'নগদ মোবাইল', '🧾 Receipt Delete']);
+    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,786', '৳ 15,000.50', 'নগদ মোবাইল', '🧾 Receipt Delete']);
     assert.deepEqual(rows.slice(1).map((row) => row[0]), ['RC-3', 'RC-2', 'RC-1']);
 
     // The month is billed now: the next payment for it proposes only what is still owed.
     await page.click('[data-add="payment"]');
     assert.deepEqual(await amounts(page), ['0', '0', '0', '0', '0', '785.5']);
-    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 785.5 • this month was billed on an earlier receipt');
+    assert.equal(await page.textContent('#pPrevious'), 'Previous balance: ৳ 785.50 • this month was billed on an earlier receipt');
     await page.fill('#pPaid', '1000');
     await page.click('#savePayment');
     const second = await readReceipt(page);
     assert.deepEqual([second.right[2][1], second.rows.map((row) => row[2]).slice(5, 10)],
-      ['Receipt no. 2', ['৳ 0', '৳ 785.5', '৳ 785.5', '৳ 1,000', '৳ 214.5 (advance)']]);
+      ['Receipt no. 2', ['৳ 0', '৳ 785.50', '৳ 785.50', '৳ 1,000', '৳ 214.50 (advance)']]);
     await page.click('#xModal');
 
     // Deleting the newest payment does not free its serial.

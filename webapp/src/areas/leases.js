@@ -21,7 +21,7 @@ import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
 import { leaseEndButton, moveOutLine } from './lease-end.js';
-import { rentChangeLines } from './rent-increase.js';
+import { increaseRuleText, rentChangeLines } from './rent-increase.js';
 
 export function leases() {
   const page = listPage('leases', shownRecords('leases'));
@@ -139,7 +139,7 @@ export function leaseDetail(id) {
       ${labelledLine(tr('জামানত', 'Deposit'), money(lease.deposit))}
       ${labelledLine(tr('অগ্রিম', 'Advance'), money(lease.advance))}
       ${labelledLine(tr('বকেয়া দিন', 'Due day'), digitsText(lease.dueDay))}
-      ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), lease.increment)}
+      ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), increaseRuleText(lease))}
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}
       ${rentChangeLines(lease)}

@@ -4,7 +4,7 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
-import { increaseDue } from '../logic/rent-increase.js';
+import { increaseDue, parseIncrement } from '../logic/rent-increase.js';
 import { confirmIncrease, skipIncrease } from '../logic/lease-life.js';
 import { recordById } from '../store/document.js';
 import { currentIncreases } from '../store/accounts.js';
@@ -80,6 +80,14 @@ function skipRaise(id) {
     const lease = recordById('leases', id);
     if (lease) skipIncrease(lease, change);
   });
+}
+
+// The lease's increase rule as written, with a note when it cannot be read: then no increase is
+// ever proposed for it, and the landlord should know why.
+export function increaseRuleText(lease) {
+  const rule = typeof lease.increment === 'string' ? lease.increment.trim() : '';
+  if (rule === '' || parseIncrement(rule)) return lease.increment;
+  return html`${lease.increment} <span class="badge warn" id="ruleUnread">${tr('নিয়মটি বোঝা যায়নি, ভাড়া বৃদ্ধির প্রস্তাব আসবে না', 'Rule not understood, no increase will be proposed')}</span>`;
 }
 
 // The lease's rent changes, oldest first, for its detail window.

@@ -12,6 +12,7 @@ import { currentAccounts } from '../store/accounts.js';
 import { receiptNumber } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
+import { inputAmount } from '../logic/money.js';
 import { addRecord, recordById, records, settingsRecord } from '../store/document.js';
 import { buildingOf, severalBuildings, shownNewestFirst } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
@@ -86,10 +87,10 @@ function fillPayment() {
   const asOf = date ? date.slice(0, 7) : monthKey();
   const account = currentAccounts(accountMonth(month, monthKey())).get(lease.id);
   const proposed = account ? proposedCollection(account, month, asOf) : agreementProposal(lease, month);
-  setInput('pRent', proposed.rent);
-  setInput('pService', proposed.service);
-  setInput('pUtility', proposed.utility);
-  setInput('pPaid', proposed.paid);
+  setInput('pRent', inputAmount(proposed.rent));
+  setInput('pService', inputAmount(proposed.service));
+  setInput('pUtility', inputAmount(proposed.utility));
+  setInput('pPaid', inputAmount(proposed.paid));
   showMarkup($('#pPrevious'), html`${balanceText(proposed.previous)} • ${sourcesText(proposed)}`);
 }
 
@@ -125,6 +126,8 @@ function savePayment() {
     discount: check.amount('pDiscount'),
     paid: check.amount('pPaid')
   };
+  // A receipt stands for money received: without it no receipt number is used.
+  if (amounts.paid === 0) check.note('pPaid', PROBLEMS.paidMissing);
   const month = check.date('pMonth', 'month');
   const date = check.date('pDate');
   if (!check.passed()) return;

@@ -2,23 +2,29 @@
 import { isBlank, recordAmount } from './values.js';
 import { monthIndex } from './months.js';
 import { rentByMonth } from './rent-increase.js';
+import { sumMoney } from './money.js';
 
-// A term missing from a record makes the sum NaN, which `money` shows as 0.
+// A term missing from a record makes the sum NaN, which `money` shows as 0; the rest add in paisa.
+function exactSum(terms) {
+  const numbers = terms.map(Number);
+  return numbers.some(Number.isNaN) ? NaN : sumMoney(numbers);
+}
+
 export function paymentTotal(payment) {
-  return Number(payment.rent) + Number(payment.service) + Number(payment.utility) + Number(payment.other) - Number(payment.discount);
+  return exactSum([payment.rent, payment.service, payment.utility, payment.other, -payment.discount]);
 }
 
 export function billTotal(bill) {
-  return Number(bill.electric) + Number(bill.gas) + Number(bill.water) + Number(bill.service) + Number(bill.other);
+  return exactSum([bill.electric, bill.gas, bill.water, bill.service, bill.other]);
 }
 
 // The rent form takes the service charge from the agreement, so the bill's own is left out here.
 export function billUtility(bill) {
-  return Number(bill.electric) + Number(bill.gas) + Number(bill.water) + Number(bill.other);
+  return exactSum([bill.electric, bill.gas, bill.water, bill.other]);
 }
 
 export function leaseMonthlyTotal(lease) {
-  return recordAmount(lease.monthlyRent) + recordAmount(lease.serviceCharge);
+  return sumMoney([recordAmount(lease.monthlyRent), recordAmount(lease.serviceCharge)]);
 }
 
 // The rent of a lease in a month: before a confirmed increase, the rent it had then.
@@ -35,7 +41,7 @@ export function proposedPayment(lease, month, bills) {
   const rent = rentIn(lease, month);
   const service = lease.serviceCharge;
   const utility = bill ? billUtility(bill) : 0;
-  return { rent, service, utility, paid: inputNumber(rent) + inputNumber(service) + inputNumber(utility) };
+  return { rent, service, utility, paid: sumMoney([inputNumber(rent), inputNumber(service), inputNumber(utility)]) };
 }
 
 // The number an amount input holds once given a value: empty and unreadable values hold 0.

@@ -3,10 +3,19 @@
  * value is fine, or the reason it is not as a [Bengali, English] pair, shown next to the field.
  */
 import { westernDigits } from './digits.js';
+import { readTypedAmount } from './typed-amount.js';
+import { fromPaisa } from './money.js';
 
 export const PROBLEMS = {
   notANumber: ['একটি সংখ্যা লিখুন', 'Enter a number'],
   negative: ['শূন্য বা তার বেশি হতে হবে', 'Must be 0 or more'],
+  amountComma: ['কমা ভুল জায়গায়: হাজার লিখুন ১২,০০০ বা ১,২০,০০০ এভাবে', 'Misplaced comma: write thousands as 12,000 or 1,20,000'],
+  amountSpace: ['অঙ্কের মাঝে ফাঁক রাখবেন না: লিখুন ১২০০০ বা ১২,০০০', 'No space inside the figure: write 12000 or 12,000'],
+  amountLetters: ['টাকার অঙ্কে অক্ষর বা অন্য চিহ্ন চলবে না, শুধু অঙ্ক লিখুন', 'An amount takes digits only, no letters or other signs'],
+  amountPoints: ['দশমিক বিন্দু একটির বেশি হতে পারে না', 'An amount has at most one decimal point'],
+  amountPaisa: ['দশমিকের পরে পয়সার দুই অঙ্কের বেশি হতে পারে না', 'At most two digits after the point (paisa)'],
+  amountTooLarge: ['এত বড় অঙ্ক রাখা যায় না', 'This amount is too large'],
+  paidMissing: ['রসিদের জন্য আদায়ের টাকা লিখুন', 'a receipt needs an amount received'],
   dueDay: ['১ থেকে ৩১ এর মধ্যে একটি দিন লিখুন', 'Enter a day from 1 to 31'],
   endBeforeStart: ['শেষ তারিখ শুরুর তারিখের আগে হতে পারে না', 'The end date cannot be before the start date'],
   moveOutMissing: ['বাসা ছাড়ার তারিখ দিন', 'Enter the move-out date'],
@@ -35,23 +44,24 @@ export function typedDate(text, kind) {
   return kind === 'date' ? `${match[1]}-${pad(match[2])}-${pad(match[3])}` : `${match[1]}-${pad(match[2])}`;
 }
 
-// The number an amount text holds: empty is 0, Bengali digits count as digits.
+// The taka an amount text holds, read by the one reader of typed amounts (logic/typed-amount.js):
+// empty is 0; what it refuses is NaN, and amountProblem says why.
 export function amountOf(text) {
-  const trimmed = westernDigits(text).trim();
-  return trimmed === '' ? 0 : Number(trimmed);
+  const read = readTypedAmount(text);
+  return read.problem ? NaN : fromPaisa(read.paisa);
 }
 
 export function amountProblem(text) {
-  const number = amountOf(text);
-  if (!Number.isFinite(number)) return PROBLEMS.notANumber;
-  return number < 0 ? PROBLEMS.negative : null;
+  const { problem } = readTypedAmount(text);
+  return problem ? PROBLEMS[problem] : null;
 }
 
 // Empty is allowed: the form then stores its default day.
 export function dueDayProblem(text) {
-  if (westernDigits(text).trim() === '') return null;
-  const day = amountOf(text);
-  return Number.isInteger(day) && day >= 1 && day <= 31 ? null : PROBLEMS.dueDay;
+  const typed = westernDigits(text).trim();
+  if (typed === '') return null;
+  const day = Number(typed);
+  return /^\d{1,2}$/.test(typed) && day >= 1 && day <= 31 ? null : PROBLEMS.dueDay;
 }
 
 // Date texts (YYYY-MM-DD) compare as texts; an empty end is an open term.

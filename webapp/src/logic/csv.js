@@ -1,6 +1,7 @@
 // Tables as CSV text that Excel and LibreOffice open with Bengali intact: UTF-8 with a byte-order
 // mark (without it Excel reads the bytes as the PC's own code page), every text quoted, numbers bare
 // so that they stay numbers, and lines ending in CRLF.
+import { roundMoney } from './money.js';
 
 const BOM = '\uFEFF';
 
@@ -9,9 +10,10 @@ const BOM = '\uFEFF';
 const FORMULA_START = /^[=+\-\u2212@\t\r]/;
 
 // One value as a field. A text that would start a formula gets an apostrophe in front, which the
-// spreadsheet shows, and keeps it text.
+// spreadsheet shows, and keeps it text. Numbers are amounts and counts: rounded to paisa, so that a
+// sum's binary fraction (0.30000000000000004) never reaches the sheet.
 export function csvCell(value) {
-  if (typeof value === 'number') return Number.isFinite(value) ? String(value) : '';
+  if (typeof value === 'number') return Number.isFinite(value) ? String(roundMoney(value)) : '';
   if (value === undefined || value === null) return '""';
   const text = String(value);
   const safe = FORMULA_START.test(text) ? "'" + text : text;

@@ -5,10 +5,9 @@ import { statusLabel } from './format.js';
 import { isPlainRecord, recordAmount as amount } from './values.js';
 import { leaseMonthlyTotal } from './amounts.js';
 import { receiptNumber } from './receipt-serials.js';
+import { sumMoney } from './money.js';
 
-// Sums in whole paisa, so that a cell never shows a rounding residue.
-const money = (value) => Math.round(value * 100) / 100;
-const sum = (record, keys) => money(keys.reduce((total, key) => total + Math.round(amount(record[key]) * 100), 0) / 100);
+const sum = (record, keys) => sumMoney(keys.map((key) => amount(record[key])));
 
 // Per list (the keys of LISTS in list-fields.js): the file's name and its columns, each a header
 // and a function of the record and, for tenants, the unit of the tenant's active lease.
@@ -91,7 +90,7 @@ export const EXPORTS = {
       [tr('ইউটিলিটি', 'Utility'), (payment) => amount(payment.utility)],
       [tr('অন্যান্য চার্জ', 'Other'), (payment) => amount(payment.other)],
       [tr('ছাড়', 'Discount'), (payment) => amount(payment.discount)],
-      [tr('মোট বিল', 'Total bill'), (payment) => money(sum(payment, ['rent', 'service', 'utility', 'other']) - amount(payment.discount))],
+      [tr('মোট বিল', 'Total bill'), (payment) => sumMoney([sum(payment, ['rent', 'service', 'utility', 'other']), -amount(payment.discount)])],
       [tr('আদায়', 'Paid'), (payment) => amount(payment.paid)],
       [tr('পদ্ধতি', 'Method'), (payment) => payment.method],
       [tr('নোট', 'Note'), (payment) => payment.note]
@@ -228,7 +227,7 @@ export function statementTable(accounts, buildingOf = null) {
   ];
   const rows = accounts.flatMap(({ lease, months }) => months.map((line) => [
     lease.agreementNo, lease.tenant, ...(buildingOf ? [buildingOf(lease)] : []), lease.unit, line.month,
-    money(line.rent + line.service), line.utility, money(line.other - line.discount + line.final),
+    sumMoney([line.rent, line.service]), line.utility, sumMoney([line.other, -line.discount, line.final]),
     line.charges, line.paid, line.settled || 0, line.owed || 0, line.balance,
     line.payments.map(paymentText).join('\n')
   ]));

@@ -3,6 +3,7 @@
 import { currentLang, tr } from './language.js';
 import { hasOwn } from './values.js';
 import { bengaliDigits } from './digits.js';
+import { roundMoney } from './money.js';
 
 // Making a number format costs ten times more than using one; a long list shows thousands of amounts.
 const numberFormats = {};
@@ -42,9 +43,21 @@ export function monthName(month) {
   return currentLang() === 'bn' ? bengaliDigits(`${MONTHS_BN[index - 1]} ${match[1]}`) : `${MONTHS_EN[index - 1]} ${match[1]}`;
 }
 
+const moneyFormats = {};
+
+// An amount rounded to paisa, as the amount in words counts it: whole taka without a point
+// (৳ 12,000), paisa always with two digits (৳ 5,100.10).
+function moneyText(amount) {
+  const locale = currentLang() === 'bn' ? 'bn-BD' : 'en-IN';
+  const digits = Number.isInteger(amount) ? 0 : 2;
+  const key = `${locale}/${digits}`;
+  if (!moneyFormats[key]) moneyFormats[key] = new Intl.NumberFormat(locale, { minimumFractionDigits: digits, maximumFractionDigits: digits });
+  return moneyFormats[key].format(amount);
+}
+
 export function money(amount) {
   // Missing, empty and not-a-number amounts (a sum with a missing term) all show as 0.
-  return '৳ ' + numberText(Number(amount) || 0);
+  return '৳ ' + moneyText(roundMoney(Number(amount) || 0));
 }
 
 const STATUS = {

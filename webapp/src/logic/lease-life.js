@@ -4,6 +4,7 @@
  * given; the caller saves it.
  */
 import { ledger, unpaidMonths } from './ledger.js';
+import { toPaisa } from './money.js';
 import { recordAmount } from './values.js';
 import { unitIndex, unitOfRecord } from './buildings.js';
 
@@ -21,9 +22,8 @@ export function freeUnit(doc, gone) {
 
 // Deposit and advance held against the balance owed: what goes back to the tenant, or what is still due.
 export function settlementFigures(owed, deposit, advance) {
-  const cents = (value) => Math.round(value * 100);
-  const held = cents(deposit) + cents(advance);
-  const left = held - cents(owed);
+  const held = toPaisa(deposit) + toPaisa(advance);
+  const left = held - toPaisa(owed);
   return { owed, deposit, advance, held: held / 100, refund: Math.max(0, left) / 100, due: Math.max(0, -left) / 100 };
 }
 

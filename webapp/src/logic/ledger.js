@@ -47,19 +47,17 @@
  * 14000 pays October's 12500 and 1500 more of August: 6800 of August is still unpaid.
  */
 import { monthIndex, monthOfDate, monthText } from './months.js';
-import { recordAmount } from './values.js';
+import { fromPaisa, toPaisa } from './money.js';
 import { rentByMonth } from './rent-increase.js';
 
-// An amount of a record in whole paisa; stored amounts are nearly always plain numbers.
-const paisa = (value) => Math.round((typeof value === 'number' && Number.isFinite(value) ? value : recordAmount(value)) * 100);
-const taka = (cents) => cents / 100;
+const paisa = toPaisa;
+const taka = fromPaisa;
 
 // A bill names a service charge of its own when its `service` holds a readable number.
 function namedService(bill) {
   const value = bill.service;
   if (value === undefined || value === null || value === '') return null;
-  const number = Number(value);
-  return Number.isFinite(number) ? Math.round(number * 100) : null;
+  return Number.isFinite(Number(value)) ? toPaisa(value) : null;
 }
 
 function groupByTenant(list) {

@@ -1,6 +1,8 @@
 // Amounts in words for receipts, counted in thousand, lakh and crore as Bangladesh counts them:
 // 19500 → "উনিশ হাজার পাঁচশত টাকা মাত্র" / "Nineteen thousand five hundred taka only".
 
+import { toPaisa } from './money.js';
+
 // Bengali has a word of its own for every number below a hundred.
 const BN_UNDER_100 = [
   'শূন্য', 'এক', 'দুই', 'তিন', 'চার', 'পাঁচ', 'ছয়', 'সাত', 'আট', 'নয়',
@@ -59,11 +61,12 @@ function wholeWords(n, words) {
   return parts;
 }
 
-// The amount in words in the language `lang` ("bn", else English), with paisa when it has any.
+// The amount in words in the language `lang` ("bn", else English), with paisa when it has any:
+// rounded to paisa as `money` rounds the figure beside it, so the two always agree.
 export function amountInWords(value, lang) {
   const words = LANGUAGES[lang === 'bn' ? 'bn' : 'en'];
   const number = Number(value);
-  const paisaTotal = Number.isFinite(number) ? Math.round(Math.abs(number) * 100) : 0;
+  const paisaTotal = Math.abs(toPaisa(value));
   const taka = Math.floor(paisaTotal / 100);
   const paisa = paisaTotal % 100;
   const parts = [];

@@ -1,6 +1,6 @@
 // Figures across all accounts: what is owed, and month by month what was billed, collected and spent.
 import { monthLine, unpaidMonths } from './ledger.js';
-import { recordAmount as amount } from './values.js';
+import { toPaisa } from './money.js';
 import { monthIndex, monthOfDate, monthText } from './months.js';
 
 // The accounts with money owed, oldest debt first, each with the months still unpaid (`months`)
@@ -23,7 +23,7 @@ export function totalOwed(accounts) {
 }
 
 // Sums in whole paisa, so that a total is exactly the sum of its rows.
-const paisa = (value) => Math.round(amount(value) * 100);
+const paisa = toPaisa;
 
 // The month the cash of a payment came in: its date's month, else (no readable date) its rent month.
 export function cashMonth(payment) {
