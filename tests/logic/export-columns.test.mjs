@@ -99,3 +99,12 @@ test('a statement: a row per month with its charges, payments and running balanc
   const named = statementTable([ledger(DOC, '2026-08').get('L-1')], () => 'North');
   assert.deepEqual([named[0].slice(0, 4), named[1].slice(0, 4)], [['Agreement no.', 'Tenant', 'Building', 'Unit'], ['AGR-1', 'রহিম', 'North', 'A-1']]);
 });
+
+test('with several buildings every list but the units\' gains a building column first', () => {
+  useLang('en');
+  const buildingOf = (record) => (record.unitId === 'U-S' ? 'Shapla' : 'Nila');
+  const [header, row] = exportTable('payments', [{ unit: '1A', unitId: 'U-S', paid: 5 }], undefined, buildingOf);
+  assert.deepEqual([header.slice(0, 2), row.slice(0, 1)], [['Building', 'Receipt'], ['Shapla']]);
+  assert.equal(exportTable('units', [{ unit: '1A' }], undefined, buildingOf)[0][0], 'Property');
+  assert.equal(exportTable('payments', [{ unit: '1A' }])[0][0], 'Receipt', 'one building: no column');
+});
