@@ -24,7 +24,7 @@ test('headers follow the page\'s language', () => {
   const cases = [
     ['bn', 'expenses', ['তারিখ', 'ধরন', 'বিবরণ', 'টাকা', 'পদ্ধতি', 'নোট']],
     ['en', 'expenses', ['Date', 'Category', 'Description', 'Amount', 'Method', 'Note']],
-    ['bn', 'dues', ['ভাড়াটিয়া', 'ইউনিট', 'চুক্তি নম্বর', 'বকেয়া মাস', 'প্রথম বকেয়া মাস', 'শেষ বকেয়া মাস', 'বকেয়া']],
+    ['bn', 'dues', ['ভাড়াটিয়া', 'ইউনিট', 'চুক্তি নম্বর', 'বকেয়া মাস', 'প্রথম বকেয়া মাস', 'শেষ বকেয়া মাস', 'আগের জের বাকি', 'বকেয়া']],
     ['en', 'notices', ['Date', 'Title', 'Notice']]
   ];
   for (const [lang, key, headers] of cases) {
@@ -82,7 +82,7 @@ test('the dashboard\'s rent status and the dues as the lists hold them', () => {
     ['রহিম', 'A-1', 'AGR-1', 10500, 'Due', 16100],
     ['Karim', 'A-2', 'AGR-2', 8000, 'Paid', 0]
   ]);
-  assert.deepEqual(exportTable('dues', duesList(accounts)).slice(1), [['রহিম', 'A-1', 'AGR-1', 2, '2026-09', '2026-10', 16100]]);
+  assert.deepEqual(exportTable('dues', duesList(accounts)).slice(1), [['রহিম', 'A-1', 'AGR-1', 2, '2026-09', '2026-10', 0, 16100]]);
 });
 
 test('a statement: a row per month with its charges, payments and running balance', () => {

@@ -20,10 +20,11 @@ const unit = fc.constantFrom(['1A', 'U-N'], ['1A', 'U-S'], ['2B', 'U-2'], ['1A',
 
 const leaseArb = fc.record({
   tenantId, unit, start: fc.oneof(fc.constantFrom(...MONTHS).map((m) => `${m}-15`), fc.constant('')),
-  monthlyRent: amount, serviceCharge: amount, ended: fc.boolean(), endMonth: fc.constantFrom(...MONTHS)
-}).map(({ tenantId: t, unit: [code, unitId], start, monthlyRent, serviceCharge, ended, endMonth }, i) => ({
+  monthlyRent: amount, serviceCharge: amount, ended: fc.boolean(), endMonth: fc.constantFrom(...MONTHS),
+  opening: fc.option(fc.record({ amount: fc.integer({ min: -50000, max: 50000 }), date: fc.constantFrom(...MONTHS.map((m) => `${m}-01`), '') }))
+}).map(({ tenantId: t, unit: [code, unitId], start, monthlyRent, serviceCharge, ended, endMonth, opening }) => ({
   tenantId: t, unit: code, ...(unitId ? { unitId } : {}), start, monthlyRent, serviceCharge,
-  status: ended ? 'ended' : 'active', ...(ended ? { moveOut: `${endMonth}-10` } : {})
+  status: ended ? 'ended' : 'active', ...(ended ? { moveOut: `${endMonth}-10` } : {}), ...(opening ? { opening } : {})
 }));
 
 const recordArb = fc.record({ tenantId, unit, month, paid: amount, other: amount, discount: amount, electric: amount, service: fc.oneof(amount, fc.constant('')) });
@@ -48,8 +49,9 @@ test('every account: balance = charges − payments − settled, and the months 
   fc.assert(fc.property(docArb, (doc) => {
     for (const account of ledger(doc, CURRENT).values()) {
       const lines = account.months;
-      assert.equal(paisa(account.balance), sumPaisa(lines, 'charges') - sumPaisa(lines, 'paid') - sumPaisa(lines, 'settled'));
-      const unpaid = unpaidMonths(account).reduce((total, entry) => total + paisa(entry.amount), 0);
+      const forward = account.forward ? paisa(account.forward.amount) : 0;
+      assert.equal(paisa(account.balance), forward + sumPaisa(lines, 'charges') - sumPaisa(lines, 'paid') - sumPaisa(lines, 'settled'));
+      const unpaid = unpaidMonths(account).reduce((total, entry) => total + paisa(entry.amount), account.forward ? paisa(account.forward.owed) : 0);
       assert.equal(unpaid, Math.max(0, paisa(account.balance)));
       for (const line of lines) assert.ok(Number.isInteger(paisa(line.balance)) && Math.abs(line.balance * 100 - paisa(line.balance)) < 1e-6);
     }

@@ -160,6 +160,25 @@ test('a lease without a readable start date counts from its first record\'s mont
   assert.deepEqual(accounts.get('L-2').months.map((line) => line.month), ['2026-08']);
 });
 
+test('a sitting tenant: the amount brought forward stands before the first month and is settled first', () => {
+  const sitting = lease({ start: '2025-11-01', opening: { amount: 20000, date: '2026-10-05', note: 'owed at hand-over' } });
+  const cases = [
+    ['nothing paid', [], 20000 + 2 * 13000, 20000, [['2026-10', 13000], ['2026-11', 13000]]],
+    ['a November payment pays November first, the rest what was brought forward',
+      [pay('2026-11', 20000)], 26000, 13000, [['2026-10', 13000], ['2026-11', 0]].filter(([, a]) => a)],
+    ['an advance held at hand-over', [], -5000 + 2 * 13000, 0, [['2026-10', 8000], ['2026-11', 13000]], -5000]
+  ];
+  for (const [name, payments, balance, forwardOwed, unpaid, amount] of cases) {
+    const record = amount === undefined ? sitting : { ...sitting, opening: { ...sitting.opening, amount } };
+    const account = ledger({ leases: [record], payments, utilities: [] }, '2026-11').get('L-1');
+    assert.deepEqual([account.months.map((l) => l.month), account.balance, account.forward.owed, unpaidMonths(account).map((e) => [e.month, e.amount])],
+      [['2026-10', '2026-11'], balance, forwardOwed, unpaid], name);
+  }
+  const first = pay('2026-11', 1000);
+  const account = ledger({ leases: [sitting], payments: [first], utilities: [] }, '2026-11').get('L-1');
+  assert.equal(receiptFigures(account, first).previous, 20000 + 13000, 'the receipt brings it forward');
+});
+
 test('amounts in paisa: no rounding residue in a balance', () => {
   const doc = { leases: [lease({ monthlyRent: 5000.10, serviceCharge: 100.01 })], payments: [pay('2026-08', 5100.11)], utilities: [] };
   const account = ledger(doc, '2026-08').get('L-1');

@@ -104,9 +104,9 @@ describe('CSV downloads', () => {
     const dues = await download(page, '#duesListExport');
     assert.equal(dues.name, 'dues-2026-12-15.csv');
     assert.deepEqual(dues.rows, [
-      ['Tenant', 'Unit', 'Agreement no.', 'Months owed', 'First month owed', 'Last month owed', 'Owed'],
-      [RAHIM, 'A-1', 'AGR-2026-001', '2', '2026-11', '2026-12', '1400'],
-      ['Karim', 'A-2', 'AGR-2026-002', '2', '2026-11', '2026-12', '1400']
+      ['Tenant', 'Unit', 'Agreement no.', 'Months owed', 'First month owed', 'Last month owed', 'Brought forward, unpaid', 'Owed'],
+      [RAHIM, 'A-1', 'AGR-2026-001', '2', '2026-11', '2026-12', '0', '1400'],
+      ['Karim', 'A-2', 'AGR-2026-002', '2', '2026-11', '2026-12', '0', '1400']
     ]);
     await showView(page, 'tenants');
     await page.click('[data-viewtenant="T-1"]');

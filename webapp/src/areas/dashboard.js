@@ -21,6 +21,8 @@ function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${lease.unit}</b>`;
 }
 
+const forwardOwed = (account) => (account && account.forward ? account.forward.owed : 0);
+
 function rowline(left, right) {
   return html`<div class="rowline"><div>${left}</div>${right}</div>`;
 }
@@ -35,7 +37,7 @@ function rentStatusList(month) {
   const page = listPage('rentStatus', currentRentStatus(month));
   const lines = page.rows.map((row) => rowline(
     html`${leaseTitle(row.lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(row.lease))}</small>${row.state === 'paid'
-      ? '' : dueReminderButtons(row.lease, owedMonths(row.account), row.balance)}`,
+      ? '' : dueReminderButtons(row.lease, owedMonths(row.account), row.balance, forwardOwed(row.account))}`,
     stateBadge(row)));
   const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোন তথ্য নেই', 'No data')}</p>` : '';
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'], html`${lines}${empty}`);
@@ -85,9 +87,10 @@ function duesTable(month) {
       <td>${due.lease.tenant}</td>
       ${named ? html`<td>${buildingOf(due.lease)}</td>` : ''}
       <td>${due.lease.unit}</td>
-      <td>${numberText(due.months.length)} (${monthsText(due.months)})</td>
+      <td>${due.forward > 0 ? html`${tr('আগের জের', 'Brought forward')} ${money(due.forward)}${due.months.length ? ' + ' : ''}` : ''}${due.months.length
+        ? html`${numberText(due.months.length)} (${monthsText(due.months)})` : ''}</td>
       <td><b>${money(due.balance)}</b></td>
-      <td>${dueReminderButtons(due.lease, due.months, due.balance)}</td>
+      <td>${dueReminderButtons(due.lease, due.months, due.balance, due.forward)}</td>
     </tr>`);
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'],
     table([tr('ভাড়াটিয়া', 'Tenant'), ...(named ? [tr('ভবন', 'Building')] : []), tr('ইউনিট', 'Unit'), tr('বকেয়া মাস', 'Months owed'),

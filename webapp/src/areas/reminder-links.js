@@ -20,9 +20,9 @@ function messageButtons(phone, text, who) {
   return html`<span class="reminderLinks">${link(links.whatsapp, 'whatsapp', 'WhatsApp')}${link(links.sms, 'sms', 'SMS')}</span>`;
 }
 
-// A due line: the lease, the months owed (oldest first) and the amount.
-export function dueReminderButtons(lease, months, amount) {
-  const text = dueReminderText({ tenant: lease.tenant, unit: lease.unit, building: placeOf(lease), months, amount });
+// A due line: the lease, the months owed (oldest first), the amount and what of it was brought forward.
+export function dueReminderButtons(lease, months, amount, forward = 0) {
+  const text = dueReminderText({ tenant: lease.tenant, unit: lease.unit, building: placeOf(lease), months, amount, forward });
   return messageButtons(phoneOf(lease.tenantId), text, tr(`${lease.tenant}-কে বকেয়ার কথা মনে করান`, `Remind ${lease.tenant} of the dues`));
 }
 

@@ -192,6 +192,7 @@ export const EXPORTS = {
       [tr('বকেয়া মাস', 'Months owed'), (due) => due.months.length],
       [tr('প্রথম বকেয়া মাস', 'First month owed'), (due) => due.months[0]],
       [tr('শেষ বকেয়া মাস', 'Last month owed'), (due) => due.months[due.months.length - 1]],
+      [tr('আগের জের বাকি', 'Brought forward, unpaid'), (due) => amount(due.forward)],
       [tr('বকেয়া', 'Owed'), (due) => amount(due.balance)]
     ]
   }
@@ -225,11 +226,15 @@ export function statementTable(accounts, buildingOf = null) {
     tr('এই মাসের বাকি', 'Unpaid of the month'), tr('স্থিতি', 'Balance'),
     tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি • টাকা)', 'Payments (date • receipt • method • amount)')
   ];
-  const rows = accounts.flatMap(({ lease, months }) => months.map((line) => [
+  const forwardRow = (lease, forward) => [
+    lease.agreementNo, lease.tenant, ...(buildingOf ? [buildingOf(lease)] : []), lease.unit, tr('আগের জের', 'Brought forward'),
+    '', '', '', forward.amount, '', '', forward.owed, forward.amount, forward.note
+  ];
+  const rows = accounts.flatMap(({ lease, months, forward }) => [...(forward ? [forwardRow(lease, forward)] : []), ...months.map((line) => [
     lease.agreementNo, lease.tenant, ...(buildingOf ? [buildingOf(lease)] : []), lease.unit, line.month,
     sumMoney([line.rent, line.service]), line.utility, sumMoney([line.other, -line.discount, line.final]),
     line.charges, line.paid, line.settled || 0, line.owed || 0, line.balance,
     line.payments.map(paymentText).join('\n')
-  ]));
+  ])]);
   return [header, ...rows];
 }

@@ -8,6 +8,12 @@
  * starts, and so is the move-out month. A lease without a readable start date counts from the
  * first month of its own records (the current month when it has none).
  *
+ * Brought forward: a tenant who lived there before the landlord kept accounts here starts with an
+ * opening balance, the lease's `opening` { amount, date, note }: owed as of the date (below zero, an
+ * advance held). The account then counts from the month of that date (or the start month, when
+ * later); the amount stands before the first month as its own line, is settled first of all
+ * debts, uses no receipt serial and counts in no month's collections.
+ *
  * Charges of a month: the rent in force that month (the lease's `monthlyRent`, or an earlier rent
  * before a confirmed increase) + the service charge: the lease's `serviceCharge`, unless a utility
  * bill of the month names a service charge of its own, which is then charged instead (the first
@@ -24,8 +30,9 @@
  * still owed of the month it names; what it pays beyond that settles the oldest month still owed,
  * then later months; what is left once every month is paid is an advance, which settles months as
  * they are charged. A month whose charges are below zero and the deposit and advance kept by a
- * settlement are credits of the same kind. So the months still unpaid (`owed` of each line) add up
- * to the balance whenever something is owed.
+ * settlement are credits of the same kind. An amount brought forward is owed before every month. So
+ * what is still unpaid (`owed` of each line and of the amount brought forward) adds up to the
+ * balance whenever something is owed.
  *
  * Which records are the lease's: payments and bills carry the tenant's id, the unit and the month,
  * not the lease. A record that names its unit's id (`unitId`) goes to a lease of that unit when the
@@ -71,6 +78,15 @@ function groupByTenant(list) {
   return groups;
 }
 
+// The opening balance a lease brings in, in paisa, with its month; null when it has none.
+export function openingOf(lease) {
+  const opening = lease && lease.opening;
+  if (!opening || typeof opening !== 'object') return null;
+  const amount = paisa(opening.amount);
+  if (amount === 0) return null;
+  return { amount, month: monthOfDate(opening.date), date: opening.date, note: typeof opening.note === 'string' ? opening.note : '' };
+}
+
 const hasUnitId = (record) => typeof record.unitId === 'string' && record.unitId !== '';
 
 // Whether a record was made for the lease's unit: by the unit's id where both carry it, else by code.
@@ -87,6 +103,8 @@ function leaseSpan(lease, current, records) {
     return recordMonths;
   };
   let first = monthOfDate(lease.start);
+  const opening = openingOf(lease);
+  if (opening && opening.month !== null) first = first === null ? opening.month : Math.max(first, opening.month);
   if (first === null) first = monthsOfRecords().length ? Math.min(...monthsOfRecords()) : current;
   let last = current;
   if (lease.status === 'ended') {
@@ -151,10 +169,11 @@ class MonthLine {
 
 // Which month's charges each payment and credit settles, by the rule above; sets each line's `owed`.
 // `cents` holds each line's figures in paisa.
-function allocate(account, cents) {
+function allocate(account, cents, forward) {
   const { months } = account;
-  const owed = cents.map((line) => Math.max(line.charges, 0));
-  let credit = cents.reduce((total, line) => total + Math.max(-line.charges, 0), 0);
+  // What is brought forward stands before the first month: the oldest debt of all.
+  const owed = [Math.max(forward, 0), ...cents.map((line) => Math.max(line.charges, 0))];
+  let credit = Math.max(-forward, 0) + cents.reduce((total, line) => total + Math.max(-line.charges, 0), 0);
   const settle = (at, amount) => {
     const taken = Math.min(amount, owed[at]);
     owed[at] -= taken;
@@ -172,15 +191,16 @@ function allocate(account, cents) {
       continue;
     }
     const named = namedLine(account, payment);
-    if (named !== null) amount = settle(named, amount);
+    if (named !== null) amount = settle(named + 1, amount);
     credit += settleOldest(amount);
   }
-  const last = cents.length - 1;
-  if (last >= 0) credit += cents[last].settled;
+  const last = cents.length;
+  if (last >= 1) credit += cents[last - 1].settled;
   if (credit > 0) credit = settleOldest(credit);
   // What is still owed back (negative credit) is owed in the last month.
-  if (credit < 0 && last >= 0) owed[last] -= credit;
-  months.forEach((line, at) => { line.owed = taka(owed[at]); });
+  if (credit < 0) owed[last] -= credit;
+  months.forEach((line, at) => { line.owed = taka(owed[at + 1]); });
+  if (account.forward) account.forward.owed = taka(owed[0]);
 }
 
 // The line of the month a payment names: its month within the account, a month before the first
@@ -234,7 +254,9 @@ function settle(candidate) {
     line.final = paisa(settlement.finalCharges);
     line.settled = paisa(settlement.deposit) + paisa(settlement.advance) - paisa(settlement.refund);
   }
-  let balance = 0;
+  const opening = openingOf(lease);
+  const forward = opening ? opening.amount : 0;
+  let balance = forward;
   months.forEach((line, i) => {
     const c = cents[i];
     c.charges = c.rent + c.service + c.utility + c.other - c.discount + c.final;
@@ -244,7 +266,9 @@ function settle(candidate) {
     line.balance = taka(balance);
   });
   const account = { lease, span, months, balance: taka(balance), payments: candidate.payments, bills: candidate.bills };
-  allocate(account, cents);
+  // The amount brought forward, as its own line: { amount, date, note, owed }; null when none.
+  account.forward = opening ? { amount: taka(forward), date: opening.date, note: opening.note, owed: 0 } : null;
+  allocate(account, cents, forward);
   return account;
 }
 
@@ -348,7 +372,7 @@ export function receiptFiguresAsOf(account, payment, asOf) {
     if (at === named) billedBefore = true;
   }
   const base = (line) => paisa(line.rent) + paisa(line.service) + paisa(line.utility) + paisa(line.final);
-  let previous = 0;
+  let previous = account.forward ? paisa(account.forward.amount) : 0;
   for (const at of billed) {
     const line = account.months[at];
     previous += base(line) - (at === account.months.length - 1 ? paisa(line.settled) : 0);

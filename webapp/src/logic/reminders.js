@@ -34,14 +34,23 @@ function placeText(building, unit) {
   return parts.join(', ');
 }
 
-// The reminder of rent owed: { tenant, unit, building, months (YYYY-MM, oldest first), amount }.
-export function dueReminderText({ tenant, unit, building, months, amount }) {
+// The reminder of rent owed: { tenant, unit, building, months (YYYY-MM, oldest first), amount,
+// forward (what is still owed of a balance brought forward, if any) }.
+export function dueReminderText({ tenant, unit, building, months, amount, forward = 0 }) {
   const place = placeText(building, unit);
   const period = monthsText(months);
   const greeting = shown(tenant) ? tr(`প্রিয় ${shown(tenant)}`, `Dear ${shown(tenant)}`) : tr('প্রিয় ভাড়াটিয়া', 'Dear tenant');
-  const owed = period
-    ? tr(`${period} মাসের ভাড়া বাবদ ${money(amount)} বকেয়া আছে।`, `rent for ${period} is due: ${money(amount)}.`)
-    : tr(`ভাড়া বাবদ ${money(amount)} বকেয়া আছে।`, `rent of ${money(amount)} is due.`);
+  let owed;
+  if (forward > 0 && period) {
+    owed = tr(`আগের জের ও ${period} মাসের ভাড়া বাবদ ${money(amount)} বকেয়া আছে।`,
+      `the balance brought forward and rent for ${period} are due: ${money(amount)}.`);
+  } else if (forward > 0) {
+    owed = tr(`আগের জের বাবদ ${money(amount)} বকেয়া আছে।`, `the balance brought forward is due: ${money(amount)}.`);
+  } else if (period) {
+    owed = tr(`${period} মাসের ভাড়া বাবদ ${money(amount)} বকেয়া আছে।`, `rent for ${period} is due: ${money(amount)}.`);
+  } else {
+    owed = tr(`ভাড়া বাবদ ${money(amount)} বকেয়া আছে।`, `rent of ${money(amount)} is due.`);
+  }
   const where = place ? `${place}: ` : '';
   return tr(
     `${greeting}, ${where}${owed} অনুগ্রহ করে পরিশোধ করুন। ধন্যবাদ।`,

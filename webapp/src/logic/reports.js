@@ -3,16 +3,19 @@ import { monthLine, unpaidMonths } from './ledger.js';
 import { toPaisa } from './money.js';
 import { monthIndex, monthOfDate, monthText } from './months.js';
 
-// The accounts with money owed, oldest debt first, each with the months still unpaid (`months`)
-// and what is unpaid of each (`unpaid`: [{ month, amount }]).
+// The accounts with money owed, oldest debt first, each with the months still unpaid (`months`),
+// what is unpaid of each (`unpaid`: [{ month, amount }]) and of a balance brought forward (`forward`).
 export function duesList(accounts) {
   const dues = [];
   for (const account of accounts.values()) {
     if (account.balance <= 0) continue;
     const unpaid = unpaidMonths(account);
-    dues.push({ lease: account.lease, balance: account.balance, months: unpaid.map((entry) => entry.month), unpaid });
+    const forward = account.forward ? account.forward.owed : 0;
+    dues.push({ lease: account.lease, balance: account.balance, months: unpaid.map((entry) => entry.month), unpaid, forward });
   }
-  return dues.sort((a, b) => (a.months[0] < b.months[0] ? -1 : a.months[0] > b.months[0] ? 1 : b.balance - a.balance));
+  // A balance brought forward is older than any month.
+  const oldest = (due) => (due.forward > 0 ? '' : due.months[0] || '');
+  return dues.sort((a, b) => (oldest(a) < oldest(b) ? -1 : oldest(a) > oldest(b) ? 1 : b.balance - a.balance));
 }
 
 // The sum of every balance above zero: an advance of one tenant pays nothing of another's debt.
