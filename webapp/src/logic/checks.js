@@ -8,6 +8,7 @@ export const PROBLEMS = {
   notANumber: ['একটি সংখ্যা লিখুন', 'Enter a number'],
   negative: ['শূন্য বা তার বেশি হতে হবে', 'Must be 0 or more'],
   dueDay: ['১ থেকে ৩১ এর মধ্যে একটি দিন লিখুন', 'Enter a day from 1 to 31'],
+  startMissing: ['শুরুর তারিখ দিন', 'Enter the start date'],
   endBeforeStart: ['শেষ তারিখ শুরুর তারিখের আগে হতে পারে না', 'The end date cannot be before the start date'],
   moveOutMissing: ['বাসা ছাড়ার তারিখ দিন', 'Enter the move-out date'],
   moveOutBeforeStart: ['বাসা ছাড়ার তারিখ চুক্তি শুরুর আগে হতে পারে না', 'The move-out date cannot be before the start date'],
