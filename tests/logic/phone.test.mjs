@@ -23,13 +23,16 @@ test('the shared phone cases: Bengali and full-width digits, blanks, every dash 
   }
 });
 
-test('whatever the number reader passes over between digits, search passes over too', () => {
+test('whatever the number reader passes over between digits, search passes over too, and the shared cases hold it', () => {
+  const inCases = new Set(cases.filter((entry) => 'input' in entry).flatMap((entry) => Array.from(entry.input)));
   let passed = 0;
   for (let code = 0; code <= 0xffff; code += 1) {
     const character = String.fromCharCode(code);
     if (!normalisePhone(`01711${character}000101`).phone) continue;
     passed += 1;
     assert.equal(searchText(`01711${character}000101`), '01711000101', `U+${code.toString(16)}`);
+    // So the server's reader is tested on it too.
+    assert.ok(inCases.has(character), `U+${code.toString(16)} has no shared case`);
   }
   // The blanks of Unicode, the dot, the brackets and the dashes.
   assert.ok(passed > 30, String(passed));
