@@ -4,26 +4,22 @@
 #include <optional>
 #include <vector>
 
+#include <boost/locale/utf.hpp>
+
 #include "messages.hpp"
 
 namespace tovra::server {
 namespace {
 
-// The code points of UTF-8 text; empty when it is not UTF-8.
+// The code points of UTF-8 text; nothing when it is not UTF-8: overlong forms (C0 B8 is no "8"),
+// surrogates, code points above U+10FFFF and cut sequences are refused, never read as characters.
 std::optional<std::vector<char32_t>> code_points(const std::string& text) {
+  using utf8 = boost::locale::utf::utf_traits<char>;
   std::vector<char32_t> points;
-  for (std::size_t i = 0; i < text.size();) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    int extra = byte < 0x80 ? 0 : (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2 : (byte >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || (extra > 0 && i + static_cast<std::size_t>(extra) >= text.size())) return std::nullopt;
-    char32_t point = extra == 0 ? byte : byte & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      point = (point << 6) | (next & 0x3F);
-    }
-    points.push_back(point);
-    i += static_cast<std::size_t>(extra) + 1;
+  for (auto at = text.begin(); at != text.end();) {
+    boost::locale::utf::code_point point = utf8::decode(at, text.end());
+    if (point == boost::locale::utf::illegal || point == boost::locale::utf::incomplete) return std::nullopt;
+    points.push_back(static_cast<char32_t>(point));
   }
   return points;
 }
@@ -42,6 +38,13 @@ char32_t western_digit(char32_t c) {
   return c;
 }
 
+// The dashes the web application passes over between digits (its logic/dashes.js): the hyphen,
+// U+2010 to U+2015 (hyphen, non-breaking hyphen, figure dash, en dash, em dash, horizontal bar), the
+// minus sign, and the small em dash, small hyphen-minus and full-width hyphen-minus.
+bool is_dash(char32_t c) {
+  return c == U'-' || (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D;
+}
+
 }  // namespace
 
 PhoneReading normalise_phone(const std::string& typed) {
@@ -50,7 +53,7 @@ PhoneReading normalise_phone(const std::string& typed) {
   std::string compact;
   for (char32_t c : *points) {
     c = western_digit(c);
-    if (is_js_blank(c) || c == U'-' || c == U'.' || c == U'(' || c == U')') continue;
+    if (is_js_blank(c) || is_dash(c) || c == U'.' || c == U'(' || c == U')') continue;
     bool sign = c == U'+' && compact.empty();
     if (!sign && (c < U'0' || c > U'9')) return {"", messages::phone_letters};
     compact += static_cast<char>(c);
@@ -61,7 +64,7 @@ PhoneReading normalise_phone(const std::string& typed) {
   // The country code replaces the leading 0, though some keep it: +880 01711…
   if (digits.rfind("880", 0) == 0) {
     digits.erase(0, 3);
-    if (digits.empty() || digits[0] != '0') digits.insert(0, "0");
+    if (digits.empty() || digits[0] != '0') digits = "0" + digits;
   }
   if (digits.size() != 11) return {"", messages::phone_length};
   if (digits[0] != '0' || digits[1] != '1' || digits[2] < '3') return {"", messages::phone_prefix};

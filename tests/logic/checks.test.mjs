@@ -1,10 +1,9 @@
-// The rules a form's values must keep, and phone numbers stored in one form.
+// The rules a form's values must keep (phone numbers: phone.test.mjs).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   PROBLEMS, amountOf, amountProblem, dueDayProblem, moveOutProblem, termProblem, typedDate, unitLetProblem
 } from '../../webapp/src/logic/checks.js';
-import { PHONE_PROBLEMS, normalisePhone } from '../../webapp/src/logic/phone.js';
 
 test('amounts: numbers of 0 or more, an empty one is 0, Bengali digits read as digits; a refused one reads as no number', () => {
   const cases = [
@@ -40,23 +39,6 @@ test('a unit code is let under one active lease at a time', () => {
   assert.equal(unitLetProblem(leases, 'A-1'), null);
   assert.equal(unitLetProblem(leases, 'C-1'), null);
   assert.deepEqual(unitLetProblem(leases, 'B-1'), ['এই ইউনিট Karim-এর সক্রিয় চুক্তিতে ভাড়া দেওয়া আছে', 'This unit is let to Karim under an active agreement']);
-});
-
-test('mobile numbers: Bengali and full-width digits, blanks, dashes and the country code name the same number', () => {
-  const cases = [
-    ['01711000101', '01711000101'], ['০১৭১১-০০০১০১', '01711000101'], ['01711 000 101', '01711000101'],
-    ['+8801711000101', '01711000101'], ['8801711000101', '01711000101'], ['+880 1711-000101', '01711000101'],
-    ['008801711000101', '01711000101'], ['+880 01711 000101', '01711000101'], ['(0171) 1000.101', '01711000101'],
-    ['01311000101', '01311000101'], ['01911000101', '01911000101'], ['０１７１１０００１０１', '01711000101'],
-    ['01711\u00a0000101', '01711000101'], ['\u300001711000101', '01711000101'], ['01711\u200b000101', PHONE_PROBLEMS.letters],
-    ['0171100010', PHONE_PROBLEMS.length], ['017110001011', PHONE_PROBLEMS.length], ['880', PHONE_PROBLEMS.length],
-    ['01211000101', PHONE_PROBLEMS.prefix], ['02711000101', PHONE_PROBLEMS.prefix], ['11711000101', PHONE_PROBLEMS.prefix],
-    ['0171100010x', PHONE_PROBLEMS.letters], ['phone', PHONE_PROBLEMS.letters], ['+-', PHONE_PROBLEMS.letters], ['0171+1000101', PHONE_PROBLEMS.letters]
-  ];
-  for (const [typed, expected] of cases) {
-    const { phone, problem } = normalisePhone(typed);
-    assert.deepEqual(typeof expected === 'string' ? phone : problem, expected, typed);
-  }
 });
 
 test('typed dates and months: Bengali digits and one-digit parts taken, what is no real date refused', () => {

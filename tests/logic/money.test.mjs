@@ -1,8 +1,7 @@
-// Totals of payments and bills, what the rent form proposes, agreement numbers.
+// Totals of payments and bills, what the rent form proposes (agreement numbers: agreements.test.mjs).
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { billTotal, billUtility, inputNumber, leaseMonthlyTotal, paymentTotal, proposedPayment } from '../../webapp/src/logic/amounts.js';
-import { proposedAgreementNo } from '../../webapp/src/logic/agreements.js';
 
 describe('totals', () => {
   test('payment total: the charges less the discount; a missing term gives no number', () => {
@@ -52,9 +51,4 @@ describe('what the rent form proposes', () => {
     const cases = [[undefined, 0], [null, 0], ['', 0], ['abc', 0], [NaN, 0], [Infinity, 0], ['-30', -30], [12.5, 12.5]];
     for (const [value, expected] of cases) assert.equal(inputNumber(value), expected, String(value));
   });
-});
-
-test('proposed agreement numbers count the leases and pad to three digits', () => {
-  const cases = [[0, 2026, 'AGR-2026-001'], [1, 2026, 'AGR-2026-002'], [998, 2027, 'AGR-2027-999'], [999, 2027, 'AGR-2027-1000']];
-  for (const [count, year, expected] of cases) assert.equal(proposedAgreementNo(count, year), expected);
 });

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 #include "messages.hpp"
+#include "phone_cases.hpp"
 #include "server_process.hpp"
 
 namespace tovra::testing {
@@ -83,38 +85,26 @@ TEST(Account, MissingOrEmptyMembersAreRefusedWithStatus200) {
 }
 
 TEST(Account, EveryWayOfWritingANumberNamesOneAccount) {
-  TestServer server({"--registrations-per-address", "100"});
-  ASSERT_EQ(server.account(registration("01722222222", "first-password")).at("ok"), true);
-  // The forms the web application reads as the same number (and the same as its offline check).
-  for (const std::string same : {"+8801722222222", "8801722222222", "008801722222222", "+880 01722222222",
-                                 "017 2222 2222", "01722-222222", "(0172) 2222.222", "\xe0\xa7\xa6\xe0\xa7\xa7\xe0\xa7\xad"
-                                 "\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8\xe0\xa7\xa8"
-                                 "\xe0\xa7\xa8",
-                                 "\xef\xbc\x90\xef\xbc\x91\xef\xbc\x97\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92"
-                                 "\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92\xef\xbc\x92",
-                                 "01722\xc2\xa0" "222222", "\xe3\x80\x80" "01722222222"}) {
-    SCOPED_TRACE(same);
-    EXPECT_EQ(server.account(registration(same, "other-password")).at("message"), messages::phone_taken);
-    EXPECT_EQ(server.account(login(same, "first-password")).at("user").at("phone"), "01722222222");
+  TestServer server({"--registrations-per-address", "1000"});
+  // The shared phone cases (tests/cases/phones.json): each number they name is registered once,
+  // then every way of writing it finds that account, and every refused text is refused as the page
+  // refuses it. Cases given as raw bytes cannot travel in JSON; phone_test.cpp reads them.
+  const auto cases = phone_cases();
+  std::set<std::string> registered;
+  for (const auto& c : cases) {
+    if (c.phone.empty() || !registered.insert(c.phone).second) continue;
+    ASSERT_EQ(server.account(registration(c.phone, "first-password")).at("ok"), true) << c.phone;
   }
-  struct Refused {
-    std::string phone;
-    const char* message;
-  };
-  const Refused refused[] = {
-      {"1", messages::phone_length},
-      {"not-a-phone", messages::phone_letters},
-      {"<script>", messages::phone_letters},
-      {"01722\xe2\x80\x8b" "222222", messages::phone_letters},  // a zero-width space is no blank
-      {"0171'); DROP TABLE accounts; --", messages::phone_letters},
-      {"+", messages::phone_letters},
-      {"017222222221", messages::phone_length},
-      {"01222222222", messages::phone_prefix},
-      {"+1 01722222222", messages::phone_length},
-  };
-  for (const auto& c : refused) {
-    SCOPED_TRACE(c.phone);
-    EXPECT_EQ(server.account(registration(c.phone, "pass-word")), json({{"ok", false}, {"message", c.message}}));
+  ASSERT_GE(registered.count("01722222222"), 1u);
+  for (const auto& c : cases) {
+    if (c.raw_bytes) continue;
+    SCOPED_TRACE(c.label);
+    if (c.phone.empty()) {
+      EXPECT_EQ(server.account(registration(c.typed, "pass-word")), json({{"ok", false}, {"message", c.problem}}));
+      continue;
+    }
+    EXPECT_EQ(server.account(registration(c.typed, "other-password")).at("message"), messages::phone_taken);
+    EXPECT_EQ(server.account(login(c.typed, "first-password")).at("user").at("phone"), c.phone);
   }
   // Logins with anything as a phone are just wrong, and the real account is untouched.
   for (const std::string phone : {"' OR '1'='1", "01722222222' --", "%", "_1722222222"}) {

@@ -238,6 +238,52 @@ describe('dashboard and reports figures', () => {
   });
 });
 
+describe('leases without a start date', () => {
+  test('the dashboard lists each stored lease without a readable start date, in both languages, with its detail a click away', async () => {
+    const doc = documentWith({
+      tenants: [tenant('T1'), tenant('T2'), tenant('T3'), tenant('T4')],
+      leases: [lease('L1', 'T1', { start: undefined }), lease('L2', 'T2'), lease('L3', 'T3', { start: '' }),
+        lease('L4', 'T4', { start: '1 Oct 2026', status: 'ended' })]
+    });
+    const app = await openOnDocument(doc, { time: OCTOBER });
+    const { page } = app;
+    const notice = () => page.evaluate(() => {
+      const panel = document.getElementById('startMissing');
+      return panel && {
+        title: panel.querySelector('h3').textContent,
+        note: panel.querySelector('p').textContent,
+        lines: Array.from(panel.querySelectorAll('.rowline')).map((line) => [line.querySelector('b').textContent,
+          line.querySelector('small').textContent, line.querySelector('button').textContent])
+      };
+    });
+    try {
+      assert.deepEqual(await notice(), {
+        title: 'Start date missing',
+        note: 'The rent account counts from the month an agreement starts; these agreements have no start date.',
+        lines: [['Tenant T1 • UL1', 'AGR-L1', 'View'], ['Tenant T3 • UL3', 'AGR-L3', 'View'], ['Tenant T4 • UL4', 'AGR-L4', 'View']]
+      });
+      // The rest of the dashboard reads as before.
+      assert.equal((await readDashboard(page)).rent.length, 3);
+      await page.click('#startMissing [data-viewlease="L3"]');
+      assert.deepEqual([await page.textContent('.modalHead h3'), await page.textContent('.modalBody h3')], ['Agreement Details', 'AGR-L3']);
+      await page.click('#xModal');
+
+      await page.click('.topbar [data-lang="bn"]');
+      const bengali = await notice();
+      assert.deepEqual([bengali.title, bengali.note, bengali.lines[0]], ['শুরুর তারিখ নেই',
+        'ভাড়ার হিসাব চুক্তি শুরুর মাস থেকে গোনা হয়; এই চুক্তিগুলোর শুরুর তারিখ নেই।', ['Tenant T1 • UL1', 'AGR-L১', 'দেখুন']]);
+      await page.click('.topbar [data-lang="en"]');
+
+      // With every start readable the notice is gone.
+      await restartOn(page, documentWith({ tenants: [tenant('T2')], leases: [lease('L2', 'T2')] }));
+      assert.equal(await notice(), null);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('the dashboard\'s long lists', () => {
   test('the rent status pages twenty leases at a time, owing first, and is searched and filtered; increases page apart', async () => {
     // 45 leases from October 2025 with a yearly 5% rule: every third owes its thirteen months, the rest paid them.

@@ -193,6 +193,70 @@ describe('agreements list and form', () => {
   });
 });
 
+describe('a start date and an agreement number of its own', () => {
+  test('Save refuses an empty start date and a number another lease holds, in the page\'s language; nothing is stored', async () => {
+    const app = await openOnDocument(FIXTURE, { time: MAY });
+    const { page } = app;
+    try {
+      const cases = [
+        ['en', 'Enter the start date', 'This agreement number is already given to the agreement of Rahim (C-1)'],
+        ['bn', 'শুরুর তারিখ দিন', 'এই চুক্তি নম্বর আগেই Rahim (C-1)-এর চুক্তিতে দেওয়া আছে']
+      ];
+      for (const [lang, startProblem, numberProblem] of cases) {
+        await page.click(`.topbar [data-lang="${lang}"]`);
+        await showView(page, 'leases');
+        await page.click('[data-add="lease"]');
+        // The number as stored in another form: blanks around it and Bengali digits.
+        await page.fill('#lAgr', ' AGR-২০২৬-০০১ ');
+        await page.fill('#lStart', '');
+        await page.click('#saveLease');
+        assert.deepEqual([await page.textContent('#lAgrProblem'), await page.textContent('#lStartProblem')], [numberProblem, startProblem], lang);
+        assert.deepEqual([await page.getAttribute('#lAgr', 'aria-invalid'), await page.getAttribute('#lStart', 'aria-invalid')], ['true', 'true']);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'lAgr');
+        assert.notEqual(await page.$('#saveLease'), null);
+        // Only the start date left to mend.
+        await page.fill('#lAgr', 'AGR-2026-101');
+        await page.click('#saveLease');
+        assert.deepEqual([await page.$('#lAgrProblem'), await page.textContent('#lStartProblem')], [null, startProblem], lang);
+        assert.deepEqual((await storedDoc(page)).leases, LEASES, lang);
+        await page.click('#cancelModal');
+      }
+      await page.click('.topbar [data-lang="en"]');
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('after a lease is deleted the proposal skips the numbers still in use', async () => {
+    const app = await openOnDocument(FIXTURE, { time: MAY });
+    const { page } = app;
+    try {
+      await showView(page, 'leases');
+      await page.click('[data-add="lease"]');
+      assert.equal(await page.inputValue('#lAgr'), 'AGR-2026-003');
+      await page.click('#saveLease');
+      await waitForStored(page, (doc) => doc.leases.length === 3);
+
+      // Two leases left, numbered 001 and 003: the count proposes 003, which is taken.
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.click('[data-deltype="leases"][data-delid="L-2"]');
+      const stored = await waitForStored(page, (doc) => doc.leases.length === 2);
+      assert.deepEqual(stored.leases.map((lease) => lease.agreementNo), ['AGR-2026-001', 'AGR-2026-003']);
+      await page.click('[data-add="lease"]');
+      assert.equal(await page.inputValue('#lAgr'), 'AGR-2026-004');
+      // The first A-1 is let now; the other unit of that code is free.
+      await page.selectOption('#lUnit', { index: 2 });
+      await page.click('#saveLease');
+      assert.deepEqual((await waitForStored(page, (doc) => doc.leases.length === 3)).leases.map((lease) => lease.agreementNo),
+        ['AGR-2026-001', 'AGR-2026-003', 'AGR-2026-004']);
+      assert.deepEqual(app.errors, []);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('agreement proposals and empty lists', () => {
   test('the agreement number and the start date both follow the local calendar', async () => {
     const many = Array.from({ length: 999 }, (_, i) => lease(`L-${i}`, `AGR-${i}`, 'T-1', 'Rahim', 'A-1'));

@@ -15,6 +15,7 @@ import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
 import { increasesPanel } from './rent-increase.js';
+import { startMissingPanel } from './lease-start.js';
 import { dueReminderButtons } from './reminder-links.js';
 
 function leaseTitle(lease) {
@@ -72,6 +73,7 @@ export function dashboard() {
   return html`
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
     <div class="cards">${cards}</div>
+    ${startMissingPanel()}
     <div class="grid2">
       <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentStatusList(month)}</div>
       <div class="panel"><h3>${tr('গুরুত্বপূর্ণ অবস্থা', 'Operational snapshot')}</h3>${snapshot}</div>

@@ -5,7 +5,7 @@ import { dateText, digitsText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { currentYear, today } from '../logic/dates.js';
 import { PROBLEMS, termProblem, unitLetProblem } from '../logic/checks.js';
-import { proposedAgreementNo } from '../logic/agreements.js';
+import { agreementNoProblem, proposedAgreementNo } from '../logic/agreements.js';
 import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode, unitById } from '../store/document.js';
 import { shownRecords, unitOf } from '../store/building-choice.js';
 import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
@@ -61,7 +61,7 @@ export function formLease() {
     <div class="formgrid">
       ${choiceCell('lTenant', tr('ভাড়াটিয়া', 'Tenant'), tenantOptions, 'span2')}
       ${choiceCell('lUnit', tr('ইউনিট', 'Unit'), unitChoices, '', 'fillLeaseAmounts')}
-      ${field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo(records('leases').length, currentYear()))}
+      ${field('lAgr', tr('চুক্তি নম্বর', 'Agreement no.'), proposedAgreementNo(records('leases'), currentYear()))}
       ${field('lStart', tr('শুরুর তারিখ', 'Start date'), today(), 'date')}
       ${field('lEnd', tr('শেষ তারিখ', 'End date'), '', 'date')}
       ${field('lRent', tr('মাসিক ভাড়া', 'Monthly rent'), 0, 'number')}
@@ -87,7 +87,12 @@ function saveLease() {
   // Only the leases of this very unit hold it: another building may have a unit of the same code.
   const holders = unit ? records('leases').filter((lease) => unitOf(lease) === unit) : records('leases');
   check.note('lUnit', code === '' ? PROBLEMS.noUnit : unitLetProblem(holders, code));
+  // Agreement numbers are unique across every building's leases.
+  const agreementNo = textIn('lAgr');
+  check.note('lAgr', agreementNoProblem(records('leases'), agreementNo));
+  // The rent account counts its months from the start date.
   const start = check.date('lStart');
+  if (start === '') check.note('lStart', PROBLEMS.startMissing);
   const end = check.date('lEnd');
   check.note('lEnd', termProblem(start, end));
   const amounts = {
@@ -100,7 +105,7 @@ function saveLease() {
   if (!check.passed()) return;
   const lease = {
     id: uid('L'),
-    agreementNo: textIn('lAgr'),
+    agreementNo,
     tenantId: tenant.id,
     tenant: tenant.name,
     unit: code,

@@ -69,6 +69,10 @@ export const LISTS = {
     size: 10,
     idPrefix: 'raise'
   },
+  startMissing: {
+    size: 10,
+    idPrefix: 'startMissing'
+  },
   // The reports' lists: each active lease's current month (active leases, paged only) and the dues.
   monthByLease: {
     size: 20,

@@ -4,9 +4,10 @@
 // "01711000101" are one text.
 import { westernDigits } from './digits.js';
 import { normalisePhone } from './phone.js';
+import { DASH_CLASS } from './dashes.js';
 
 // Invisible joiners and dashes of every kind.
-const DROPPED = /[\u200b-\u200d\u2060\ufeff\-\u2010-\u2015\u2212]/g;
+const DROPPED = new RegExp(`[\\u200b-\\u200d\\u2060\\ufeff${DASH_CLASS}]`, 'g');
 const DIGIT_GAPS = /(\d)[\s.()]+(?=\d)/g;
 // Between the texts of one record: matches no blank, so a match never runs from one field into the next.
 const FIELD_BREAK = '\u0001';
