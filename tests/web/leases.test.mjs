@@ -73,7 +73,9 @@ describe('agreements list and form', () => {
     assert.equal((await tableText(page)).rows[0][8], 'দেখুন মুছুন');
     await page.click('[data-add="lease"]');
     assert.deepEqual((await formFields(page)).map((f) => f[1]), ['ভাড়াটিয়া', 'ইউনিট', 'চুক্তি নম্বর', 'শুরুর তারিখ', 'শেষ তারিখ',
-      'মাসিক ভাড়া', 'সার্ভিস চার্জ', 'জামানত', 'অগ্রিম', 'ভাড়া দেওয়ার দিন', 'ভাড়া বৃদ্ধির নিয়ম', 'সাক্ষী ১', 'সাক্ষী ২', 'নোট/শর্ত']);
+      'মাসিক ভাড়া', 'সার্ভিস চার্জ', 'জামানত', 'অগ্রিম', 'জামানত ও অগ্রিম এখন গ্রহণ করা হলো: রসিদ দিন', 'ভাড়া দেওয়ার দিন', 'ভাড়া বৃদ্ধির নিয়ম',
+      'সাক্ষী ১', 'সাক্ষী ২', 'নোট/শর্ত', 'ভাড়াটিয়া আগে থেকেই আছেন: হিসাব নিচের তারিখ থেকে, আগের জেরসহ', 'আগের জের', 'আগের জেরের টাকা',
+      'যে তারিখ থেকে হিসাব', 'আগের জেরের বিবরণ']);
     assert.deepEqual(await modalParts(page), {
       title: 'নতুন ভাড়ার চুক্তি',
       foot: [['cancelModal', 'ghost', 'বাতিল'], ['saveLease', 'primary', 'সংরক্ষণ']]
@@ -100,11 +102,17 @@ describe('agreements list and form', () => {
       ['lService', 'Service charge', 'number', '1000', ''],
       ['lDeposit', 'Deposit', 'number', '0', ''],
       ['lAdvance', 'Advance', 'number', '0', ''],
+      ['lMoveIn', 'Deposit and advance received now: give a receipt', 'checkbox', 'on', 'checkField span3'],
       ['lDue', 'Due day', 'number', '7', ''],
       ['lIncrement', 'Increment', 'text', 'বার্ষিক ৫%', ''],
       ['lW1', 'Witness 1', 'text', '', ''],
       ['lW2', 'Witness 2', 'text', '', ''],
-      ['lNote', 'Note / Terms', 'textarea', '', 'span3']
+      ['lNote', 'Note / Terms', 'textarea', '', 'span3'],
+      ['lSitting', 'The tenant already lives here: keep accounts from the date below, with the balance brought forward', 'checkbox', 'on', 'checkField span3'],
+      ['lOpeningKind', 'Balance brought forward', 'select', 'owed', ''],
+      ['lOpeningAmount', 'Amount brought forward', 'number', '0', ''],
+      ['lOpeningDate', 'Accounts from', 'date', '2026-05-10', ''],
+      ['lOpeningNote', 'Note on the balance', 'text', '', 'span3']
     ]);
     assert.equal(await page.getAttribute('.modal .formgrid', 'class'), 'formgrid');
     assert.deepEqual(await choices(page, '#lTenant'), [['T-1', 'Rahim • 0171'], ['T-2', 'Karim • 0181']]);
@@ -128,15 +136,20 @@ describe('agreements list and form', () => {
     await page.fill('#lNote', 'Line one\nLine two');
     await page.click('#saveLease');
 
-    assert.equal(await page.$('.modal'), null);
+    // The deposit received gets its receipt at once, from the series of rent receipts.
+    assert.equal(await page.textContent('.modalHead h3'), 'Deposit & Advance Receipt');
+    assert.match(await page.textContent('.receiptCopy'), /Receipt no\. 1.*Deposit৳ 24,000\.50.*Total received৳ 24,000\.50.*Twenty-four thousand taka and fifty paisa only/s);
+    await page.click('#xModal');
     const stored = await waitForStored(page, (doc) => doc.leases.length === 3);
     const made = stored.leases[2];
     assert.match(made.id, /^L-[0-9A-Z]{11}$/);
     assert.deepEqual(made, {
       id: made.id, agreementNo: 'AGR-2026-003', tenantId: 'T-2', tenant: 'Karim', unit: 'A-1', unitId: 'U4', start: '2026-05-10', end: '2027-05-09',
       monthlyRent: 99999, serviceCharge: 999, deposit: 24000.5, advance: 0, dueDay: 5, increment: 'বার্ষিক ৫%', status: 'active',
-      witness1: ' Witness ', witness2: '', note: 'Line one\nLine two'
+      witness1: ' Witness ', witness2: '', note: 'Line one\nLine two',
+      moveInReceipt: { serial: 1, date: '2026-05-10', deposit: 24000.5, advance: 0, method: '' }
     });
+    assert.equal(stored.lastReceiptSerial, 1);
     assert.deepEqual(stored.leases.slice(0, 2), LEASES);
     assert.deepEqual(stored.units.map((u) => u.status), ['available', 'maintenance', 'occupied', 'occupied']);
     assert.deepEqual(stored.tenants, TENANTS);

@@ -59,7 +59,7 @@ describe('statements', () => {
       }
     ]);
     assert.equal(await page.textContent('.statementLease:last-child .statementTotal:last-child'),
-      'Months unpaid: September 2026 (৳ 5,600), October 2026 (৳ 10,500)');
+      'Unpaid: September 2026 (৳ 5,600), October 2026 (৳ 10,500)');
     await page.click('#xModal');
     assert.deepEqual(app.errors, []);
   });

@@ -36,9 +36,10 @@ function owedText(owed) {
   return owed < 0 ? html`${money(-owed)} (${tr('অগ্রিম', 'advance')})` : money(owed);
 }
 
-// The months still unpaid ([{ month, amount }]) as the sheet names them.
-function unpaidText(unpaid) {
-  return unpaid.map((entry, i) => html`${i ? ', ' : ''}${monthName(entry.month)} (${money(entry.amount)})`);
+// What is still unpaid (a balance brought forward, then the months [{ month, amount }]) as the sheet names it.
+function unpaidText(unpaid, forward) {
+  const months = unpaid.map((entry, i) => html`${i || forward > 0 ? ', ' : ''}${monthName(entry.month)} (${money(entry.amount)})`);
+  return html`${forward > 0 ? html`${tr('আগের জের', 'Brought forward')} (${money(forward)})` : ''}${months}`;
 }
 
 // A stored settlement's unpaid months; a settlement made before they were kept has none.
@@ -53,7 +54,7 @@ function figureRows(figures) {
   return html`
     ${line(tr('চূড়ান্ত চার্জ', 'Final charges'), money(figures.finalCharges))}
     ${line(tr('মোট বকেয়া (চূড়ান্ত চার্জসহ)', 'Balance owed (final charges included)'), html`<b>${owedText(figures.owed)}</b>`)}
-    ${figures.unpaid.length ? line(tr('বাকি মাস', 'Months unpaid'), unpaidText(figures.unpaid)) : ''}
+    ${figures.unpaid.length || figures.forward > 0 ? line(tr('বাকি মাস', 'Months unpaid'), unpaidText(figures.unpaid, figures.forward)) : ''}
     ${line(tr('জামানত', 'Deposit held'), money(figures.deposit))}
     ${line(tr('অগ্রিম', 'Advance held'), money(figures.advance))}
     ${figures.due > 0
@@ -71,7 +72,7 @@ function fillSettlement() {
     return;
   }
   const figures = settlementFor(currentDoc(), lease, { moveOut, finalCharges: amountOf(finalText) }, monthKey());
-  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows({ ...figures, unpaid: figures.unpaidMonths })}</tbody></table>`);
+  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows({ ...figures, unpaid: figures.unpaidMonths, forward: figures.broughtForward || 0 })}</tbody></table>`);
 }
 
 export function formEndLease(id) {
@@ -114,7 +115,7 @@ export function settlementSheet(id) {
   const figures = {
     finalCharges: recordAmount(stored.finalCharges), owed: recordAmount(stored.owed), deposit: recordAmount(stored.deposit),
     advance: recordAmount(stored.advance), refund: recordAmount(stored.refund), due: recordAmount(stored.due),
-    unpaid: storedUnpaid(stored)
+    unpaid: storedUnpaid(stored), forward: recordAmount(stored.broughtForward)
   };
   const building = severalBuildings() ? buildingOf(lease) : '';
   const closing = figures.due > 0 ? figures.due : figures.refund;

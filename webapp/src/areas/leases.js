@@ -9,18 +9,21 @@ import { agreementNoProblem, proposedAgreementNo } from '../logic/agreements.js'
 import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode, unitById } from '../store/document.js';
 import { shownRecords, unitOf } from '../store/building-choice.js';
 import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
-import { setInput, textIn } from '../ui/dom.js';
+import { $, setInput, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
-  addBtn, badge, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, labelledLine, notesCell, table
+  addBtn, badge, cancelAndSave, choiceCell, choiceList, choiceOption, delBtn, field, head, labelledLine, notesCell, table, textInputCell, checkCell
 } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
 import { leaseEndButton, moveOutLine } from './lease-end.js';
+import { moveInReceipt, moveInReceiptButton } from './move-in-receipt.js';
+import { issueMoveInReceipt, openingBalance } from '../logic/move-in.js';
+import { openingOf } from '../logic/ledger.js';
 import { increaseRuleText, rentChangeLines } from './rent-increase.js';
 
 export function leases() {
@@ -68,11 +71,17 @@ export function formLease() {
       ${field('lService', tr('সার্ভিস চার্জ', 'Service charge'), 0, 'number')}
       ${field('lDeposit', tr('জামানত', 'Deposit'), 0, 'number')}
       ${field('lAdvance', tr('অগ্রিম', 'Advance'), 0, 'number')}
+      ${checkCell('lMoveIn', tr('জামানত ও অগ্রিম এখন গ্রহণ করা হলো: রসিদ দিন', 'Deposit and advance received now: give a receipt'), true, 'span3')}
       ${field('lDue', tr('ভাড়া দেওয়ার দিন', 'Due day'), settingsRecord().rentDay, 'number')}
       ${field('lIncrement', tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), 'বার্ষিক ৫%')}
       ${field('lW1', tr('সাক্ষী ১', 'Witness 1'), '')}
       ${field('lW2', tr('সাক্ষী ২', 'Witness 2'), '')}
       ${notesCell('lNote', tr('নোট/শর্ত', 'Note / Terms'))}
+      ${checkCell('lSitting', tr('ভাড়াটিয়া আগে থেকেই আছেন: হিসাব নিচের তারিখ থেকে, আগের জেরসহ', 'The tenant already lives here: keep accounts from the date below, with the balance brought forward'), false, 'span3')}
+      ${choiceList('lOpeningKind', tr('আগের জের', 'Balance brought forward'), [['owed', tr('বকেয়া', 'Owed by the tenant')], ['advance', tr('অগ্রিম জমা', 'Advance held')]])}
+      ${field('lOpeningAmount', tr('আগের জেরের টাকা', 'Amount brought forward'), 0, 'number')}
+      ${field('lOpeningDate', tr('যে তারিখ থেকে হিসাব', 'Accounts from'), today(), 'date')}
+      ${textInputCell('lOpeningNote', tr('আগের জেরের বিবরণ', 'Note on the balance'), '', 'span3')}
     </div>`,
   cancelAndSave('saveLease', tr('সংরক্ষণ', 'Save')));
   fillLeaseAmounts();
@@ -102,7 +111,14 @@ function saveLease() {
     advance: check.amount('lAdvance')
   };
   const dueDay = check.dueDay('lDue', 5);
+  const sitting = $('#lSitting').checked;
+  const openingAmount = sitting ? check.amount('lOpeningAmount') : 0;
+  const openingDate = sitting ? check.date('lOpeningDate') : '';
+  if (sitting && openingDate === '') check.note('lOpeningDate', PROBLEMS.required);
   if (!check.passed()) return;
+  const opening = sitting ? { opening: openingBalance(textIn('lOpeningKind'), openingAmount, openingDate, textIn('lOpeningNote')) } : {};
+  const moveIn = $('#lMoveIn').checked;
+  const day = today();
   const lease = {
     id: uid('L'),
     agreementNo,
@@ -118,13 +134,25 @@ function saveLease() {
     status: 'active',
     witness1: textIn('lW1'),
     witness2: textIn('lW2'),
-    note: textIn('lNote')
+    note: textIn('lNote'),
+    ...opening
   };
-  commit(() => {
+  commit((doc) => {
     addRecord('leases', lease);
     const letUnit = lease.unitId ? unitById(lease.unitId) : unitByCode(code);
     if (letUnit) letUnit.status = 'occupied';
+    if (moveIn) issueMoveInReceipt(doc, lease, { date: day, method: '' });
   });
+  if (lease.moveInReceipt) moveInReceipt(lease.id);
+}
+
+// A sitting tenant's balance brought forward, as the detail window names it.
+function openingLine(lease) {
+  const opening = openingOf(lease);
+  if (!opening) return '';
+  const amount = opening.amount / 100;
+  const figure = amount < 0 ? html`${money(-amount)} (${tr('অগ্রিম', 'advance')})` : money(amount);
+  return labelledLine(tr('আগের জের', 'Brought forward'), html`${figure} • ${dateText(opening.date)}${opening.note ? html` • ${opening.note}` : ''}`);
 }
 
 export function leaseDetail(id) {
@@ -147,9 +175,10 @@ export function leaseDetail(id) {
       ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), increaseRuleText(lease))}
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}
+      ${openingLine(lease)}
       ${rentChangeLines(lease)}
     </div></div>`,
-  html`${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
+  html`${moveInReceiptButton(lease)}${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
 }
 
 registerView('leases', leases);

@@ -45,6 +45,16 @@ function leaseSection(account) {
       <td>${line.owed > 0 ? money(line.owed) : ''}</td>
       <td><b>${balanceCell(line.balance)}</b></td>
     </tr>`);
+  const { forward } = account;
+  const forwardRow = forward ? html`
+    <tr class="forwardRow">
+      <td>${tr('আগের জের', 'Brought forward')}${forward.date ? html` (${dateText(forward.date)})` : ''}</td>
+      <td></td><td></td><td></td>
+      <td><b>${money(forward.amount)}</b></td>
+      <td>${forward.note}</td>
+      <td>${forward.owed > 0 ? money(forward.owed) : ''}</td>
+      <td><b>${balanceCell(forward.amount)}</b></td>
+    </tr>` : '';
   const unpaid = unpaidMonths(account);
   const building = severalBuildings() ? buildingOf(lease) : '';
   return html`
@@ -56,10 +66,11 @@ function leaseSection(account) {
           <th>${tr('অন্যান্য − ছাড়', 'Other − discount')}</th><th>${tr('মোট বিল', 'Total bill')}</th>
           <th>${tr('পরিশোধ (তারিখ • রসিদ • পদ্ধতি)', 'Payments (date • receipt • method)')}</th><th>${tr('এই মাসের বাকি', 'Unpaid of the month')}</th><th>${tr('স্থিতি', 'Balance')}</th>
         </tr></thead>
-        <tbody>${rows}</tbody>
+        <tbody>${forwardRow}${rows}</tbody>
       </table>
       <p class="statementTotal">${tr('বর্তমান স্থিতি', 'Balance now')}: <b>${balanceCell(account.balance)}</b></p>
-      ${unpaid.length ? html`<p class="statementTotal">${tr('বাকি মাস', 'Months unpaid')}: ${unpaid.map((entry, i) => html`${i ? ', ' : ''}${monthName(entry.month)} (${money(entry.amount)})`)}</p>` : ''}
+      ${unpaid.length || (forward && forward.owed > 0) ? html`<p class="statementTotal">${tr('বাকি', 'Unpaid')}: ${forward && forward.owed > 0
+        ? html`${tr('আগের জের', 'brought forward')} (${money(forward.owed)})${unpaid.length ? ', ' : ''}` : ''}${unpaid.map((entry, i) => html`${i ? ', ' : ''}${monthName(entry.month)} (${money(entry.amount)})`)}</p>` : ''}
     </section>`;
 }
 

@@ -43,7 +43,8 @@ export function settlementFor(doc, lease, { moveOut, finalCharges = 0, finalNote
   const account = ledger(tenantDoc, currentMonth).get(lease.id);
   const figures = settlementFigures(account.balance, recordAmount(lease.deposit), recordAmount(lease.advance));
   // The months the balance owed is made of, so that the sheet names them.
-  return { moveOut, finalCharges, finalNote, ...figures, unpaidMonths: unpaidMonths(account) };
+  const forward = account.forward ? { broughtForward: account.forward.owed } : {};
+  return { moveOut, finalCharges, finalNote, ...figures, unpaidMonths: unpaidMonths(account), ...forward };
 }
 
 // Ends the lease with a settlement from `settlementFor`, dated `day`, and frees its unit.

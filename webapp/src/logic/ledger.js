@@ -79,12 +79,14 @@ function groupByTenant(list) {
 }
 
 // The opening balance a lease brings in, in paisa, with its month; null when it has none.
+// An opening of 0 with a date still says from when the account counts (a tenant paid up to then).
 export function openingOf(lease) {
   const opening = lease && lease.opening;
   if (!opening || typeof opening !== 'object') return null;
   const amount = paisa(opening.amount);
-  if (amount === 0) return null;
-  return { amount, month: monthOfDate(opening.date), date: opening.date, note: typeof opening.note === 'string' ? opening.note : '' };
+  const month = monthOfDate(opening.date);
+  if (amount === 0 && month === null) return null;
+  return { amount, month, date: opening.date, note: typeof opening.note === 'string' ? opening.note : '' };
 }
 
 const hasUnitId = (record) => typeof record.unitId === 'string' && record.unitId !== '';
@@ -267,7 +269,7 @@ function settle(candidate) {
   });
   const account = { lease, span, months, balance: taka(balance), payments: candidate.payments, bills: candidate.bills };
   // The amount brought forward, as its own line: { amount, date, note, owed }; null when none.
-  account.forward = opening ? { amount: taka(forward), date: opening.date, note: opening.note, owed: 0 } : null;
+  account.forward = opening && forward !== 0 ? { amount: taka(forward), date: opening.date, note: opening.note, owed: 0 } : null;
   allocate(account, cents, forward);
   return account;
 }

@@ -8,6 +8,11 @@ function highestSerial(doc) {
   for (const payment of Array.isArray(doc.payments) ? doc.payments : []) {
     if (payment && Number.isInteger(payment.serial) && payment.serial > highest) highest = payment.serial;
   }
+  // Deposit and advance receipts of leases share the series.
+  for (const lease of Array.isArray(doc.leases) ? doc.leases : []) {
+    const serial = lease && lease.moveInReceipt && lease.moveInReceipt.serial;
+    if (Number.isInteger(serial) && serial > highest) highest = serial;
+  }
   return highest;
 }
 

@@ -81,6 +81,11 @@ export function notesCell(id, label) {
   return textArea(id, label, '', 'span3');
 }
 
+// A yes-or-no choice written as a sentence, the box before its words.
+export function checkCell(id, label, checked, width) {
+  return html`<div class="field checkField${width ? ` ${width}` : ''}"><input id="${id}" type="checkbox"${checked ? html` checked` : ''}><label for="${id}">${label}</label></div>`;
+}
+
 export function textInputCell(id, label, value, width) {
   return formCell(id, label, html`<input id="${id}" type="text" value="${value}">`, width);
 }
