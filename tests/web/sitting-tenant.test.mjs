@@ -8,8 +8,9 @@ import { documentWith, openOnDocument, showView } from './lib/rental.mjs';
 const DECEMBER = new Date('2026-12-15T12:00:00Z');
 
 const DOC = documentWith({
-  units: [{ id: 'U-1', property: '', unit: 'A-1', floor: '1', type: '', rent: 12000, service: 1000, status: 'available', meters: '', note: '' }],
-  tenants: [{ id: 'T-1', name: 'Rahim', phone: '01711000001' }]
+  units: [{ id: 'U-1', property: '', unit: 'A-1', floor: '1', type: '', rent: 12000, service: 1000, status: 'available', meters: '', note: '' },
+    { id: 'U-2', property: '', unit: 'B-1', floor: '1', type: '', rent: 9000, service: 0, status: 'available', meters: '', note: '' }],
+  tenants: [{ id: 'T-1', name: 'Rahim', phone: '01711000001' }, { id: 'T-2', name: 'Karim', phone: '01711000002' }]
 });
 
 const reminderText = (href) => decodeURIComponent(href.split('?')[1].replace(/^text=/, ''));
@@ -66,6 +67,36 @@ describe('a sitting tenant with a balance brought forward', () => {
     await page.click('#endLease');
     const summary = await page.$$eval('#eSummary tr', (all) => all.map((row) => row.innerText.replace(/\s+/g, ' ').trim()));
     assert.ok(summary.includes('Months unpaid Brought forward (৳ 20,000), December 2026 (৳ 13,000)'), summary.join('\n'));
+    await page.click('#cancelModal');
+    assert.deepEqual(app.errors, []);
+  });
+
+  test('the deposit and advance taken at move-in get a receipt, which the settlement names', async () => {
+    await showView(page, 'leases');
+    await page.click('[data-add="lease"]');
+    await page.selectOption('#lTenant', 'T-2');
+    await page.selectOption('#lUnit', 'B-1');
+    await page.fill('#lDeposit', '18,000');
+    await page.fill('#lAdvance', '9000');
+    await page.click('#saveLease');
+    assert.equal(await page.textContent('.modalHead h3'), 'Deposit & Advance Receipt');
+    const copies = await page.$$eval('.receipt.printable .receiptCopy', (all) => all.map((copy) => copy.innerText));
+    assert.equal(copies.length, 2, 'the tenant\'s copy and the counterfoil');
+    for (const text of ['Receipt no. 1', 'Karim', 'B-1', '৳ 27,000', 'Twenty-seven thousand taka only', 'Tenant Signature', 'Owner / Manager']) {
+      assert.ok(copies[1].includes(text), text);
+    }
+    await page.click('#xModal');
+    const stored = await waitForStored(page, (doc) => doc.leases.length === 2);
+    assert.equal(stored.lastReceiptSerial, 1);
+
+    await page.click('#main tbody tr:last-child [data-viewlease]');
+    await page.click('#moveInReceipt');
+    assert.equal(await page.textContent('.modalHead h3'), 'Deposit & Advance Receipt');
+    await page.click('#xModal');
+    await page.click('#main tbody tr:last-child [data-viewlease]');
+    await page.click('#endLease');
+    const summary = await page.$$eval('#eSummary tr', (all) => all.map((row) => row.innerText.replace(/\s+/g, ' ').trim()));
+    assert.ok(summary.includes('Deposit held ৳ 18,000 (receipt no. 1)'), summary.join('\n'));
     await page.click('#cancelModal');
     assert.deepEqual(app.errors, []);
   });

@@ -10,6 +10,7 @@ import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { currentDoc, recordById, settingsRecord } from '../store/document.js';
 import { buildingOf, severalBuildings } from '../store/building-choice.js';
+import { moveInReceiptOf } from '../logic/move-in.js';
 import { $, dateIn, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
@@ -49,13 +50,19 @@ function storedUnpaid(stored) {
     : [];
 }
 
+// The receipt the deposit and advance were taken with, which the settlement gives account of.
+function moveInSerial(lease) {
+  const receipt = moveInReceiptOf(lease);
+  return receipt ? receipt.serial : null;
+}
+
 function figureRows(figures) {
   const line = (label, value) => html`<tr><th>${label}</th><td>${value}</td></tr>`;
   return html`
     ${line(tr('চূড়ান্ত চার্জ', 'Final charges'), money(figures.finalCharges))}
     ${line(tr('মোট বকেয়া (চূড়ান্ত চার্জসহ)', 'Balance owed (final charges included)'), html`<b>${owedText(figures.owed)}</b>`)}
     ${figures.unpaid.length || figures.forward > 0 ? line(tr('বাকি মাস', 'Months unpaid'), unpaidText(figures.unpaid, figures.forward)) : ''}
-    ${line(tr('জামানত', 'Deposit held'), money(figures.deposit))}
+    ${line(tr('জামানত', 'Deposit held'), html`${money(figures.deposit)}${figures.receiptNo ? html` (${tr('রসিদ নং', 'receipt no.')} ${digitsText(figures.receiptNo)})` : ''}`)}
     ${line(tr('অগ্রিম', 'Advance held'), money(figures.advance))}
     ${figures.due > 0
       ? line(tr('ভাড়াটিয়ার কাছে এখনও পাওনা', 'Still due from the tenant'), html`<b>${money(figures.due)}</b>`)
@@ -72,7 +79,7 @@ function fillSettlement() {
     return;
   }
   const figures = settlementFor(currentDoc(), lease, { moveOut, finalCharges: amountOf(finalText) }, monthKey());
-  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows({ ...figures, unpaid: figures.unpaidMonths, forward: figures.broughtForward || 0 })}</tbody></table>`);
+  showMarkup($('#eSummary'), html`<table class="settlementTable"><tbody>${figureRows({ ...figures, unpaid: figures.unpaidMonths, forward: figures.broughtForward || 0, receiptNo: moveInSerial(lease) })}</tbody></table>`);
 }
 
 export function formEndLease(id) {
@@ -115,7 +122,7 @@ export function settlementSheet(id) {
   const figures = {
     finalCharges: recordAmount(stored.finalCharges), owed: recordAmount(stored.owed), deposit: recordAmount(stored.deposit),
     advance: recordAmount(stored.advance), refund: recordAmount(stored.refund), due: recordAmount(stored.due),
-    unpaid: storedUnpaid(stored), forward: recordAmount(stored.broughtForward)
+    unpaid: storedUnpaid(stored), forward: recordAmount(stored.broughtForward), receiptNo: moveInSerial(lease)
   };
   const building = severalBuildings() ? buildingOf(lease) : '';
   const closing = figures.due > 0 ? figures.due : figures.refund;
