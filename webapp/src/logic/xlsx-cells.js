@@ -17,11 +17,13 @@ const NOT_IN_XML = /[\0-\x08\x0B\x0C\x0E-\x1F\uD800-\uDFFF\uFFFE\uFFFF]/gu;
 // such a text reads back as typed.
 const ESCAPE_LOOKALIKE = /_(x[0-9A-Fa-f]{4}_)/g;
 
-// A text as it goes between tags: forbidden characters gone, line ends as one "\n", cut to the
-// length a cell holds, and &, <, > as entities.
+// A text as it goes between tags or in an attribute: cut to the length a cell holds, forbidden
+// characters gone, line ends as one "\n", and &, <, >, " as entities.
 export function xmlText(value) {
-  let text = String(value).replace(NOT_IN_XML, '').replace(/\r\n?/g, '\n');
+  let text = String(value);
+  // Cut first: a cut through a surrogate pair leaves half of it, which goes with the others.
   if (text.length > MOST_CHARACTERS) text = text.slice(0, MOST_CHARACTERS);
+  text = text.replace(NOT_IN_XML, '').replace(/\r\n?/g, '\n');
   if (text.includes('_x')) text = text.replace(ESCAPE_LOOKALIKE, '_x005F_$1');
   return /[&<>"]/.test(text)
     ? text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;').replaceAll('"', '&quot;')

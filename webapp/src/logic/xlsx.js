@@ -42,10 +42,10 @@ export function columnName(index) {
   return name;
 }
 
-// A sheet's name as Excel allows it: at most 31 characters, none of []:*?/\, no apostrophe at
-// either end, not empty, and not the name of an earlier sheet.
+// A sheet's name as Excel allows it: at most 31 characters, none of []:*?/\ nor what XML cannot
+// hold, no apostrophe at either end, not empty, and not the name of an earlier sheet.
 export function sheetName(wanted, taken) {
-  const base = String(wanted ?? '').replace(/[\0-\x1F[\]:*?/\\]/g, ' ').replace(/^'+|'+$/g, '').trim().slice(0, 31) || 'Sheet';
+  const base = String(wanted ?? '').replace(/[\0-\x1F[\]:*?/\\\uD800-\uDFFF\uFFFE\uFFFF]/gu, ' ').replace(/^'+|'+$/g, '').trim().slice(0, 31) || 'Sheet';
   let name = base;
   for (let n = 2; taken.has(name.toLowerCase()); n++) name = `${base.slice(0, 31 - String(n).length - 3)} (${n})`;
   taken.add(name.toLowerCase());
