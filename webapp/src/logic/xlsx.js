@@ -81,32 +81,39 @@ function sharedStrings() {
 // A column wide enough for its longest value, within reason.
 const width = (characters) => Math.min(60, Math.max(8, characters + 2));
 
+// The characters a text shows on its longest line.
+const longestLine = (text) => (text.includes('\n') ? Math.max(...text.split('\n').map((line) => line.length)) : text.length);
+
 // One sheet: the header row (bold, kept in view while scrolling) and a row per table row, each value
-// as its column's kind makes it.
+// as its column's kind makes it. Each row's cells are joined at once, so that their many small
+// texts are let go young.
 function sheetXml(kinds, rows, strings) {
   const letters = kinds.map((_, i) => columnName(i));
   const widest = kinds.map(() => 0);
   const lines = [];
-  rows.forEach((row, r) => {
+  for (let r = 0; r < rows.length; r++) {
+    const row = rows[r];
     const at = r + 1;
     const cells = [];
     for (let c = 0; c < kinds.length; c++) {
-      const cell = r === 0 ? cellValue('text', row[c]) : cellValue(kinds[c], row[c]);
+      const cell = cellValue(r === 0 ? 'text' : kinds[c], row[c]);
       if (cell === null) continue;
-      const ref = letters[c] + at;
+      let shown;
       if (cell.text !== undefined) {
-        const style = r === 0 ? STYLE.header : cell.text.includes('\n') ? STYLE.lines : 0;
-        cells.push(`<c r="${ref}"${style ? ` s="${style}"` : ''} t="s"><v>${strings.of(cell.text)}</v></c>`);
-        const longest = cell.text.includes('\n') ? Math.max(...cell.text.split('\n').map((line) => line.length)) : cell.text.length;
-        if (longest > widest[c]) widest[c] = longest;
+        shown = longestLine(cell.text);
+        const style = r === 0 ? STYLE.header : shown < cell.text.length ? STYLE.lines : 0;
+        cells.push(`<c r="${letters[c]}${at}"${style ? ` s="${style}"` : ''} t="s"><v>${strings.of(cell.text)}</v></c>`);
+      } else if (cell.style === 'date') {
+        shown = 10;
+        cells.push(`<c r="${letters[c]}${at}" s="${STYLE.date}"><v>${cell.number}</v></c>`);
       } else {
-        cells.push(cell.style ? `<c r="${ref}" s="${STYLE[cell.style]}"><v>${cell.number}</v></c>` : `<c r="${ref}"><v>${cell.number}</v></c>`);
-        const shown = cell.style === 'date' ? 10 : String(cell.number).length;
-        if (shown > widest[c]) widest[c] = shown;
+        shown = String(cell.number).length;
+        cells.push(`<c r="${letters[c]}${at}"><v>${cell.number}</v></c>`);
       }
+      if (shown > widest[c]) widest[c] = shown;
     }
     lines.push(`<row r="${at}">${cells.join('')}</row>`);
-  });
+  }
   const cols = kinds.length
     ? `<cols>${widest.map((most, i) => `<col min="${i + 1}" max="${i + 1}" width="${width(most)}" customWidth="1"/>`).join('')}</cols>` : '';
   const frozen = '<sheetViews><sheetView workbookViewId="0"><pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/></sheetView></sheetViews>';
