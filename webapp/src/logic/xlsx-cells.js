@@ -1,10 +1,9 @@
 // The values of a workbook's cells as SpreadsheetML writes them: each column has a kind that says
-// what its values are, so that a phone or an ID number stays text (leading zeros and all 17 digits
-// kept), an amount is a number and a date is a date. A value that does not fit its column's kind
-// (a date typed by hand as "5 Jan", from an older version) is kept as text, never dropped.
+// what its values are ('text', 'number', 'date' or 'month'), so that a phone or an ID number stays
+// text (leading zeros and all 17 digits kept), an amount is a number and a date is a date. A value
+// that does not fit its column's kind (a date typed by hand as "5 Jan", from an older version) is
+// kept as text, never dropped.
 import { roundMoney } from './money.js';
-
-export const KINDS = ['text', 'number', 'date', 'month'];
 
 // A cell's text may hold at most this many characters in Excel, which refuses the file otherwise.
 const MOST_CHARACTERS = 32767;
