@@ -1,8 +1,8 @@
 // The columns each list is downloaded with: headers in the page's language, amounts as numbers,
-// dates and months as stored, and the statement month by month.
+// dates and months as stored, each column's kind for a workbook, and the statement month by month.
 import { afterEach, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { EXPORTS, exportTable, statementTable } from '../../webapp/src/logic/export-columns.js';
+import { EXPORTS, exportSheet, exportTable, statementSheet, statementTable } from '../../webapp/src/logic/export-columns.js';
 import { LISTS } from '../../webapp/src/logic/list-fields.js';
 import { ledger } from '../../webapp/src/logic/ledger.js';
 import { duesList, rentStatusRows } from '../../webapp/src/logic/reports.js';
@@ -107,4 +107,38 @@ test('with several buildings every list but the units\' gains a building column 
   assert.deepEqual([header.slice(0, 2), row.slice(0, 1)], [['Building', 'Receipt'], ['Shapla']]);
   assert.equal(exportTable('units', [{ unit: '1A' }], undefined, buildingOf)[0][0], 'Property');
   assert.equal(exportTable('payments', [{ unit: '1A' }])[0][0], 'Receipt', 'one building: no column');
+});
+
+test('a workbook\'s kinds: amounts and counts numbers, dates and months as such, every other column text', () => {
+  useLang('en');
+  // Per list, the columns that are not text; phones, ID, receipt, agreement and unit numbers are among the rest.
+  const notText = {
+    units: { 'Monthly rent': 'number', 'Service charge': 'number' },
+    tenants: { 'Date of birth': 'date' },
+    leases: { 'Start date': 'date', 'End date': 'date', 'Move-out date': 'date', 'Monthly rent': 'number', 'Service charge': 'number',
+      Deposit: 'number', Advance: 'number', 'Due day': 'number' },
+    payments: { 'Rent month': 'month', 'Payment date': 'date', Rent: 'number', Service: 'number', Utility: 'number', Other: 'number',
+      Discount: 'number', 'Total bill': 'number', Paid: 'number' },
+    utilities: { Month: 'month', Electricity: 'number', Gas: 'number', Water: 'number', 'Service charge': 'number', Other: 'number', Total: 'number' },
+    vehicles: {},
+    maintenance: { Date: 'date', Cost: 'number' },
+    visitors: { Date: 'date' },
+    expenses: { Date: 'date', Amount: 'number' },
+    notices: { Date: 'date' },
+    rentStatus: { Monthly: 'number', Owed: 'number' },
+    dues: { 'Months owed': 'number', 'First month owed': 'month', 'Last month owed': 'month', Owed: 'number' }
+  };
+  assert.deepEqual(Object.keys(notText).sort(), Object.keys(EXPORTS).sort());
+  const kinds = ({ rows, kinds: list }) => Object.fromEntries(rows[0].map((header, i) => [header, list[i]]).filter(([, kind]) => kind !== 'text'));
+  for (const key of Object.keys(EXPORTS)) {
+    const sheet = exportSheet(key, [], undefined, () => 'North');
+    assert.equal(sheet.kinds.length, sheet.rows[0].length, key);
+    assert.deepEqual(kinds(sheet), notText[key], key);
+    assert.match(sheet.name, /^[A-Z][A-Za-z &]+$/, key);
+  }
+  assert.deepEqual(kinds(statementSheet([], () => 'North')), { Month: 'month', 'Rent + service': 'number', Utility: 'number',
+    'Other − discount': 'number', 'Total bill': 'number', Paid: 'number', 'Settled from deposit and advance': 'number',
+    'Unpaid of the month': 'number', Balance: 'number' });
+  useLang('bn');
+  assert.deepEqual([exportSheet('payments', []).name, statementSheet([]).name], ['ভাড়া আদায় ও রসিদ', 'ভাড়ার বিবরণী']);
 });

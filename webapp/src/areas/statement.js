@@ -10,8 +10,8 @@ import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { recordById, records, settingsRecord } from '../store/document.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
-import { downloadCsv } from '../ui/list-export.js';
-import { statementTable } from '../logic/export-columns.js';
+import { downloadCsv, downloadXlsx } from '../ui/list-export.js';
+import { statementSheet } from '../logic/export-columns.js';
 import { fileNamePart } from '../logic/csv.js';
 import { receiptNumber } from '../logic/receipt-serials.js';
 
@@ -81,7 +81,7 @@ function statementAccounts(leases) {
 }
 
 // The statement of the leases given; `kind` and `id` name the tenant's or the lease's record, from
-// which its CSV download takes them again.
+// which its CSV and Excel downloads take them again.
 function openStatement(leases, refresh, kind, id) {
   const settings = settingsRecord();
   const sections = statementAccounts(leases).map(leaseSection);
@@ -95,6 +95,8 @@ function openStatement(leases, refresh, kind, id) {
     </div>`,
   html`<button class="ghost" id="statementCsv" data-statementcsv="${kind}" data-record="${id}"
       title="${tr('এই বিবরণীর প্রতিটি মাস CSV ফাইলে (Excel/LibreOffice)', 'Every month of this statement as a CSV file (Excel/LibreOffice)')}">⬇ CSV</button>
+    <button class="ghost" id="statementXlsx" data-statementxlsx="${kind}" data-record="${id}"
+      title="${tr('এই বিবরণীর প্রতিটি মাস Excel ফাইলে (.xlsx)', 'Every month of this statement as an Excel workbook (.xlsx)')}">⬇ Excel</button>
     <button class="primary" id="printStatement" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
   { refresh });
 }
@@ -110,13 +112,26 @@ export function tenantStatement(id) {
   openStatement(tenantLeases(id), () => tenantStatement(id), 'tenant', id);
 }
 
-// The file of a statement as it stands now, named after the agreement or the tenant's record.
-function statementCsv(button) {
-  const id = button.dataset.record;
-  const lease = button.dataset.statementcsv === 'lease' ? recordById('leases', id) : null;
-  const leases = button.dataset.statementcsv === 'lease' ? (lease ? [lease] : []) : tenantLeases(id);
+// The file of a statement as it stands now, named after the agreement or the tenant's record:
+// `kind` 'lease' or 'tenant' and the record's id.
+function statementFile(kind, id) {
+  const lease = kind === 'lease' ? recordById('leases', id) : null;
+  const leases = kind === 'lease' ? (lease ? [lease] : []) : tenantLeases(id);
   const name = (lease && fileNamePart(lease.agreementNo)) || fileNamePart(id);
-  downloadCsv(name ? `statement-${name}` : 'statement', statementTable(statementAccounts(leases), severalBuildings() ? buildingOf : null));
+  return {
+    what: name ? `statement-${name}` : 'statement',
+    sheet: statementSheet(statementAccounts(leases), severalBuildings() ? buildingOf : null)
+  };
+}
+
+function statementCsv(button) {
+  const { what, sheet } = statementFile(button.dataset.statementcsv, button.dataset.record);
+  downloadCsv(what, sheet.rows);
+}
+
+function statementXlsx(button) {
+  const { what, sheet } = statementFile(button.dataset.statementxlsx, button.dataset.record);
+  downloadXlsx(what, sheet);
 }
 
 // The statement buttons of the tenant's and the lease's detail windows.
@@ -129,3 +144,4 @@ export function statementButton(kind, id) {
 onAction('data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant));
 onAction('data-statementlease', (button) => leaseStatement(button.dataset.statementlease));
 onAction('data-statementcsv', statementCsv);
+onAction('data-statementxlsx', statementXlsx);
