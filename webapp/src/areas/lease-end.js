@@ -1,6 +1,7 @@
 // Ending a lease: the move-out, the final charges and the settlement of deposit and advance against
 // the balance, and the settlement sheet that prints alone on white.
 import { html } from '../logic/html.js';
+import { paperHead } from './paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
@@ -8,7 +9,7 @@ import { amountOf, amountProblem, moveOutProblem } from '../logic/checks.js';
 import { endLease, settlementFor } from '../logic/lease-life.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
-import { currentDoc, recordById, settingsRecord } from '../store/document.js';
+import { currentDoc, recordById } from '../store/document.js';
 import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { moveInReceiptOf } from '../logic/move-in.js';
 import { $, dateIn, showMarkup, textIn } from '../ui/dom.js';
@@ -117,7 +118,6 @@ function saveEndLease(button) {
 export function settlementSheet(id) {
   const lease = recordById('leases', id);
   if (!lease || !lease.settlement) return;
-  const settings = settingsRecord();
   const stored = lease.settlement;
   const figures = {
     finalCharges: recordAmount(stored.finalCharges), owed: recordAmount(stored.owed), deposit: recordAmount(stored.deposit),
@@ -129,7 +129,7 @@ export function settlementSheet(id) {
   modal(tr('নিষ্পত্তি পত্র', 'Settlement Sheet'), html`
     <div class="statement settlement printable">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
+        ${paperHead(lease)}
         <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(stored.date)}</p></div>
       </div>
       <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b></p>

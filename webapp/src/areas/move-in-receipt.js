@@ -1,11 +1,12 @@
 // The receipt of the deposit and advance received when a tenant moves in: two copies like a rent
 // receipt (the tenant's and the counterfoil), printed alone on white.
 import { html } from '../logic/html.js';
+import { paperHead } from './paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money } from '../logic/format.js';
 import { amountInWords } from '../logic/number-words.js';
 import { moveInReceiptOf } from '../logic/move-in.js';
-import { recordById, settingsRecord } from '../store/document.js';
+import { recordById } from '../store/document.js';
 import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -15,12 +16,11 @@ function receiptLine(label, value) {
 }
 
 function receiptCopy(lease, receipt, copyLabel) {
-  const settings = settingsRecord();
   const building = severalBuildings() ? buildingOf(lease) : '';
   return html`
     <section class="receiptCopy">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
+        ${paperHead(lease)}
         <div class="receiptTitle"><h3>${tr('জামানত ও অগ্রিম রসিদ', 'DEPOSIT & ADVANCE RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
           <p>${tr('রসিদ নং', 'Receipt no.')} <b>${digitsText(receipt.serial)}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(receipt.date)}</p></div>
       </div>

@@ -1,5 +1,6 @@
 // Rent collection, utility bills and receipts.
 import { html } from '../logic/html.js';
+import { paperHead } from './paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName, numberText } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
@@ -13,7 +14,7 @@ import { receiptNumber } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { inputAmount } from '../logic/money.js';
-import { addRecord, recordById, records, settingsRecord } from '../store/document.js';
+import { addRecord, recordById, records } from '../store/document.js';
 import { buildingOf, severalBuildings, shownNewestFirst } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { $, dateIn, setInput, showMarkup, textIn } from '../ui/dom.js';
@@ -176,14 +177,13 @@ function remainingText(remaining) {
 
 // One half of the printed sheet: the tenant's copy or the landlord's counterfoil.
 function receiptCopy(payment, figures, copyLabel) {
-  const settings = settingsRecord();
   const { charges } = figures;
   const serial = digitsText(receiptNumber(payment));
   const building = severalBuildings() ? buildingOf(payment) : '';
   return html`
     <section class="receiptCopy">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
+        ${paperHead(payment)}
         <div class="receiptTitle"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
           <p>${tr('রসিদ নং', 'Receipt no.')} <b>${serial}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(payment.date)}</p></div>
       </div>

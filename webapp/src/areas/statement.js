@@ -1,13 +1,14 @@
 // A tenant's statement: each month of a lease with its charges, the payments made for it and the
 // running balance. It prints alone on white, like the receipt.
 import { html } from '../logic/html.js';
+import { paperHead } from './paper-head.js';
 import { tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { currentAccounts } from '../store/accounts.js';
 import { unpaidMonths } from '../logic/ledger.js';
 import { buildingOf, severalBuildings } from '../store/building-choice.js';
-import { recordById, records, settingsRecord } from '../store/document.js';
+import { recordById, records } from '../store/document.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { downloadCsv, downloadXlsx } from '../ui/list-export.js';
@@ -83,12 +84,11 @@ function statementAccounts(leases) {
 // The statement of the leases given; `kind` and `id` name the tenant's or the lease's record, from
 // which its CSV and Excel downloads take them again.
 function openStatement(leases, refresh, kind, id) {
-  const settings = settingsRecord();
   const sections = statementAccounts(leases).map(leaseSection);
   modal(tr('ভাড়ার বিবরণী', 'Rent Statement'), html`
     <div class="statement printable">
       <div class="receiptHead">
-        <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
+        ${paperHead(leases[0])}
         <div class="receiptTitle"><h3>${tr('ভাড়ার বিবরণী', 'RENT STATEMENT')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(today())}</p></div>
       </div>
       ${sections.length ? sections : html`<p>${tr('কোন চুক্তি নেই', 'No agreement')}</p>`}

@@ -5,6 +5,7 @@ import { tr } from '../logic/language.js';
 import { registrationSections } from '../logic/tenant-registration.js';
 import { leaseByTenant, settingsRecord, tenantById } from '../store/document.js';
 import { placeOf, unitOf } from '../store/building-choice.js';
+import { headingOf } from './paper-head.js';
 import { pictureSource } from '../store/pictures.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
@@ -30,7 +31,10 @@ function pictureOr(value, className, blank) {
 export function tenantRegistration(id) {
   const tenant = tenantById(id);
   if (!tenant) return;
-  const sections = registrationSections(tenant, residenceOf(tenant), settingsRecord());
+  // The landlord of the building the tenant lives in: its owner, phone and address, else the settings'.
+  const lease = leaseByTenant(tenant.id);
+  const landlord = lease ? { ...settingsRecord(), ...headingOf(lease) } : settingsRecord();
+  const sections = registrationSections(tenant, residenceOf(tenant), landlord);
   modal(tr('ভাড়াটিয়া নিবন্ধন ফরম', 'Tenant Information Form'), html`
     <div class="regForm printable">
       <div class="regHead">

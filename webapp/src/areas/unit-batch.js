@@ -1,6 +1,7 @@
 // Adding many units of one building at once (logic/unit-batch.js plans them); the form shows, while
 // it is filled in, which codes it will add and which the building already has and it skips.
 import { html } from '../logic/html.js';
+import { linkUnit } from '../logic/properties.js';
 import { tr } from '../logic/language.js';
 import { digitsText, numberText } from '../logic/format.js';
 import { uidNotIn } from '../logic/ids.js';
@@ -83,14 +84,18 @@ function saveUnitBatch() {
   Object.entries(plan.problems).forEach(([name, problem]) => check.note(FIELDS[name], problem));
   if (!check.passed()) return;
   const type = textIn('buType');
-  commit(() => {
+  commit((doc) => {
     // Planned again on the document as it now stands: another window may have added units meanwhile.
     const units = records('units');
     const taken = new Set(units.map((unit) => unit && unit.id));
-    planUnitBatch(values, units).add.forEach((unit) => addRecord('units', {
-      id: uidNotIn('U', taken), property: unit.property, unit: unit.unit, floor: unit.floor, type,
-      rent: unit.rent, service: unit.service, status: 'available', meters: '', note: ''
-    }));
+    planUnitBatch(values, units).add.forEach((planned) => {
+      const unit = {
+        id: uidNotIn('U', taken), property: planned.property, unit: planned.unit, floor: planned.floor, type,
+        rent: planned.rent, service: planned.service, status: 'available', meters: '', note: ''
+      };
+      linkUnit(doc, unit);
+      addRecord('units', unit);
+    });
   });
 }
 

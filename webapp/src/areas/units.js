@@ -1,5 +1,6 @@
 // Properties and units: the cards and the unit form.
 import { html } from '../logic/html.js';
+import { linkUnit } from '../logic/properties.js';
 import { tr } from '../logic/language.js';
 import { money } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
@@ -83,10 +84,11 @@ function saveUnit(button) {
     meters: textIn('uMeters'),
     note: textIn('uNote')
   };
-  commit(() => {
+  commit((doc) => {
     const stored = unitById(record.id);
     if (stored) Object.assign(stored, record);
     else addRecord('units', record);
+    linkUnit(doc, stored || record);
   });
 }
 

@@ -10,6 +10,7 @@
  */
 import { buildingName, buildingNames, chosenFirst, recordsOfBuilding, unitIndex, unitOfRecord } from '../logic/buildings.js';
 import { BUILDINGKEY, readKey, writeKey } from './local-keys.js';
+import { propertyOfUnit } from '../logic/properties.js';
 import { currentDoc, documentRevision, records, settingsRecord } from './document.js';
 
 let chosen = null;
@@ -59,6 +60,12 @@ export function unitOf(record) {
 export function buildingOf(record) {
   const unit = unitOf(record);
   return unit ? buildingName(unit.property) : '';
+}
+
+// The building record of the unit a record was made for (logic/properties.js), or null.
+export function propertyOf(record) {
+  const unit = unitOf(record);
+  return unit ? propertyOfUnit(currentDoc(), unit) : null;
 }
 
 // The building a record names on paper: its unit's building, else the business's own name, which
