@@ -126,7 +126,7 @@ test('a workbook\'s kinds: amounts and counts numbers, dates and months as such,
     expenses: { Date: 'date', Amount: 'number' },
     notices: { Date: 'date' },
     rentStatus: { Monthly: 'number', Owed: 'number' },
-    dues: { 'Months owed': 'number', 'First month owed': 'month', 'Last month owed': 'month', Owed: 'number' }
+    dues: { 'Months owed': 'number', 'First month owed': 'month', 'Last month owed': 'month', 'Brought forward, unpaid': 'number', Owed: 'number' }
   };
   assert.deepEqual(Object.keys(notText).sort(), Object.keys(EXPORTS).sort());
   const kinds = ({ rows, kinds: list }) => Object.fromEntries(rows[0].map((header, i) => [header, list[i]]).filter(([, kind]) => kind !== 'text'));
