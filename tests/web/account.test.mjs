@@ -178,6 +178,8 @@ for (const origin of ORIGINS) {
         await page.fill('#loginPass', 'pw');
         await submit(page, '#loginBtn', CHECKING.bn);
         const device = (await session(page)).deviceId;
+        // The page comes back offline from the worker's cache: wait until the worker has filled it.
+        if (site.url.startsWith('http')) await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
         await context.close();
 
         context = await launch(profile, { offline: true });
