@@ -247,7 +247,7 @@ class Batch {
         if (state.removed.has(record)) continue;
         (createdOf(record) ? tail : front).push(record);
       }
-      for (const record of state.added) tail.push(record);
+      for (const record of state.added) if (!state.removed.has(record)) tail.push(record);
       const keyed = tail.map((record) => [createdOf(record), record]);
       let sorted = true;
       for (let i = 1; i < keyed.length && sorted; i++) sorted = keyed[i - 1][0] < keyed[i][0];
