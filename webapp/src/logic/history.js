@@ -8,8 +8,8 @@
  * (`was`), else null. A create after a delete is a restore; a set that came after a delete is
  * marked as kept aside.
  *
- * Restore: a create of the deleted record as it was (the `was` of its delete, completed by the
- * operations before it) with the edits kept aside since written in; the merge (logic/apply-ops.js)
+ * Restore: a create of the deleted record as it was (the operations before its delete replayed,
+ * completed by the `was` of the delete) with the edits kept aside since written in; the merge (logic/apply-ops.js)
  * then puts it back with every field a later edit wrote on top.
  *
  * Compaction: the document and the record clocks already hold what every operation did, so an old
@@ -74,17 +74,21 @@ export function recordHistory(log, collection, id) {
   return entries;
 }
 
-// The record as it stood when it was last deleted: the operations before the delete replayed, with
-// the delete's own picture of it over them.
+// The record as it stood when it was last deleted: the operations before the delete replayed (in
+// stamp order, as the merge settled them). Without its create in the log, the fields no operation
+// wrote are taken from what the deleting window saw (`was`).
 function recordBeforeDelete(ops, deletedStamp) {
   let values = null;
+  let whole = false;
+  let was = null;
   for (const op of ops) {
     if (op.stamp > deletedStamp) break;
-    if (op.op === 'create') values = copyValue(op.fields);
+    if (op.op === 'create') { values = copyValue(op.fields); whole = true; }
     else if (op.op === 'set') values = { ...(values || {}), ...copyValue(op.fields) };
-    else if (op.stamp === deletedStamp && op.was) values = { ...(values || {}), ...copyValue(op.was) };
+    else if (op.stamp === deletedStamp && op.was) was = copyValue(op.was);
   }
-  return values;
+  if (whole || !was) return values;
+  return { ...was, ...(values || {}) };
 }
 
 /*
