@@ -66,14 +66,15 @@ export function fieldStamp(entry, field) {
   return hasOwn(entry.fields, field) ? entry.fields[field] : entry.created;
 }
 
-// One collection while a batch is applied: its records by id, and what changes its order.
-function openCollection(doc, collection) {
-  const list = doc[collection];
+// One collection while a batch is applied: the records the batch names, by id (the first record of
+// an id, should a hand-edited file hold two), and what changes the list's order. Only the ids named
+// are looked for: a batch names few records of a long list.
+function openCollection(list, named) {
   const byId = new Map();
   for (const record of list) {
-    if (isPlainRecord(record) && typeof record.id === 'string' && !byId.has(record.id)) byId.set(record.id, record);
+    if (isPlainRecord(record) && named.has(record.id) && !byId.has(record.id)) byId.set(record.id, record);
   }
-  return { list, byId, removed: new Set(), added: [], reorder: false };
+  return { list, byId, removed: new Set(), added: [], moved: false, reorder: false };
 }
 
 function writeField(record, field, value) {
@@ -86,16 +87,17 @@ function makeReport() {
 }
 
 class Batch {
-  constructor(doc, meta, report) {
+  constructor(doc, meta, report, named) {
     this.doc = doc;
     this.meta = meta;
     this.report = report;
+    this.named = named;
     this.collections = new Map();
     this.changedKeys = new Set();
   }
 
   collection(name) {
-    if (!this.collections.has(name)) this.collections.set(name, openCollection(this.doc, name));
+    if (!this.collections.has(name)) this.collections.set(name, openCollection(this.doc[name], this.named.get(name)));
     return this.collections.get(name);
   }
 
@@ -189,6 +191,7 @@ class Batch {
     if (old) {
       for (const key of Object.keys(old)) delete old[key];
       Object.assign(old, next);
+      state.moved = true;
     } else {
       state.byId.set(op.id, next);
       state.added.push(next);
@@ -232,32 +235,51 @@ class Batch {
     return record;
   }
 
-  // Records from before the operations first, in stored order; then those created through them.
   finish() {
     for (const [name, state] of this.collections) {
-      if (!state.reorder) continue;
-      const clocks = this.meta.records[name] || {};
-      const createdOf = (record) => {
-        if (!isPlainRecord(record) || typeof record.id !== 'string' || state.byId.get(record.id) !== record) return '';
-        return hasOwn(clocks, record.id) && clocks[record.id].created ? clocks[record.id].created : '';
-      };
-      const front = [];
-      const tail = [];
-      for (const record of state.list) {
-        if (state.removed.has(record)) continue;
-        (createdOf(record) ? tail : front).push(record);
-      }
-      for (const record of state.added) if (!state.removed.has(record)) tail.push(record);
-      const keyed = tail.map((record) => [createdOf(record), record]);
-      let sorted = true;
-      for (let i = 1; i < keyed.length && sorted; i++) sorted = keyed[i - 1][0] < keyed[i][0];
-      if (!sorted) keyed.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
-      const list = state.list;
-      list.length = front.length + keyed.length;
-      for (let i = 0; i < front.length; i++) list[i] = front[i];
-      for (let i = 0; i < keyed.length; i++) list[front.length + i] = keyed[i][1];
+      if (state.reorder) placeRecords(state, this.meta.records[name] || {});
     }
   }
+}
+
+const byStamp = (a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0);
+
+/*
+ * Records from before the operations first, in stored order; then those created through them, in
+ * the order of their create's stamp. Usually a batch only takes records off and adds newer ones,
+ * which go at the end: the whole list is sorted again only when that is not so.
+ */
+function placeRecords(state, clocks) {
+  const createdOf = (record) => (isPlainRecord(record) && typeof record.id === 'string' && hasOwn(clocks, record.id) && clocks[record.id].created) || '';
+  const list = state.list;
+  if (state.removed.size > 0) {
+    let kept = 0;
+    for (const record of list) if (!state.removed.has(record)) list[kept++] = record;
+    list.length = kept;
+  }
+  const added = state.added.filter((record) => !state.removed.has(record)).map((record) => [createdOf(record), record]);
+  added.sort(byStamp);
+  const last = list.length > 0 ? createdOf(list[list.length - 1]) : '';
+  if (!state.moved && (added.length === 0 || last < added[0][0])) {
+    for (const [, record] of added) list.push(record);
+    return;
+  }
+  const front = [];
+  const tail = [...added];
+  const placed = new Set(added.map(([, record]) => record.id));
+  for (const record of list) {
+    const created = createdOf(record);
+    if (created && !placed.has(record.id)) {
+      tail.push([created, record]);
+      placed.add(record.id);
+    } else {
+      front.push(record);
+    }
+  }
+  tail.sort(byStamp);
+  list.length = front.length + tail.length;
+  for (let i = 0; i < front.length; i++) list[i] = front[i];
+  for (let i = 0; i < tail.length; i++) list[front.length + i] = tail[i][1];
 }
 
 function heldKey(op) {
@@ -288,7 +310,8 @@ export function applyOperations(doc, meta, ops, { now } = {}) {
     if (meta.held.length === 0) delete meta.held;
     batch = [...due, ...batch];
   }
-  const work = new Batch(doc, meta, report);
+  const good = [];
+  const named = new Map();
   for (const op of batch) {
     const problem = operationProblem(op);
     if (problem) { report.skipped.push({ op, reason: problem }); continue; }
@@ -299,6 +322,12 @@ export function applyOperations(doc, meta, ops, { now } = {}) {
       report.held.push(op);
       continue;
     }
+    if (!named.has(op.collection)) named.set(op.collection, new Set());
+    named.get(op.collection).add(op.id);
+    good.push(op);
+  }
+  const work = new Batch(doc, meta, report, named);
+  for (const op of good) {
     if (!hasOwn(doc, op.collection)) doc[op.collection] = [];
     work.apply(op);
     report.applied += 1;

@@ -24,13 +24,17 @@ import { unitIndex, unitOfRecord } from './buildings.js';
 import { bengaliDigits } from './digits.js';
 import { isPlainRecord } from './values.js';
 
-const list = (doc, name) => (isPlainRecord(doc) && Array.isArray(doc[name]) ? doc[name].filter(isPlainRecord) : []);
+// The records of a list, without entries that are no record (a hand-edited file).
+function* list(doc, name) {
+  if (!isPlainRecord(doc) || !Array.isArray(doc[name])) return;
+  for (const record of doc[name]) if (isPlainRecord(record)) yield record;
+}
 const isActive = (lease) => lease.status === 'active';
 const leaseName = (lease) => `${lease.agreementNo || lease.id} (${lease.tenant || '—'})`;
 
 // The active leases of each unit, and the unit a lease names when no unit record matches it.
 function leasesByUnit(doc) {
-  const index = unitIndex(list(doc, 'units'));
+  const index = unitIndex([...list(doc, 'units')]);
   const groups = new Map();
   for (const lease of list(doc, 'leases')) {
     const unit = unitOfRecord(index, lease);
