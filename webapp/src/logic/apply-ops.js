@@ -12,6 +12,8 @@
  *     aside    { name: { value, stamp } }: edits kept aside because the record is not there (it is
  *              deleted, or its create has not arrived yet), the latest per field
  *   meta.held  operations stamped more than a day ahead of the clock, applied when their time comes
+ * A document that did not come from these operations (a first start, a restored backup) starts with
+ * emptyMeta(): all its records count as from before the operations.
  *
  * The rules, per record:
  *   - It is there when it has been created and its latest create is newer than its latest delete.

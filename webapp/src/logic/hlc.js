@@ -14,9 +14,10 @@
  * A clock never goes back, so a device whose clock is set back keeps stamping after its last stamp.
  * When the counter would pass 99999 in one millisecond the wall moves on by one instead.
  *
- * A received stamp more than a day ahead of `now` (this device's wall clock) is refused (`refused: 'ahead'`) and
- * the clock is left as it was: one device with a wildly wrong clock (or a hostile file) would
- * otherwise drag every clock it meets into the future, and its edits would win every later edit.
+ * A received stamp more than a day ahead of `now` (this device's wall clock) is refused
+ * (`refused: 'ahead'`) and the clock is left as it was: one device with a wildly wrong clock (or a
+ * hostile file) would otherwise drag every clock it meets into the future, and its edits would win
+ * every later edit.
  * The caller holds such an operation back until its time comes (logic/apply-ops.js does). A device
  * ten minutes or a few hours off is well inside the day and simply moves the other clocks on.
  */
