@@ -20,7 +20,7 @@ const scenarioArb = fc.record({
   replicas: fc.integer({ min: 3, max: 5 }),
   // Device clocks up to ten minutes off.
   skews: fc.array(fc.integer({ min: -10 * MINUTE, max: 10 * MINUTE }), { minLength: 5, maxLength: 5 }),
-  steps: fc.array(stepArb, { maxLength: 80 }),
+  steps: fc.array(stepArb, { minLength: 10, maxLength: 120 }),
   seed: fc.nat()
 });
 
