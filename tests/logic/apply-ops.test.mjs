@@ -145,3 +145,10 @@ test('applying a batch twice changes nothing; a shuffled batch gives the same re
     assert.deepStrictEqual(other, once);
   }), { numRuns: 200 });
 });
+
+test('a newer create of a record that is there reports the values it replaced', () => {
+  const { report, doc } = applied([create('U-1', { rent: 1, note: 'n' }, 5, 'DEV-B')]);
+  assert.deepEqual(doc.units, [{ id: 'U-1', rent: 1, note: 'n' }]);
+  assert.deepEqual(report.overwritten.map((o) => [o.field, o.before, o.after, o.beforeStamp, o.stamp]),
+    [['rent', 10000, 1, '', at(5, 'DEV-B')], ['status', 'available', null, '', at(5, 'DEV-B')], ['note', null, 'n', '', at(5, 'DEV-B')]]);
+});

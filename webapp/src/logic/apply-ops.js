@@ -172,6 +172,7 @@ class Batch {
       return;
     }
     const wasAlive = isAlive(entry);
+    const before = { ...entry, fields: { ...entry.fields } };
     entry.created = op.stamp;
     if (entry.deleted !== null && entry.deleted > op.stamp) { this.outdated(op, 'deleted'); return; }
     const old = wasAlive ? state.byId.get(op.id) : undefined;
@@ -191,6 +192,7 @@ class Batch {
     entry.fields = fields;
     delete entry.aside;
     if (old) {
+      this.replaced(op, before, old, next);
       for (const key of Object.keys(old)) delete old[key];
       Object.assign(old, next);
       state.moved = true;
@@ -200,6 +202,14 @@ class Batch {
     }
     state.reorder = true;
     this.changed(op);
+  }
+
+  // The values a newer create of a record that is there replaced, as a set's are reported.
+  replaced(op, before, old, next) {
+    for (const field of new Set([...Object.keys(old), ...Object.keys(next)])) {
+      if (field === 'id' || sameValue(old[field] ?? null, next[field] ?? null)) continue;
+      this.report.overwritten.push({ collection: op.collection, id: op.id, field, before: copyValue(old[field] ?? null), beforeStamp: fieldStamp(before, field), after: copyValue(next[field] ?? null), stamp: op.stamp });
+    }
   }
 
   delete(op, entry, state) {
