@@ -3,7 +3,8 @@
 // structuredClone of the same document (the least a window does to take another's copy), in node.
 // Twice: on the document as earlier versions stored it (every record from before the operations),
 // and after a year of operations (half the payments and bills created through them, so the new
-// records are ordered by their stamps). Goal: the merge with its checks within 50 ms.
+// records are ordered by their stamps). Goal: the merge with its checks within 50 ms. On a machine
+// shared with other work the wall time says little, so the processor time of the merge is printed too.
 import { applyOperations, emptyMeta } from '../webapp/src/logic/apply-ops.js';
 import { formatStamp } from '../webapp/src/logic/hlc.js';
 import { createOperation } from '../webapp/src/logic/operations.js';
@@ -55,23 +56,26 @@ function afterAYear(doc) {
 
 function measure(base, baseMeta, ops) {
   const before = recordConflicts(base).length;
-  const result = { reference: [], merge: [], checked: [] };
+  const result = { reference: [], merge: [], checked: [], cpu: [] };
   for (let round = 0; round < ROUNDS + 2; round++) {
     let started = performance.now();
     const doc = structuredClone(base);
     const reference = performance.now() - started;
     const meta = structuredClone(baseMeta);
+    const cpuBefore = process.cpuUsage();
     started = performance.now();
     const report = applyOperations(doc, meta, ops);
     const merge = performance.now() - started;
     const conflicts = recordConflicts(doc);
     const checked = performance.now() - started;
+    const cpu = process.cpuUsage(cpuBefore);
     if (report.applied !== ops.length || report.skipped.length) throw new Error('operations refused');
     if (doc.payments.length !== base.payments.length + 200 || conflicts.length !== before) throw new Error('unexpected merge result');
     if (round < 2) continue;
     result.reference.push(reference);
     result.merge.push(merge);
     result.checked.push(checked);
+    result.cpu.push((cpu.user + cpu.system) / 1000);
   }
   return result;
 }
@@ -87,4 +91,5 @@ for (const [name, base, meta] of [['as stored', large, emptyMeta()], ['after a y
   const times = measure(base, meta, ops);
   line(`merge (${name}):`, median(times.merge), median(times.reference));
   line(`merge and rules checked (${name}):`, median(times.checked), median(times.reference), true);
+  console.log(`${''.padEnd(56)}${ms(median(times.cpu)).padStart(10)}   of processor time (the machine's load aside; garbage collection included)`);
 }
