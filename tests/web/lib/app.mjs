@@ -6,6 +6,8 @@ import { startStaticServer } from './server.mjs';
 import { launch, newProfile, removeProfile } from './chromium.mjs';
 
 export const WEBAPP = resolve(dirname(fileURLToPath(import.meta.url)), '../../../webapp');
+// The packages the page's modules import, by the file of each that a browser loads as a module.
+const LIBRARIES = { fflate: resolve(WEBAPP, '../node_modules/fflate/esm/browser.js') };
 export const FILE_URL = pathToFileURL(join(WEBAPP, 'index.html')).href;
 
 export const DB_NAME = 'tovra_house_rent_local_db_v1';
@@ -168,6 +170,18 @@ export async function openWithModules({ session = true, beforeStart = async () =
   await context.route('**/app.js', (route) => route.fulfill({
     contentType: 'text/javascript; charset=utf-8',
     body: "import('./src/main.js');"
+  }));
+  // The modules name their libraries as packages, which esbuild finds when it bundles; here an
+  // import map leads the browser to each package's own module.
+  const imports = Object.fromEntries(Object.keys(LIBRARIES).map((name) => [name, `/_libraries/${name}.js`]));
+  await context.route('**/index.html', async (route) => {
+    const response = await route.fetch();
+    const body = (await response.text()).replace('<head>', `<head><script type="importmap">${JSON.stringify({ imports })}</script>`);
+    await route.fulfill({ response, body });
+  });
+  await context.route('**/_libraries/*.js', (route) => route.fulfill({
+    contentType: 'text/javascript; charset=utf-8',
+    path: LIBRARIES[route.request().url().split('/').pop().replace(/\.js$/, '')]
   }));
   if (session) await keepSession(context);
   const page = await context.newPage();
