@@ -12,7 +12,7 @@ debian_packages=(
   wine wine64 xvfb xdotool imagemagick x11-utils
   zip unzip poppler-utils
   chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
-  libboost-dev libsqlite3-dev libpq-dev libsodium-dev nlohmann-json3-dev sqlite3
+  libboost-dev libsqlite3-dev libpq-dev libsodium-dev nlohmann-json3-dev sqlite3 libicu-dev
   # the server tests: an HTTP client, certificates, and a PostgreSQL cluster of their own
   libcpp-httplib-dev libssl-dev openssl postgresql util-linux nginx
 )

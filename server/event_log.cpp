@@ -1,7 +1,9 @@
 #include "event_log.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
 
 namespace tovra::server {
@@ -29,18 +31,56 @@ std::string printable(const std::string& line) {
   return out;
 }
 
-}  // namespace
 
-void log_event(const std::string& line) {
+std::mutex& log_mutex() {
   static std::mutex mutex;
+  return mutex;
+}
+
+void write_line(const std::string& line) {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::string text = printable(line);
-  std::lock_guard lock(mutex);
-  std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
+  std::fprintf(stderr, "%s %s\n", stamp, printable(line).c_str());
+}
+
+// Routine lines of the current second, and those left out of it by kind.
+struct RoutineBudget {
+  std::chrono::steady_clock::time_point second{};
+  int written = 0;
+  std::map<std::string, long> left_out;
+};
+
+}  // namespace
+
+void log_event(const std::string& line) {
+  std::lock_guard lock(log_mutex());
+  write_line(line);
+}
+
+void log_routine(const std::string& kind, const std::string& line) {
+  static RoutineBudget budget;
+  std::lock_guard lock(log_mutex());
+  auto now = std::chrono::steady_clock::now();
+  if (now - budget.second >= std::chrono::seconds(1)) {
+    if (!budget.left_out.empty()) {
+      std::string summary = "left out of the log in the last second:";
+      for (const auto& [left_kind, count] : budget.left_out) summary += " " + left_kind + " x" + std::to_string(count) + ";";
+      write_line(summary);
+      budget.left_out.clear();
+    }
+    budget.second = now;
+    budget.written = 0;
+  }
+  if (budget.written < routine_lines_per_second) {
+    ++budget.written;
+    write_line(line);
+    return;
+  }
+  // Bounded: kinds are the server's own outcome texts.
+  ++budget.left_out[kind];
 }
 
 }  // namespace tovra::server

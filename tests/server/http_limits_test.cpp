@@ -4,8 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "raw_connection.hpp"
@@ -128,6 +132,42 @@ TEST(HttpLimits, SlowAndIdleClientsStarveNobody) {
   RawConnection one_too_many(server.process->url(), "127.0.0.2");
   EXPECT_TRUE(one_too_many.closed_within(5s));
   EXPECT_TRUE(held.front()->closed_within(20s));
+}
+
+// Processor time the process has used, in clock ticks.
+long processor_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text(std::istreambuf_iterator<char>(stat), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+TEST(HttpLimits, RunningOutOfFileDescriptorsNeitherSpinsNorStops) {
+  TestServer server;
+  // The same server with room for only a few connections.
+  server.process.reset();
+  server.process = std::make_unique<ServerProcess>(server.arguments(), server.folder.path(),
+                                                   std::vector<std::string>{"/usr/bin/prlimit", "--nofile=48", "--"});
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 80; ++i) held.push_back(std::make_unique<RawConnection>(server.process->url(), "127.0.5.1"));
+  long before = processor_ticks(server.process->pid());
+  std::this_thread::sleep_for(2s);
+  long used = processor_ticks(server.process->pid()) - before;
+  // A spinning accept loop takes all of a core: 2 s of ticks. Waiting takes next to nothing.
+  EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 2) << used << " ticks in 2 s";
+  held.clear();
+  auto client = server.client();
+  std::optional<int> status;
+  for (int i = 0; i < 50 && !status; ++i) {
+    if (auto result = client.Get("/")) status = result->status;
+  }
+  EXPECT_EQ(status, 200);
 }
 
 TEST(HttpLimits, SigtermStopsTheServerWhileClientsHang) {

@@ -45,10 +45,10 @@ TEST(Http, RequestsThePageNeverSendsGet4xxAndChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 80) + " as " + c.content_type);
-    auto result = server.client().Post("/api.php", c.body, c.content_type.c_str());
+    auto result = server.client().Post("/api.php", {{"Origin", "null"}}, c.body, c.content_type.c_str());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status);
-    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), "null");
     json answer = json::parse(result->body, nullptr, false);
     EXPECT_EQ(answer.value("ok", true), false);
   }
@@ -71,22 +71,36 @@ TEST(Http, BodiesUpTo16KiBAreRead) {
   }
 }
 
-TEST(Http, PreflightFromAPageWithoutOriginAllowsJsonPosts) {
+TEST(Http, OnlyTheSitesOwnPageAndTheInstalledPageMayCallTheEndpoint) {
   TestServer server;
-  for (const std::string origin : {"null", "https://elsewhere.example"}) {
-    SCOPED_TRACE(origin);
-    auto result = server.client().Options("/api.php", {{"Origin", origin},
+  struct Case {
+    std::string origin;
+    std::string allowed;  // Access-Control-Allow-Origin, or "" for none
+    int post_status;
+  };
+  // The installed page opened from its files has the origin "null"; the served page the site's own.
+  const Case cases[] = {
+      {"null", "null", 200},
+      {server.process->url(), server.process->url(), 200},
+      {"https://elsewhere.example", "", 403},
+      {server.process->url() + ".elsewhere.example", "", 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    auto result = server.client().Options("/api.php", {{"Origin", c.origin},
                                                        {"Access-Control-Request-Method", "POST"},
                                                        {"Access-Control-Request-Headers", "content-type"}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status / 100, 2);
-    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), c.allowed);
     EXPECT_EQ(result->get_header_value("Access-Control-Allow-Methods"), "POST, OPTIONS");
     EXPECT_EQ(result->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+    EXPECT_EQ(result->get_header_value("Vary"), "Origin");
 
-    auto post = server.client().Post("/api.php", {{"Origin", origin}}, login("017", "x").dump(), "application/json");
+    auto post = server.client().Post("/api.php", {{"Origin", c.origin}}, login("017", "x").dump(), "application/json");
     ASSERT_TRUE(post);
-    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(post->status, c.post_status);
+    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), c.allowed);
   }
 }
 

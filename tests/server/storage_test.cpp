@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "messages.hpp"
 #include "server_process.hpp"
@@ -109,9 +110,14 @@ TEST(Storage, StoredPhonesMoveToTheNormalFormAndDuplicatesAreReportedNotMerged) 
   EXPECT_NE(output.find("account 3 is the number of account 1 (01711000090)"), std::string::npos) << output;
   // Every account still logs in with its own password; none was merged into another.
   EXPECT_EQ(server.account(login("01711000091", "second-password")).at("user").at("phone"), "01711000091");
-  EXPECT_EQ(server.account(login("+880 1711 000090", "owner-password")).at("user").at("id"), 1);
-  EXPECT_EQ(server.account(login("8801711000090", "copy-password")).at("user").at("id"), 3);
-  EXPECT_EQ(server.account(login("abc", "letters-password")).at("user").at("id"), 4);
+  EXPECT_EQ(server.account(login("+880 1711 000090", "owner-password")).at("user").at("phone"), "01711000090");
+  EXPECT_EQ(server.account(login("8801711000090", "copy-password")).at("user").at("phone"), "8801711000090");
+  EXPECT_EQ(server.account(login("abc", "letters-password")).at("user").at("phone"), "abc");
+  // Accounts kept before public ids existed got one each at the start.
+  std::set<std::string> ids;
+  for (const auto& [phone, password] : stored) ids.insert(server.account(login(phone, password)).at("user").at("id"));
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(ids.count("1"), 0u);
   EXPECT_EQ(server.account(registration("+8801711000091", "pass-word")).at("message"), tovra::server::messages::phone_taken);
 }
 
