@@ -5,9 +5,13 @@
 namespace tovra::server {
 namespace {
 
-std::string network_key(const std::string& network) { return "login:@" + network; }
-std::string phone_key(const std::string& phone, const std::string& network) { return "login:" + phone + "@" + network; }
-std::string everywhere_key(const std::string& phone) { return "login:" + phone; }
+// Each kind of key has a prefix of its own, so no phone, however typed, can name another kind's
+// key; a network never holds "@", so a phone and a network part at the last one.
+std::string network_key(const std::string& network) { return "login-network:" + network; }
+std::string phone_key(const std::string& phone, const std::string& network) {
+  return "login-phone-network:" + phone + "@" + network;
+}
+std::string everywhere_key(const std::string& phone) { return "login-phone:" + phone; }
 
 }  // namespace
 

@@ -98,6 +98,7 @@ int run(const Options& options) {
 
   HttpLimits http_limits;
   http_limits.connections_per_address = static_cast<std::size_t>(options.connections_per_address);
+  http_limits.connections = static_cast<std::size_t>(options.connections);
   if (!options.proxy.empty()) http_limits.proxies = *AddressSet::parse(options.proxy);
   std::unique_ptr<Site> routes;  // made once the address is known; the server outlives it and the API
   HttpServer server(

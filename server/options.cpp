@@ -78,6 +78,9 @@ const std::map<std::string, OptionSpec>& specs() {
                                          number_into(&Options::registration_window_seconds, 1, 7 * 24 * 3600)}},
       {"--connections-per-address", {"N", "open connections allowed per client address (IPv6: per /64) (default 32)",
                                      number_into(&Options::connections_per_address, 1, 100000)}},
+      {"--connections", {"N", "open connections allowed in all; when all are taken, a newcomer takes the oldest "
+                              "connection of the address holding the most (default 4096)",
+                         number_into(&Options::connections, 1, 1000000)}},
       {"--proxy", {"ADDRESSES", "proxies in front, as addresses or networks separated by commas (such as "
                                 "127.0.0.1 or 10.0.0.0/8,::1): their requests are counted by the client address "
                                 "they put in X-Real-IP",

@@ -26,6 +26,7 @@ struct Options {
   int registrations_total = 0;  // 0: no total
   int registration_window_seconds = 60 * 60;
   int connections_per_address = 32;
+  int connections = 4096;
   std::string proxy;  // address of a trusted proxy in front
   int threads = 0;  // connection threads; 0: one per processor
 };

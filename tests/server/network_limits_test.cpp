@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "messages.hpp"
+#include "raw_connection.hpp"
 #include "server_process.hpp"
 
 namespace tovra::testing {
@@ -112,6 +113,25 @@ TEST(NetworkLimits, ATotalOfRegistrationsNeverSaysFromHere) {
                            "192.0.2." + std::to_string(40 + i)).at("ok"),
               true);
   EXPECT_EQ(message_from(server, registration("01711000529", "pass-word"), "192.0.2.49"), messages::registrations_paused);
+}
+
+TEST(NetworkLimits, NoFewAddressesCanHoldEveryConnection) {
+  TestServer server({"--connections", "40", "--connections-per-address", "24"});
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 40; ++i)
+    held.push_back(std::make_unique<RawConnection>(server.process->url(), i < 24 ? "127.0.6.1" : "127.0.6.2"));
+  // An address at its own limit gets nothing more.
+  RawConnection one_too_many(server.process->url(), "127.0.6.1");
+  EXPECT_TRUE(one_too_many.closed_within(std::chrono::seconds(5)));
+  // Every slot is taken and held idle; a bystander is still served, in place of the oldest
+  // connection of the address holding the most.
+  auto client = server.client("127.0.6.9");
+  for (int i = 0; i < 5; ++i) {
+    auto page = client.Get("/");
+    ASSERT_TRUE(page) << "attempt " << i;
+    EXPECT_EQ(page->status, 200);
+  }
+  EXPECT_TRUE(held.front()->closed_within(std::chrono::seconds(5)));
 }
 
 }  // namespace
