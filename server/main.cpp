@@ -118,8 +118,8 @@ int run(const Options& options) {
   if (!http_limits.proxies.empty()) {
     auto listening = parse_client_address(options.listen_address);
     if (listening && !http_limits.proxies.reachable_from(*listening))
-      std::cout << "warning: --proxy " << options.proxy << " cannot reach a server listening on "
-                << options.listen_address << "; X-Real-IP will never be read\n";
+      std::cout << "warning: --proxy " << options.proxy << " cannot reach --listen " << options.listen_address
+                << ", so X-Real-IP will never be read\n";
   }
   std::string bound = "http://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
   std::string site_address = options.public_url.empty() ? bound : options.public_url;

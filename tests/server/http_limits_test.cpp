@@ -199,6 +199,27 @@ TEST(HttpLimits, RequestTextNeverForgesOrHidesALogLine) {
   EXPECT_EQ(log.find('\x07'), std::string::npos);
 }
 
+TEST(HttpLimits, AFloodWritesABoundedLogAndEverySecurityEvent) {
+  TestServer server;
+  auto client = server.client();
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 600; ++i) {
+    client.Get("/missing-" + std::to_string(i));
+    if (i == 300) server.post(login("01999000400", "flood-time-guess").dump());
+  }
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+  server.post(login("01999000401", "after-the-flood").dump());
+  server.process->stop();
+  std::string log = server.process->output();
+  std::size_t flood_lines = 0;
+  for (auto at = log.find("/missing-"); at != std::string::npos; at = log.find("/missing-", at + 1)) ++flood_lines;
+  // Twenty routine lines a second, and a count of what was left out.
+  EXPECT_LE(flood_lines, 20u * static_cast<std::size_t>(seconds + 2)) << seconds << " s";
+  EXPECT_NE(log.find("left out of the log in the last second: 404 x"), std::string::npos);
+  EXPECT_NE(log.find("/api.php 200 login refused: wrong phone or password"), std::string::npos);
+  EXPECT_NE(log.find("login refused: wrong phone or password", log.find("left out of the log")), std::string::npos);
+}
+
 TEST(HttpLimits, EveryAnswerCarriesProtectiveHeadersAndFilesTheirValidators) {
   TestServer server({"--public-url", "https://rent.example.com"});
   auto client = server.client();

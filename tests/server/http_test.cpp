@@ -2,6 +2,7 @@
 // cross-origin rules, the web application with its generated configuration, and the installer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "server_process.hpp"
@@ -142,6 +143,32 @@ TEST(Http, ThePublicAddressIsASetting) {
   EXPECT_EQ(config->body.find(server.process->url()), std::string::npos);
 }
 
+TEST(Http, OnlyTheShippedFilesAreServed) {
+  namespace fs = std::filesystem;
+  TempFolder site;
+  fs::copy(webapp_dir, site.path() + "/webapp", fs::copy_options::recursive);
+  const std::string web = site.path() + "/webapp";
+  site.write("webapp/.git/config", "[remote \"origin\"]\n");
+  site.write("webapp/.env", "SECRET=1\n");
+  site.write("webapp/notes.txt", "not shipped\n");
+  site.write("outside/secret.txt", "outside the folder\n");
+  fs::remove(web + "/assets/icon.svg");
+  fs::create_symlink(site.path() + "/outside/secret.txt", web + "/assets/icon.svg");
+  TestServer server({"--webapp", web});
+  auto client = server.client();
+  for (const std::string path : {"/.git/config", "/.env", "/notes.txt", "/src/main.js", "/assets/icon.svg",
+                                 "/assets/", "/outside/secret.txt", "/%2egit/config"}) {
+    SCOPED_TRACE(path);
+    auto result = client.Get(path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
+  }
+  for (const std::string path : {"/", "/index.html", "/app.js", "/assets/tenant1.svg", "/manifest.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(client.Get(path)->status, 200);
+  }
+}
+
 TEST(Http, OffersTheInstallerWhileItExists) {
   TestServer server;
   const char* path = "/downloads/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe";
@@ -156,6 +183,10 @@ TEST(Http, OffersTheInstallerWhileItExists) {
   EXPECT_EQ(result->body, installer);
   EXPECT_NE(result->get_header_value("Content-Disposition").find("TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe"),
             std::string::npos);
+  // Kept in memory while unchanged; a new build of it is offered as soon as it is in place.
+  std::string rebuilt = installer + "new build";
+  server.folder.write("Setup.exe", rebuilt);
+  EXPECT_EQ(server.client().Get(path)->body, rebuilt);
 }
 
 }  // namespace
