@@ -121,6 +121,34 @@ TEST(Storage, StoredPhonesMoveToTheNormalFormAndDuplicatesAreReportedNotMerged) 
   EXPECT_EQ(server.account(registration("+8801711000091", "pass-word")).at("message"), tovra::server::messages::phone_taken);
 }
 
+TEST(Storage, PasswordsMatchInEitherFormOfALetterAndOlderAccountsKeepWhatWasTyped) {
+  ASSERT_GE(sodium_init(), 0);
+  const std::string composed = "বাড়ি-ভাড়া-\u09DF";          // য় as one code point
+  const std::string decomposed = "বাড়ি-ভাড়া-\u09AF\u09BC";  // as another keyboard types it
+  TestServer server;
+  ASSERT_EQ(server.account(registration("01711000095", composed)).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000095", decomposed)).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000096", decomposed)).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000096", composed)).at("ok"), true);
+
+  // An account kept before passwords were normalised: its hash is of the text as typed then.
+  server.process->stop();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(server.database.c_str(), &db), SQLITE_OK);
+  std::string sql = "INSERT INTO accounts (name, phone, password_hash, registered_device) VALUES ('Old', '01711000097', '" +
+                    cheap_hash(composed) + "', 'DEV')";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  server.restart();
+  std::string before = stored_hash(server.database, "01711000097");
+  EXPECT_EQ(server.account(login("01711000097", decomposed)).at("ok"), false);
+  EXPECT_EQ(server.account(login("01711000097", composed)).at("ok"), true);
+  // Moved to the normal form on that login: either form matches from now on.
+  EXPECT_NE(stored_hash(server.database, "01711000097"), before);
+  EXPECT_EQ(server.account(login("01711000097", decomposed)).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000097", composed)).at("ok"), true);
+}
+
 TEST(Storage, AFullDiskKeepsLoginsWorkingAndRefusesRegistrationsClearly) {
   // The database on a small file system of its own, in a mount namespace of the server's own.
   TestServer plain;
