@@ -35,7 +35,7 @@ std::string hash_at(const std::string& password, HashCost cost) {
 
 TEST(Password, AWrongPasswordTakesAsLongForAnUnknownPhoneAsForAKnownOneAtAnyCost) {
   ASSERT_GE(sodium_init(), 0);
-  const HashCost cheap{1, 8u << 20}, dear{1, 64u << 20};
+  const HashCost cheap{1, 4u << 20}, dear{1, 32u << 20};
   struct Case {
     const char* what;
     HashCost current;
