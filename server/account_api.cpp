@@ -73,7 +73,8 @@ AccountApi::AccountApi(AccountStore& store, PasswordHasher& hasher, AccountLimit
       hasher_(hasher),
       limits_(limits),
       logins_(std::max(1, hash_threads), 64 * static_cast<std::size_t>(std::max(1, hash_threads))),
-      registrations_(std::max(1, hash_threads / 2), 8) {}
+      registrations_(std::max(1, hash_threads / 2), 8),
+      lookups_(1, 1024) {}
 
 bool AccountApi::enter_queue(const std::string& network) {
   std::lock_guard lock(queued_mutex_);
@@ -144,12 +145,36 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
     auto values = std::get<std::vector<std::string>>(std::move(members));
     if (!arrivals_.take("login:@" + network, settings.failures_per_address, settings.failure_window))
       return done(refusal(messages::too_many_attempts, "login refused: too many attempts"));
-    return queued(logins_, [this, values, network] {
-      auto reply = login(values[0], values[1], values[2], network);
+    if (!enter_queue(network)) return done(refusal(messages::busy, "refused: busy"));
+    auto finish = [this, done, network](ApiReply reply) {
+      leave_queue(network);
       // A correct login is no attempt against the network.
       if (reply.body.value("ok", false)) arrivals_.give_back("login:@" + network);
-      return reply;
+      done(std::move(reply));
+    };
+    bool accepted = lookups_.submit([this, values, network, finish] {
+      LoginLookup found;
+      try {
+        found = look_up(values[0], values[2]);
+      } catch (const std::exception& error) {
+        return finish(server_fault(error));
+      }
+      bool urgent = found.known_device;
+      bool queued_up = logins_.submit(
+          [this, values, network, finish, found = std::move(found)] {
+            ApiReply reply;
+            try {
+              reply = login(found, values[1], values[2], network);
+            } catch (const std::exception& error) {
+              reply = server_fault(error);
+            }
+            finish(std::move(reply));
+          },
+          urgent);
+      if (!queued_up) finish(refusal(messages::busy, "refused: busy"));
     });
+    if (!accepted) finish(refusal(messages::busy, "refused: busy"));
+    return;
   }
   done(bad_request(400, "unknown action"));
 }
@@ -174,21 +199,27 @@ ApiReply AccountApi::register_account(const std::string& name, const std::string
   return refusal(messages::not_stored, "register refused: the store could not write");
 }
 
-ApiReply AccountApi::login(const std::string& typed_phone, const std::string& password, const std::string& device_id,
-                           const std::string& network) {
+AccountApi::LoginLookup AccountApi::look_up(const std::string& typed_phone, const std::string& device_id) {
   // Accounts stored before numbers were read one way keep working: a phone that names no mobile
   // number is looked up as typed, and one the start-up left apart as a duplicate is tried too.
   auto reading = normalise_phone(typed_phone);
   std::vector<std::string> phones;
   if (!reading.problem) phones.push_back(reading.phone);
   if (reading.phone != typed_phone) phones.push_back(typed_phone);
-  const std::string& key = phones.front();
-
-  auto candidates = store_.find(phones);
-  bool known_device = std::any_of(candidates.begin(), candidates.end(), [&](const Account& account) {
+  LoginLookup found;
+  found.key = phones.front();
+  found.candidates = store_.find(phones);
+  found.known_device = std::any_of(found.candidates.begin(), found.candidates.end(), [&](const Account& account) {
     return account.registered_device == device_id || account.last_login_device == device_id;
   });
-  if (limits_.begin_login(key, network, known_device) != LoginGate::open)
+  return found;
+}
+
+ApiReply AccountApi::login(const LoginLookup& found, const std::string& password, const std::string& device_id,
+                           const std::string& network) {
+  const std::string& key = found.key;
+  const auto& candidates = found.candidates;
+  if (limits_.begin_login(key, network, found.known_device) != LoginGate::open)
     return refusal(messages::too_many_attempts, "login refused: too many attempts");
 
   // Passwords are kept in normal form C; one kept before that matches as it was typed, and moves

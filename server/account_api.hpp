@@ -8,7 +8,9 @@
 // smaller queue, so a flood of them can take at most its share of the processor while logins go on.
 // Every request that does not end in a login, "busy" answers included, is counted against the
 // client's network before it is queued, and one network holds only a few places in a queue, so
-// nobody can keep the queues full for free.
+// nobody can keep the queues full for free. A login first looks its phone up (quickly, on a queue
+// of its own); one from a device that registered or logged in to that account before is the
+// owner's and jumps ahead of every other login waiting for a hash.
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -39,7 +41,7 @@ struct FieldCaps {
 };
 inline constexpr std::size_t min_password_characters = 8;
 // Places one client network may hold in a worker queue at once.
-inline constexpr int queued_per_network = 2;
+inline constexpr int queued_per_network = 4;
 
 class AccountApi {
  public:
@@ -52,7 +54,13 @@ class AccountApi {
  private:
   ApiReply register_account(const std::string& name, const std::string& phone, const std::string& password,
                             const std::string& device_id, const std::string& network);
-  ApiReply login(const std::string& typed_phone, const std::string& password, const std::string& device_id,
+  struct LoginLookup {
+    std::string key;  // the phone the limits count
+    std::vector<Account> candidates;
+    bool known_device = false;
+  };
+  LoginLookup look_up(const std::string& typed_phone, const std::string& device_id);
+  ApiReply login(const LoginLookup& found, const std::string& password, const std::string& device_id,
                  const std::string& network);
   // Whether `network` may queue one more job; `leave_queue` gives the place back.
   bool enter_queue(const std::string& network);
@@ -68,6 +76,8 @@ class AccountApi {
   // Last, so they stop (and finish their running jobs) before anything those jobs use goes away.
   WorkQueue logins_;
   WorkQueue registrations_;
+  // Last of all: its jobs hand work on to the login queue, which must still be there.
+  WorkQueue lookups_;
 };
 
 ApiReply refusal(const char* message, std::string outcome);

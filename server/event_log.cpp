@@ -53,27 +53,40 @@ struct RoutineBudget {
   std::map<std::string, long> left_out;
 };
 
+
+// Tells what was left out, once a second has passed or before a line that is always written, so
+// that the count stands before what came after it.
+void flush_left_out(RoutineBudget& budget, std::chrono::steady_clock::time_point now, bool always) {
+  if (!always && now - budget.second < std::chrono::seconds(1)) return;
+  if (!budget.left_out.empty()) {
+    std::string summary = "left out of the log since the last count:";
+    for (const auto& [kind, count] : budget.left_out) summary += " " + kind + " x" + std::to_string(count) + ";";
+    write_line(summary);
+    budget.left_out.clear();
+  }
+  if (now - budget.second >= std::chrono::seconds(1)) {
+    budget.second = now;
+    budget.written = 0;
+  }
+}
+
+RoutineBudget& routine_budget() {
+  static RoutineBudget budget;
+  return budget;
+}
+
 }  // namespace
 
 void log_event(const std::string& line) {
   std::lock_guard lock(log_mutex());
+  flush_left_out(routine_budget(), std::chrono::steady_clock::now(), true);
   write_line(line);
 }
 
 void log_routine(const std::string& kind, const std::string& line) {
-  static RoutineBudget budget;
   std::lock_guard lock(log_mutex());
-  auto now = std::chrono::steady_clock::now();
-  if (now - budget.second >= std::chrono::seconds(1)) {
-    if (!budget.left_out.empty()) {
-      std::string summary = "left out of the log in the last second:";
-      for (const auto& [left_kind, count] : budget.left_out) summary += " " + left_kind + " x" + std::to_string(count) + ";";
-      write_line(summary);
-      budget.left_out.clear();
-    }
-    budget.second = now;
-    budget.written = 0;
-  }
+  auto& budget = routine_budget();
+  flush_left_out(budget, std::chrono::steady_clock::now(), false);
   if (budget.written < routine_lines_per_second) {
     ++budget.written;
     write_line(line);

@@ -215,7 +215,7 @@ TEST(HttpLimits, AFloodWritesABoundedLogAndEverySecurityEvent) {
   for (auto at = log.find("/missing-"); at != std::string::npos; at = log.find("/missing-", at + 1)) ++flood_lines;
   // Twenty routine lines a second, and a count of what was left out.
   EXPECT_LE(flood_lines, 20u * static_cast<std::size_t>(seconds + 2)) << seconds << " s";
-  EXPECT_NE(log.find("left out of the log in the last second: 404 x"), std::string::npos);
+  EXPECT_NE(log.find("left out of the log since the last count: 404 x"), std::string::npos);
   EXPECT_NE(log.find("/api.php 200 login refused: wrong phone or password"), std::string::npos);
   EXPECT_NE(log.find("login refused: wrong phone or password", log.find("left out of the log")), std::string::npos);
 }

@@ -84,7 +84,7 @@ TEST(NetworkLimits, BusyAndRefusedAnswersCountAgainstTheirSender) {
     });
   }
   for (auto& sender : senders) sender.join();
-  // One network holds two places in the queue at most; answered "busy" or not, six requests are its share.
+  // One network holds four places in the queue at most; answered "busy" or not, six requests are its share.
   EXPECT_GT(busy, 0);
   EXPECT_EQ(too_many, 6);
   EXPECT_EQ(busy + wrong, 6);

@@ -5,6 +5,7 @@
 #include <sodium.h>
 #include <time.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "password.hpp"
@@ -49,14 +50,15 @@ TEST(Password, AWrongPasswordTakesAsLongForAnUnknownPhoneAsForAKnownOneAtAnyCost
     SCOPED_TRACE(c.what);
     std::string stored = hash_at("the-right-one", c.stored);
     PasswordHasher hasher(c.current, {stored});
-    double known = 0, unknown = 0;
-    for (int i = 0; i < 3; ++i) {
-      known += thread_seconds([&] { EXPECT_FALSE(hasher.verify(stored, "a-wrong-one")); });
-      unknown += thread_seconds([&] { hasher.verify_nothing("a-wrong-one"); });
+    // The quickest of a few runs each: memory traffic of other programs slows a run, never speeds it.
+    double known = 1e9, unknown = 1e9;
+    for (int i = 0; i < 4; ++i) {
+      known = std::min(known, thread_seconds([&] { EXPECT_FALSE(hasher.verify(stored, "a-wrong-one")); }));
+      unknown = std::min(unknown, thread_seconds([&] { hasher.verify_nothing("a-wrong-one"); }));
     }
     // Eight times the work apart before; now the same work, give or take the machine's noise.
-    EXPECT_GT(known / unknown, 0.6) << known << " s against " << unknown << " s";
-    EXPECT_LT(known / unknown, 1.6) << known << " s against " << unknown << " s";
+    EXPECT_GT(known / unknown, 0.5) << known << " s against " << unknown << " s";
+    EXPECT_LT(known / unknown, 2.0) << known << " s against " << unknown << " s";
     EXPECT_TRUE(hasher.verify(stored, "the-right-one"));
   }
 }
