@@ -96,9 +96,11 @@ nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
 children+=($!)
 for _ in $(seq 100); do curl -fs "http://127.0.0.1:$nginx_port/" >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Prints "requests-per-second p99-milliseconds" of one wrk run.
+# Prints "requests-per-second p99-milliseconds" of one wrk run. wrk waits up to 10 s for an answer:
+# by default it gives up after 2 s and sends again on a new connection, while the server still
+# holds the first request, and the server counts what it then refuses as busy against the client.
 measure() {
-  wrk -t2 -c"$1" -d"${seconds}s" --latency "${@:2}" | awk '
+  wrk -t2 -c"$1" -d"${seconds}s" --timeout 10s --latency "${@:2}" | awk '
     function ms(text) {
       if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
       if (text ~ /ms$/) return substr(text, 1, length(text) - 2)
@@ -264,7 +266,7 @@ LUA
 # answer, and how many were refused (busy, too many attempts) rather than let in.
 sed 's/failed_logins/refused_logins/' "$work/login.lua" >"$work/owner.lua"
 owner_logins() {
-  wrk -t2 -c2 -d"${long}s" --latency -s "$work/owner.lua" "$1" | awk '
+  wrk -t2 -c2 -d"${long}s" --timeout 10s --latency -s "$work/owner.lua" "$1" | awk '
     function ms(text) {
       if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
       if (text ~ /ms$/) return substr(text, 1, length(text) - 2)
