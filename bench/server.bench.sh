@@ -114,6 +114,10 @@ measure() {
     END { if (bad > 0) { print "wrk saw " bad " failed responses" > "/dev/stderr"; exit 1 } print rps, p99 }'
 }
 
+# wrk ends a run with requests still in the server's queue; the next run from the same address
+# would be answered "busy" for them, and the server counts that against the address. Waits for them.
+settle() { sleep 3; }
+
 # Prints the better of two "requests-per-second p99" pairs.
 better() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); print (y[1] > x[1]) ? b : a }'; }
 
@@ -163,6 +167,7 @@ hash=$(sqlite3 "$work/accounts.sqlite3" "SELECT password_hash FROM accounts")
 login_best="0 0" bare=0
 for ((round = 0; round < rounds; round++)); do
   login_best=$(better "$login_best" "$(seconds=$long measure 4 -s "$work/login.lua" "$ours/api.php")")
+  settle
   bare=$(awk -v a="$bare" -v b="$("$rate_tool" "$hash" "$password" "$long")" 'BEGIN { print (b > a) ? b : a }')
 done
 read -r login_rps login_p99 <<<"$login_best"
@@ -196,9 +201,11 @@ curl -fs -H 'Content-Type: application/json' \
 one_best="0 0" two_best=0
 for ((round = 0; round < rounds; round++)); do
   one_best=$(better "$one_best" "$(seconds=$long measure 4 -s "$work/login.lua" "$pg_one/api.php")")
+  settle
   measure 2 -s "$work/login.lua" "$pg_one/api.php" >"$work/two-a" & a=$!
   measure 2 -s "$work/login.lua" "$pg_two/api.php" >"$work/two-b" & b=$!
   wait $a $b
+  settle
   two=$(awk '{ sum += $1 } END { print sum }' "$work/two-a" "$work/two-b")
   two_best=$(awk -v a="$two_best" -v b="$two" 'BEGIN { print (b > a) ? b : a }')
 done
@@ -229,6 +236,7 @@ function request()
 end
 LUA
 quiet=$(seconds=$long measure 2 -s "$work/login.lua" "$flooded/api.php")
+settle
 wrk -t2 -c32 -d${flood}s -s "$work/flood.lua" "$flooded/api.php" >/dev/null & flooder=$!
 children+=($flooder)
 sleep 1
@@ -279,6 +287,7 @@ owner_logins() {
     END { print (total - refused) / took, p99, refused }'
 }
 calm=$(owner_logins "$attacked/api.php")
+settle
 wrk -t2 -c64 -d${flood}s -s "$work/attack.lua" "$attacked/api.php" >/dev/null & flooder=$!
 children+=($flooder)
 sleep 1
