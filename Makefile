@@ -13,7 +13,7 @@ SERVER_PORT   ?= 8080
 # Reach the recipes as environment variables, so the shell quotes them like any other value.
 export PUBLIC_URL SERVER_PORT
 
-.PHONY: run test bench fuzz build deps webapp native windows release fuzzers test-logic test-native test-web test-windows test-server test-fuzz clean
+.PHONY: run test bench fuzz build deps webapp native windows release fuzzers test-logic test-native test-web test-windows test-server test-fuzz test-bench clean
 
 # The account server in the foreground on loopback, with the web application and the installer;
 # PUBLIC_URL=https://... sets the address written into the page's configuration.
@@ -25,7 +25,7 @@ run: build release
 	  --webapp webapp --installer $(SETUP_EXE) $${PUBLIC_URL:+--public-url "$$PUBLIC_URL"}
 
 test: build
-	$(MAKE) --no-print-directory test-native test-logic test-web test-windows test-server test-fuzz
+	$(MAKE) --no-print-directory test-native test-logic test-web test-windows test-server test-fuzz test-bench
 
 bench: build release
 	@bash scripts/install-deps.sh --bench
@@ -65,6 +65,13 @@ fuzzers:
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTOVRA_FUZZ=ON
 	@cmake --build $(FUZZ_BUILD)
+
+# Every benchmark once in its short mode (a second or so per measurement): one that hangs or breaks
+# fails the run, its figures are not judged.
+test-bench: release
+	@bash scripts/install-deps.sh --bench
+	@cmake --build $(RELEASE_BUILD) --target bench_tools
+	BENCH_QUICK=1 BENCH_BUILD=$(RELEASE_BUILD) timeout 1200 bash bench/run.sh
 
 test-fuzz: fuzzers
 	FUZZ_SECONDS=10 bash fuzz/run.sh $(FUZZ_BUILD)

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 
 tools="${BENCH_BUILD:-build/release}/bench/native"
 rounds=7
+[ -n "${BENCH_QUICK:-}" ] && rounds=2
 for tool in tovra_unzip raw_inflate make_bench_archive; do
   [ -x "$tools/$tool" ] || { echo "missing $tools/$tool: run make bench" >&2; exit 1; }
 done

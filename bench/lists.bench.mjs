@@ -7,7 +7,9 @@ import { loadLargeDocument } from './lib/large-document.mjs';
 import { drawTimes } from './lib/draw-times.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 
-const ROUNDS = 7;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const ROUNDS = QUICK ? 2 : 7;
 const GOAL_MS = 50;
 const SMALL = 100;
 const VIEWS = ['dashboard', 'units', 'tenants', 'leases', 'payments', 'utilities', 'vehicles', 'maintenance', 'visitors',

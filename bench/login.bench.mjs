@@ -15,8 +15,10 @@ import { ITERATIONS } from '../webapp/src/logic/password-check.js';
 import { checkBuilt } from './lib/built-app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 
-const STARTS = 5;
-const CHECKS = 7;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const STARTS = QUICK ? 2 : 5;
+const CHECKS = QUICK ? 2 : 7;
 const ACCOUNT = { name: 'Rahima Khatun', phone: '01711223344', password: 'bari-bhara 5' };
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

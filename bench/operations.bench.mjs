@@ -8,8 +8,10 @@ import { loadLargeDocument } from './lib/large-document.mjs';
 import { drawTimes } from './lib/draw-times.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 
-const ROUNDS = 7;
-const RESTORES = 3;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const ROUNDS = QUICK ? 2 : 7;
+const RESTORES = QUICK ? 2 : 3;
 const GOAL_MS = 50;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

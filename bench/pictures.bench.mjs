@@ -6,7 +6,9 @@ import { stat } from 'node:fs/promises';
 import { waitForStart } from '../tests/web/lib/app.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 
-const ROUNDS = 9;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const ROUNDS = QUICK ? 2 : 9;
 const GOAL = 1.5;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -13,9 +13,11 @@ import { drawTimes } from './lib/draw-times.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 import { saveTimes } from './lib/save-times.mjs';
 
-const PICKS = 5;
-const ROUNDS = 7;
-const SAVES = 5;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const PICKS = QUICK ? 2 : 5;
+const ROUNDS = QUICK ? 2 : 7;
+const SAVES = QUICK ? 2 : 5;
 const GOAL_MS = 50;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -6,7 +6,9 @@ import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 
 const VIEWS = ['leases', 'payments', 'utilities'];
-const ROUNDS = 5;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const ROUNDS = QUICK ? 2 : 5;
 const GOAL = 50;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -2,8 +2,10 @@
 # Account server: static files of the web application next to Debian's nginx serving the same
 # folder (wrk on loopback: requests per second and p99 latency); logins per second at the
 # server's own Argon2id cost next to the bare hash check on every core, on SQLite and with one and
-# two instances on one PostgreSQL; and the login p99 while 32 clients flood registrations, next
-# to the quiet p99.
+# two instances on one PostgreSQL; the login p99 while 32 clients flood registrations, next
+# to the quiet p99; logins while 300 addresses flood logins and registrations; and a bystander's
+# GET / while 128 addresses hold idle connections. BENCH_QUICK=1 runs each once for a second or
+# so, to show that every part still runs to its end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,16 +20,24 @@ done
 
 seconds=2
 rounds=3
+long=5      # seconds of each login measurement
+flood=8     # seconds of each flood
+if [ -n "${BENCH_QUICK:-}" ]; then seconds=1 rounds=1 long=1 flood=3; fi
 connections=16
 paths=(/ /app.js /styles.css /assets/icon.svg)
 
 work=$(mktemp -d)
-children=()
+children=()  # servers, nginx and helpers, stopped first
+pg_pid=      # PostgreSQL, stopped last: it waits for the servers' connections to end
 cleanup() {
-  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
+  # SIGINT is PostgreSQL's fast shutdown: it ends its sessions instead of waiting for them.
+  if [ -n "$pg_pid" ]; then kill -INT "$pg_pid" 2>/dev/null || true; wait "$pg_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
-# Starts our server with extra options; prints its address.
+# Starts our server with extra options in this shell (so that its id is kept for the cleanup);
+# sets `started` to its address.
 start_ours() {
   local out
   out=$(mktemp -p "$work")
@@ -36,7 +46,7 @@ start_ours() {
   children+=($!)
   for _ in $(seq 100); do grep -q '^listening on ' "$out" && break; sleep 0.1; done
   grep -q '^listening on ' "$out" || { cat "$out" "$work/server.log" >&2; return 1; }
-  sed -n 's/^listening on //p' "$out"
+  started=$(sed -n 's/^listening on //p' "$out")
 }
 trap cleanup EXIT
 
@@ -86,9 +96,11 @@ nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
 children+=($!)
 for _ in $(seq 100); do curl -fs "http://127.0.0.1:$nginx_port/" >/dev/null 2>&1 && break; sleep 0.1; done
 
-# Prints "requests-per-second p99-milliseconds" of one wrk run.
+# Prints "requests-per-second p99-milliseconds" of one wrk run. wrk waits up to 10 s for an answer:
+# by default it gives up after 2 s and sends again on a new connection, while the server still
+# holds the first request, and the server counts what it then refuses as busy against the client.
 measure() {
-  wrk -t2 -c"$1" -d"${seconds}s" --latency "${@:2}" | awk '
+  wrk -t2 -c"$1" -d"${seconds}s" --timeout 10s --latency "${@:2}" | awk '
     function ms(text) {
       if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
       if (text ~ /ms$/) return substr(text, 1, length(text) - 2)
@@ -101,6 +113,10 @@ measure() {
     /^failed_logins/ { bad += $2 }
     END { if (bad > 0) { print "wrk saw " bad " failed responses" > "/dev/stderr"; exit 1 } print rps, p99 }'
 }
+
+# wrk ends a run with requests still in the server's queue; the next run from the same address
+# would be answered "busy" for them, and the server counts that against the address. Waits for them.
+settle() { sleep 3; }
 
 # Prints the better of two "requests-per-second p99" pairs.
 better() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); print (y[1] > x[1]) ? b : a }'; }
@@ -150,13 +166,14 @@ LUA
 hash=$(sqlite3 "$work/accounts.sqlite3" "SELECT password_hash FROM accounts")
 login_best="0 0" bare=0
 for ((round = 0; round < rounds; round++)); do
-  login_best=$(better "$login_best" "$(seconds=5 measure 4 -s "$work/login.lua" "$ours/api.php")")
-  bare=$(awk -v a="$bare" -v b="$("$rate_tool" "$hash" "$password" 5)" 'BEGIN { print (b > a) ? b : a }')
+  login_best=$(better "$login_best" "$(seconds=$long measure 4 -s "$work/login.lua" "$ours/api.php")")
+  settle
+  bare=$(awk -v a="$bare" -v b="$("$rate_tool" "$hash" "$password" "$long")" 'BEGIN { print (b > a) ? b : a }')
 done
 read -r login_rps login_p99 <<<"$login_best"
 cost=$(echo "$hash" | cut -d'$' -f4)
 echo "logins: Argon2id $cost (${hash:0:10}...), 4 connections; reference: the same hash checked on every core;"
-echo "  best of $rounds rounds of 5 s, taking turns"
+echo "  best of $rounds rounds of $long s, taking turns"
 printf "  %-36s %8.1f /s   p99 %.0f ms\n" "logins over HTTP (ours)" "$login_rps" "$login_p99"
 printf "  %-36s %8.1f /s\n" "bare Argon2id checks (the limit)" "$bare"
 awk -v a="$login_rps" -v b="$bare" 'BEGIN { printf "%-28s %.2fx   (1.0x = no cost beyond the hash)\n", "logins / bare checks:", a / b }'
@@ -173,20 +190,22 @@ fi
 pg_port=$(free_port)
 "${as_pg[@]}" "$pg_bin/postgres" -D "$work/pg/data" -p "$pg_port" -k "$work/pg" -c listen_addresses=127.0.0.1 \
   -c fsync=off >"$work/pg/log" 2>&1 &
-children+=($!)
+pg_pid=$!
 for _ in $(seq 100); do "$pg_bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port" && break; sleep 0.1; done
 pg_url="postgresql://tovra@127.0.0.1:$pg_port/postgres"
-pg_one=$(start_ours --database "$pg_url")
-pg_two=$(start_ours --database "$pg_url")
+start_ours --database "$pg_url"; pg_one=$started
+start_ours --database "$pg_url"; pg_two=$started
 curl -fs -H 'Content-Type: application/json' \
   -d '{"action":"register","name":"Bench","phone":"01700000000","password":"'$password'","device_id":"DEV-BENCH000"}' \
   "$pg_one/api.php" | grep -q '"ok":true'
 one_best="0 0" two_best=0
 for ((round = 0; round < rounds; round++)); do
-  one_best=$(better "$one_best" "$(seconds=5 measure 4 -s "$work/login.lua" "$pg_one/api.php")")
+  one_best=$(better "$one_best" "$(seconds=$long measure 4 -s "$work/login.lua" "$pg_one/api.php")")
+  settle
   measure 2 -s "$work/login.lua" "$pg_one/api.php" >"$work/two-a" & a=$!
   measure 2 -s "$work/login.lua" "$pg_two/api.php" >"$work/two-b" & b=$!
   wait $a $b
+  settle
   two=$(awk '{ sum += $1 } END { print sum }' "$work/two-a" "$work/two-b")
   two_best=$(awk -v a="$two_best" -v b="$two" 'BEGIN { print (b > a) ? b : a }')
 done
@@ -195,11 +214,12 @@ printf "  %-36s %8.1f /s\n" "one instance, 4 connections" "${one_best%% *}" "two
   "bare Argon2id checks (the limit)" "$bare"
 awk -v a="$two_best" -v b="$bare" 'BEGIN { printf "%-28s %.2fx\n", "two instances / bare checks:", a / b }'
 
-# Logins while registrations flood: every registration a fresh number, so each costs a hash. wrk
-# sends both from one address, so that address's limits are lifted here: what is measured is the
-# share of the processor that registrations can take from logins.
-flooded=$(start_ours --database "$work/flood.sqlite3" --registrations-per-address 1000000 --registrations-total 100000000 \
-  --connections-per-address 1000)
+# Logins while registrations flood: every registration a fresh number, so each costs a hash. The
+# flood comes from 32 addresses (X-Real-IP through --proxy) whose limits are lifted here: what is
+# measured is the share of the processor that registrations can take from logins.
+start_ours --database "$work/flood.sqlite3" --registrations-per-address 1000000 --proxy 127.0.0.1 \
+  --connections-per-address 1000
+flooded=$started
 curl -fs -H 'Content-Type: application/json' \
   -d '{"action":"register","name":"Bench","phone":"01700000000","password":"'$password'","device_id":"DEV-BENCH000"}' \
   "$flooded/api.php" | grep -q '"ok":true'
@@ -211,14 +231,88 @@ function request()
   counter = counter + 1
   local phone = string.format("019%02d%06d", id, counter)
   local body = '{"action":"register","name":"Flood","phone":"' .. phone .. '","password":"flood-password","device_id":"DEV-FLOOD000"}'
-  return wrk.format("POST", nil, { ["Content-Type"] = "application/json" }, body)
+  return wrk.format("POST", nil, { ["Content-Type"] = "application/json", ["X-Real-IP"] = "10.0." .. id .. "." .. (counter % 32) },
+    body)
 end
 LUA
-quiet=$(seconds=5 measure 2 -s "$work/login.lua" "$flooded/api.php")
-wrk -t2 -c32 -d8s -s "$work/flood.lua" "$flooded/api.php" >/dev/null & flood=$!
+quiet=$(seconds=$long measure 2 -s "$work/login.lua" "$flooded/api.php")
+settle
+wrk -t2 -c32 -d${flood}s -s "$work/flood.lua" "$flooded/api.php" >/dev/null & flooder=$!
+children+=($flooder)
 sleep 1
-loud=$(seconds=5 measure 2 -s "$work/login.lua" "$flooded/api.php")
-wait $flood
-echo "login latency while 32 clients flood registrations (2 login connections, 5 s):"
+loud=$(seconds=$long measure 2 -s "$work/login.lua" "$flooded/api.php")
+wait $flooder
+echo "login latency while 32 clients flood registrations (2 login connections, $long s):"
 printf "  %-36s p99 %6.0f ms   %6.1f logins/s\n" "quiet" "${quiet##* }" "${quiet%% *}" "during the flood" "${loud##* }" "${loud%% *}"
 awk -v a="${loud##* }" -v b="${quiet##* }" 'BEGIN { printf "%-28s %.2fx   goal: p99 under 2000 ms: %s\n", "flooded / quiet p99:", a / b, (a < 2000 ? "met" : "NOT met") }'
+
+# Logins while 300 addresses flood wrong logins and registrations at the product's limits: the
+# owner's logins (the right password, from an address of its own) next to the same quietly.
+start_ours --database "$work/attack.sqlite3" --proxy 127.0.0.1 --connections-per-address 1000
+attacked=$started
+curl -fs -H 'Content-Type: application/json' \
+  -d '{"action":"register","name":"Bench","phone":"01700000000","password":"'$password'","device_id":"DEV-BENCH000"}' \
+  "$attacked/api.php" | grep -q '"ok":true'
+cat >"$work/attack.lua" <<'LUA'
+local counter = 0
+local id = 0
+function setup(thread) id = id + 1; thread:set("id", id) end
+function request()
+  counter = counter + 1
+  local address = string.format("10.%d.%d.%d", id, math.floor(counter / 250) % 2, counter % 150 + 1)
+  local phone = string.format("018%02d%06d", id, counter)
+  local body
+  if counter % 2 == 0 then
+    body = '{"action":"login","phone":"' .. phone .. '","password":"guess-password","device_id":"DEV-GUESS000"}'
+  else
+    body = '{"action":"register","name":"Flood","phone":"' .. phone .. '","password":"flood-password","device_id":"DEV-FLOOD000"}'
+  end
+  return wrk.format("POST", nil, { ["Content-Type"] = "application/json", ["X-Real-IP"] = address }, body)
+end
+LUA
+# The owner's logins as the owner sees them: logins answered "ok" per second, the p99 of every
+# answer, and how many were refused (busy, too many attempts) rather than let in.
+sed 's/failed_logins/refused_logins/' "$work/login.lua" >"$work/owner.lua"
+owner_logins() {
+  wrk -t2 -c2 -d"${long}s" --timeout 10s --latency -s "$work/owner.lua" "$1" | awk '
+    function ms(text) {
+      if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000
+      if (text ~ /ms$/) return substr(text, 1, length(text) - 2)
+      if (text ~ /s$/) return substr(text, 1, length(text) - 1) * 1000
+      return text
+    }
+    / requests in / { total = $1; took = $4 + 0 }
+    $1 == "99%" { p99 = ms($2) }
+    /^refused_logins/ { refused = $2 }
+    END { print (total - refused) / took, p99, refused }'
+}
+calm=$(owner_logins "$attacked/api.php")
+settle
+wrk -t2 -c64 -d${flood}s -s "$work/attack.lua" "$attacked/api.php" >/dev/null & flooder=$!
+children+=($flooder)
+sleep 1
+stormy=$(owner_logins "$attacked/api.php")
+wait $flooder
+echo "the owner's logins while 300 addresses flood wrong logins and registrations (2 login connections, $long s):"
+read -r calm_rate calm_p99 calm_refused <<<"$calm"
+read -r stormy_rate stormy_p99 stormy_refused <<<"$stormy"
+printf "  %-36s p99 %6.0f ms   %6.1f logins/s   %s refused\n" "quiet" "$calm_p99" "$calm_rate" "$calm_refused" \
+  "during the flood" "$stormy_p99" "$stormy_rate" "$stormy_refused"
+awk -v p="$stormy_p99" -v a="$stormy_rate" -v b="$calm_rate" 'BEGIN {
+  printf "%-28s %.2fx   goal: p99 under 2000 ms and at least 0.5x the quiet rate: %s\n", "flooded / quiet logins/s:",
+    a / b, (p < 2000 && a / b >= 0.5 ? "met" : "NOT met") }'
+
+# A bystander's GET / while 128 addresses hold 32 idle connections each (every slot there is).
+start_ours --database "$work/held.sqlite3"
+held_url=$started
+held_port=${held_url##*:}
+mkfifo "$work/hold-stdin"
+(ulimit -n 16384; exec node bench/lib/hold-connections.mjs 127.0.0.1 "$held_port" 128 32 <"$work/hold-stdin" >"$work/hold.out") &
+children+=($!)
+exec {hold_fd}>"$work/hold-stdin"
+for _ in $(seq 300); do grep -q '^held ' "$work/hold.out" && break; sleep 0.1; done
+bystander=$(measure 2 "$held_url/")
+exec {hold_fd}>&-
+echo "a bystander's GET / while 128 addresses hold 32 idle connections each (2 connections, $seconds s):"
+printf "  %-36s p99 %6.0f ms   %6.1f req/s   (%s)\n" "GET /" "${bystander##* }" "${bystander%% *}" "$(cat "$work/hold.out")"
+awk -v p="${bystander##* }" 'BEGIN { printf "%-28s goal: answered, p99 under 1000 ms: %s\n", "bystander:", (p < 1000 ? "met" : "NOT met") }'

@@ -9,8 +9,10 @@ import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
 import { saveTimes } from './lib/save-times.mjs';
 
-const STARTS = 5;
-const SAVES = 7;
+// BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const STARTS = QUICK ? 2 : 5;
+const SAVES = QUICK ? 2 : 7;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;

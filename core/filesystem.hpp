@@ -38,6 +38,8 @@ class FileSystem {
   // Removes a folder with everything in it, going on past what cannot be removed.
   virtual Status removeTree(const std::string& path) = 0;
   virtual Status removeFile(const std::string& path) = 0;
+  // Moves a folder to a new path on the same volume in one step; fails when `to` exists.
+  virtual Status renameFolder(const std::string& from, const std::string& to) = 0;
   // True when a file or folder of that path exists.
   virtual bool exists(const std::string& path) = 0;
 };

@@ -28,6 +28,21 @@ Status shortcut(Processes& processes, InstallerHost& host, const std::string& ta
                          Waiting::untilExit);
 }
 
+// Puts the complete `staged` folder in the place of `target`. The earlier one moves aside first
+// and comes back if the new one cannot take its place; only then is it removed.
+bool replaceFolder(FileSystem& fileSystem, const std::string& staged, const std::string& target,
+                   const std::string& retired) {
+  (void)fileSystem.removeTree(retired);
+  const bool hadTarget = fileSystem.exists(target);
+  if (hadTarget && !fileSystem.renameFolder(target, retired).ok()) return false;
+  if (!fileSystem.renameFolder(staged, target).ok()) {
+    if (hadTarget) (void)fileSystem.renameFolder(retired, target);
+    return false;
+  }
+  (void)fileSystem.removeTree(retired);
+  return true;
+}
+
 }  // namespace
 
 InstallOutcome runInstallSequence(FileSystem& fileSystem, Processes& processes, InstallerHost& host) {
@@ -39,11 +54,14 @@ InstallOutcome runInstallSequence(FileSystem& fileSystem, Processes& processes, 
   const std::string installRoot =
       joinPath({host.environmentVariable("LOCALAPPDATA"), "TovraSoft", "HouseRentManagement"});
   const std::string appFolder = joinPath({installRoot, "app"});
+  // The new application is extracted beside the installed one and takes its place only once complete.
+  const std::string stagingFolder = joinPath({installRoot, "app.new"});
+  const std::string retiredFolder = joinPath({installRoot, "app.old"});
   const std::string launcherPath = joinPath({installRoot, "TovraHouseRentManagement.exe"});
   // Earlier installers wrote the archive here and left it after a failed extraction.
   const std::string leftoverArchive = joinPath({installRoot, "payload.zip"});
 
-  if (!fileSystem.createFolders(appFolder, kFolderMode).ok()) {
+  if (!fileSystem.createFolders(installRoot, kFolderMode).ok()) {
     return fail(host, "Install folder could not be created.", InstallOutcome::folderNotCreated);
   }
   // Read and verified before the old application is touched.
@@ -51,9 +69,12 @@ InstallOutcome runInstallSequence(FileSystem& fileSystem, Processes& processes, 
   if (!host.readEmbeddedFile("payload.zip", payload).ok()) {
     return fail(host, "Could not write application files.", InstallOutcome::applicationFilesUnreadable);
   }
-  (void)fileSystem.removeTree(appFolder);
-  (void)fileSystem.createFolders(appFolder, kFolderMode);
-  if (!unzip(fileSystem, std::shared_ptr<ReadableFile>(new MemoryFile(std::move(payload))), appFolder).ok()) {
+  // A staging folder left by an interrupted run is never trusted.
+  (void)fileSystem.removeTree(stagingFolder);
+  if (!fileSystem.createFolders(stagingFolder, kFolderMode).ok() ||
+      !unzip(fileSystem, std::shared_ptr<ReadableFile>(new MemoryFile(std::move(payload))), stagingFolder).ok() ||
+      !replaceFolder(fileSystem, stagingFolder, appFolder, retiredFolder)) {
+    (void)fileSystem.removeTree(stagingFolder);
     return fail(host, "Application files could not be extracted.", InstallOutcome::extractionFailed);
   }
   if (fileSystem.exists(leftoverArchive)) (void)fileSystem.removeFile(leftoverArchive);

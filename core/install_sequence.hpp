@@ -32,10 +32,11 @@ class InstallerHost {
   virtual Status readEmbeddedFile(std::string_view name, std::string& content) = 0;
 };
 
-// Asks for consent, extracts the payload archive from memory into
-// <LOCALAPPDATA>\TovraSoft\HouseRentManagement\app, writes the launcher beside it, has
-// PowerShell write the desktop link, says so and starts the launcher. A failed main step
-// shows its message and ends; nothing damaged is written or started.
+// Asks for consent, extracts the payload archive from memory into a new folder beside
+// <LOCALAPPDATA>\TovraSoft\HouseRentManagement\app and swaps it in once complete, writes the
+// launcher beside it, has PowerShell write the desktop link, says so and starts the launcher.
+// A failed main step shows its message and ends; nothing damaged is written or started, and a
+// failed extraction leaves the installed application as it was.
 InstallOutcome runInstallSequence(FileSystem& fileSystem, Processes& processes, InstallerHost& host);
 
 }  // namespace tovra

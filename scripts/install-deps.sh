@@ -14,7 +14,7 @@ debian_packages=(
   chromium fonts-noto-core fonts-noto-color-emoji fonts-droid-fallback
   # the web tests open the page's Excel downloads with headless LibreOffice (soffice)
   libreoffice-calc-nogui
-  libboost-dev libsqlite3-dev libpq-dev libsodium-dev nlohmann-json3-dev sqlite3
+  libboost-dev libsqlite3-dev libpq-dev libsodium-dev nlohmann-json3-dev sqlite3 libicu-dev
   # the server tests: an HTTP client, certificates, and a PostgreSQL cluster of their own
   libcpp-httplib-dev libssl-dev openssl postgresql util-linux nginx
 )

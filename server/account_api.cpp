@@ -1,13 +1,16 @@
 #include "account_api.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <variant>
 #include <vector>
 
+#include "client_address.hpp"
 #include "event_log.hpp"
 #include "messages.hpp"
 #include "phone.hpp"
+#include "unicode_text.hpp"
 
 namespace tovra::server {
 namespace {
@@ -40,6 +43,9 @@ std::variant<std::vector<std::string>, ApiReply> read_members(const json& reques
     }
     if (!found->is_string()) return bad_request(400, std::string("member ") + member.name + " is not a text");
     values.push_back(member.trim ? trimmed(found->get<std::string>()) : found->get<std::string>());
+    // No store keeps a NUL whole (PostgreSQL's text ends there): refused before anything is stored or counted.
+    if (values.back().find('\0') != std::string::npos)
+      return refusal(messages::unusable_character, "refused: NUL in a member");
     if (values.back().empty()) missing = true;
     if (values.back().size() > member.cap) too_long = true;
   }
@@ -67,7 +73,22 @@ AccountApi::AccountApi(AccountStore& store, PasswordHasher& hasher, AccountLimit
       hasher_(hasher),
       limits_(limits),
       logins_(std::max(1, hash_threads), 64 * static_cast<std::size_t>(std::max(1, hash_threads))),
-      registrations_(std::max(1, hash_threads / 2), 8) {}
+      registrations_(std::max(1, hash_threads / 2), 8),
+      lookups_(1, 1024) {}
+
+bool AccountApi::enter_queue(const std::string& network) {
+  std::lock_guard lock(queued_mutex_);
+  int& held = queued_[network];
+  if (held >= queued_per_network) return false;
+  ++held;
+  return true;
+}
+
+void AccountApi::leave_queue(const std::string& network) {
+  std::lock_guard lock(queued_mutex_);
+  auto found = queued_.find(network);
+  if (found != queued_.end() && --found->second <= 0) queued_.erase(found);
+}
 
 void AccountApi::handle(const std::string& request_body, const std::string& client_address,
                         std::function<void(ApiReply)> done) {
@@ -76,17 +97,27 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
   if (!request.is_object()) return done(bad_request(400, "body is not a JSON object"));
   auto action = request.find("action");
   if (action == request.end() || !action->is_string()) return done(bad_request(400, "no action"));
+  std::string network = client_prefix(client_address);
+  const auto& settings = limits_.settings();
 
-  // Runs `work` on `queue`, or answers at once that the server is busy.
-  auto queued = [&done](WorkQueue& queue, std::function<ApiReply()> work) {
-    bool accepted = queue.submit([done, work = std::move(work)] {
+  // Runs `work` on `queue`, or answers at once that the server is busy. The place the network
+  // holds in the queue is given back once the work is done.
+  auto queued = [this, &done, &network](WorkQueue& queue, std::function<ApiReply()> work) {
+    if (!enter_queue(network)) return done(refusal(messages::busy, "refused: busy"));
+    bool accepted = queue.submit([this, done, network, work = std::move(work)] {
+      ApiReply reply;
       try {
-        done(work());
+        reply = work();
       } catch (const std::exception& error) {
-        done(server_fault(error));
+        reply = server_fault(error);
       }
+      leave_queue(network);
+      done(std::move(reply));
     });
-    if (!accepted) done(refusal(messages::busy, "refused: busy"));
+    if (!accepted) {
+      leave_queue(network);
+      done(refusal(messages::busy, "refused: busy"));
+    }
   };
 
   if (*action == "register") {
@@ -100,8 +131,10 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
     if (phone.problem) return done(refusal(phone.problem, "register refused: not a mobile number"));
     if (character_count(values[2]) < min_password_characters)
       return done(refusal(messages::short_password, "register refused: password too short"));
-    return queued(registrations_, [this, values, phone = phone.phone, client_address] {
-      return register_account(values[0], phone, values[2], values[3], client_address);
+    if (!arrivals_.take("register:@" + network, settings.registrations_per_address, settings.registration_window))
+      return done(refusal(messages::too_many_registrations, "register refused: too many registrations"));
+    return queued(registrations_, [this, values, phone = phone.phone, network] {
+      return register_account(values[0], phone, values[2], values[3], network);
     });
   }
   if (*action == "login") {
@@ -110,18 +143,53 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
                                           {"device_id", true, FieldCaps::device_id}});
     if (auto* reply = std::get_if<ApiReply>(&members)) return done(std::move(*reply));
     auto values = std::get<std::vector<std::string>>(std::move(members));
-    return queued(logins_, [this, values, client_address] { return login(values[0], values[1], values[2], client_address); });
+    if (!arrivals_.take("login:@" + network, settings.failures_per_address, settings.failure_window))
+      return done(refusal(messages::too_many_attempts, "login refused: too many attempts"));
+    if (!enter_queue(network)) return done(refusal(messages::busy, "refused: busy"));
+    auto finish = [this, done, network](ApiReply reply) {
+      leave_queue(network);
+      // A correct login is no attempt against the network.
+      if (reply.body.value("ok", false)) arrivals_.give_back("login:@" + network);
+      done(std::move(reply));
+    };
+    bool accepted = lookups_.submit([this, values, network, finish] {
+      LoginLookup found;
+      try {
+        found = look_up(values[0], values[2]);
+      } catch (const std::exception& error) {
+        return finish(server_fault(error));
+      }
+      bool urgent = found.known_device;
+      bool queued_up = logins_.submit(
+          [this, values, network, finish, found = std::move(found)] {
+            ApiReply reply;
+            try {
+              reply = login(found, values[1], values[2], network);
+            } catch (const std::exception& error) {
+              reply = server_fault(error);
+            }
+            finish(std::move(reply));
+          },
+          urgent);
+      if (!queued_up) finish(refusal(messages::busy, "refused: busy"));
+    });
+    if (!accepted) finish(refusal(messages::busy, "refused: busy"));
+    return;
   }
   done(bad_request(400, "unknown action"));
 }
 
 ApiReply AccountApi::register_account(const std::string& name, const std::string& phone, const std::string& password,
-                                      const std::string& device_id, const std::string& client_address) {
-  if (!limits_.begin_registration(client_address))
-    return refusal(messages::too_many_registrations, "register refused: too many registrations");
-  // Checked before hashing so a taken phone costs no hash; the insert below still decides races.
-  if (!store_.find({phone}).empty()) return refusal(messages::phone_taken, "register refused: phone taken");
-  auto hash = hasher_.hash(password);
+                                      const std::string& device_id, const std::string& network) {
+  switch (limits_.begin_registration(network)) {
+    case RegistrationGate::open: break;
+    case RegistrationGate::network_limit:
+      return refusal(messages::too_many_registrations, "register refused: too many registrations");
+    case RegistrationGate::total_limit:
+      return refusal(messages::registrations_paused, "register refused: registrations total reached");
+  }
+  // Hashed whether or not the phone is taken: a taken phone costs as much and answers as slowly.
+  auto hash = hasher_.hash(nfc(password));
   if (!hash) throw std::runtime_error("password hashing ran out of memory");
   switch (store_.add(name, phone, *hash, device_id)) {
     case AddResult::added: return {200, json{{"ok", true}}, "registered"};
@@ -131,44 +199,64 @@ ApiReply AccountApi::register_account(const std::string& name, const std::string
   return refusal(messages::not_stored, "register refused: the store could not write");
 }
 
-ApiReply AccountApi::login(const std::string& typed_phone, const std::string& password, const std::string& device_id,
-                           const std::string& client_address) {
+AccountApi::LoginLookup AccountApi::look_up(const std::string& typed_phone, const std::string& device_id) {
   // Accounts stored before numbers were read one way keep working: a phone that names no mobile
   // number is looked up as typed, and one the start-up left apart as a duplicate is tried too.
   auto reading = normalise_phone(typed_phone);
   std::vector<std::string> phones;
   if (!reading.problem) phones.push_back(reading.phone);
   if (reading.phone != typed_phone) phones.push_back(typed_phone);
-  const std::string& key = phones.front();
+  LoginLookup found;
+  found.key = phones.front();
+  found.candidates = store_.find(phones);
+  found.known_device = std::any_of(found.candidates.begin(), found.candidates.end(), [&](const Account& account) {
+    return account.registered_device == device_id || account.last_login_device == device_id;
+  });
+  return found;
+}
 
-  if (!limits_.begin_login(key, client_address))
+ApiReply AccountApi::login(const LoginLookup& found, const std::string& password, const std::string& device_id,
+                           const std::string& network) {
+  const std::string& key = found.key;
+  const auto& candidates = found.candidates;
+  if (limits_.begin_login(key, network, found.known_device) != LoginGate::open)
     return refusal(messages::too_many_attempts, "login refused: too many attempts");
-  auto candidates = store_.find(phones);
+
+  // Passwords are kept in normal form C; one kept before that matches as it was typed, and moves
+  // to the normal form below.
+  std::string normal = nfc(password);
+  std::vector<std::string> tries{normal};
+  if (normal != password) tries.push_back(password);
   if (candidates.empty()) {
-    hasher_.verify_nothing(password);
+    for (const auto& tried : tries) hasher_.verify_nothing(tried);
     return refusal(messages::wrong_credentials, "login refused: wrong phone or password");
   }
   const Account* account = nullptr;
+  bool typed_form = false;
   for (const auto& candidate : candidates) {
-    if (hasher_.verify(candidate.password_hash, password)) {
-      account = &candidate;
-      break;
+    for (std::size_t i = 0; i < tries.size() && !account; ++i) {
+      if (hasher_.verify(candidate.password_hash, tries[i])) {
+        account = &candidate;
+        typed_form = i > 0;
+      }
     }
+    if (account) break;
   }
   if (!account) return refusal(messages::wrong_credentials, "login refused: wrong phone or password");
-  limits_.login_succeeded(key, client_address);
+  limits_.login_succeeded(key, network);
 
   // Bookkeeping only: a full disk or a busy database must not turn a correct login away.
   try {
-    // An account made under an older cost moves to the current one while its password is at hand.
-    if (hasher_.outdated(account->password_hash)) {
-      if (auto fresh = hasher_.hash(password)) store_.replace_hash(account->id, *fresh);
+    // An account made under an older cost, or before passwords were normalised, moves to the
+    // current form while its password is at hand.
+    if (typed_form || hasher_.outdated(account->password_hash)) {
+      if (auto fresh = hasher_.hash(normal)) store_.replace_hash(account->id, *fresh);
     }
     store_.record_login(account->id, device_id);
   } catch (const std::exception& error) {
-    log_event(client_address + " login kept, but its record was not written: " + error.what());
+    log_event(network + " login kept, but its record was not written: " + error.what());
   }
-  return {200, json{{"ok", true}, {"user", {{"id", account->id}, {"name", account->name}, {"phone", account->phone}}}},
+  return {200, json{{"ok", true}, {"user", {{"id", account->public_id}, {"name", account->name}, {"phone", account->phone}}}},
           "logged in"};
 }
 

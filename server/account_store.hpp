@@ -14,10 +14,15 @@
 namespace tovra::server {
 
 struct Account {
-  std::int64_t id;
+  std::int64_t id;  // the store's own row number; never shown
+  // What the login answer names the account by: random, so it tells nothing of how many there are.
+  std::string public_id;
   std::string name;
   std::string phone;
   std::string password_hash;
+  // The devices it was registered from and last logged in from: a login from one of them is its owner's.
+  std::string registered_device;
+  std::string last_login_device;
 };
 
 // not_stored: the store could not write (a full disk, a lost database); nothing was added.
@@ -43,11 +48,16 @@ class AccountStore {
   // Throws when the store cannot write; callers decide whether that matters.
   virtual void record_login(std::int64_t id, const std::string& device_id) = 0;
   virtual void replace_hash(std::int64_t id, const std::string& password_hash) = 0;
+  // One stored hash of each cost in use, for the stand-in check to match the costliest.
+  virtual std::vector<std::string> hash_costs() = 0;
   // Moves every stored phone to `normal` of it, unless another account already holds that number.
   virtual PhoneMigration normalise_phones(const PhoneNormaliser& normal) = 0;
   // The counters of the login and registration limits, shared by every server on this store.
   virtual AttemptCounters& counters() = 0;
 };
+
+// A fresh random public id: 32 hexadecimal digits.
+std::string new_public_id();
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 // Creates what is missing; throws when the database can't be used.

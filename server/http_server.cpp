@@ -1,6 +1,7 @@
 #include "http_server.hpp"
 
 #include <boost/asio/dispatch.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
@@ -17,6 +18,9 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "event_log.hpp"
+#include "request_reading.hpp"
 
 namespace tovra::server {
 
@@ -38,6 +42,9 @@ bool same_name(const std::string& a, const std::string& b) {
 // what still arrives is read and dropped for a moment.
 constexpr std::size_t drain_bytes = 256 * 1024;
 constexpr std::chrono::seconds drain_time{2};
+// Out of file descriptors, accepting again at once would spin: wait, longer while it lasts.
+constexpr std::chrono::milliseconds accept_pause_first{50};
+constexpr std::chrono::milliseconds accept_pause_longest{1000};
 
 }  // namespace
 
@@ -60,26 +67,38 @@ struct HttpServer::State {
   ErrorReply error_reply;
   int threads;
   asio::io_context io;
-  tcp::acceptor acceptor{io};
+  // The acceptor and its timer are touched only on this strand, stop() included.
+  asio::strand<asio::io_context::executor_type> accepting{io.get_executor()};
+  tcp::acceptor acceptor{accepting};
+  asio::steady_timer accept_pause{accepting};
+  std::chrono::milliseconds next_pause = accept_pause_first;
 
   std::mutex mutex;  // guards the three below
-  std::unordered_map<std::string, std::size_t> per_address;
+  // The open connections of each client network, oldest first; a proxy's are under "".
+  std::unordered_map<std::string, std::vector<Session*>> per_network;
   std::unordered_set<Session*> sessions;
   bool stopping = false;
 
-  State(HttpLimits l, ErrorReply e, int t) : limits(l), error_reply(std::move(e)), threads(t), io(t) {}
+  State(HttpLimits l, ErrorReply e, int t) : limits(std::move(l)), error_reply(std::move(e)), threads(t), io(t) {}
 
-  // False when the address or the server has no connection left to give.
-  bool admit(Session* session, const std::string& address);
-  void leave(Session* session, const std::string& address);
+  // False when the network or the server has no connection left to give. A full server makes
+  // room by ending the oldest connection of the network holding the most.
+  bool admit(const std::shared_ptr<Session>& session, const std::string& network);
+  void leave(Session* session, const std::string& network);
   void accept();
+  void on_accept(beast::error_code error, tcp::socket socket);
 };
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(HttpServer::State& state, tcp::socket socket, std::string address)
-      : state_(state), stream_(std::move(socket)), address_(std::move(address)) {}
-  ~Session() { state_.leave(this, address_); }
+  Session(HttpServer::State& state, tcp::socket socket, std::string address, std::string network, bool from_proxy)
+      : state_(state),
+        stream_(std::move(socket)),
+        address_(std::move(address)),
+        network_(std::move(network)),
+        from_proxy_(from_proxy),
+        buffer_(read_buffer_bytes(state.limits)) {}
+  ~Session() { state_.leave(this, network_); }
 
   void start() { asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_header(); }); }
   // Null once the session is on its way out.
@@ -96,8 +115,7 @@ class Session : public std::enable_shared_from_this<Session> {
  private:
   void read_header() {
     parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(state_.limits.header_bytes));
-    parser_->body_limit(state_.limits.body_bytes);
+    limit_request(*parser_, state_.limits);
     // One deadline for the whole request: a client that trickles its bytes gets no more time.
     stream_.expires_after(state_.limits.request_time);
     http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -133,7 +151,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void on_read_error(beast::error_code error) {
     if (error == http::error::end_of_stream || error == beast::error::timeout || error == asio::error::operation_aborted)
       return end();
-    if (error == http::error::header_limit) return refuse(431);
+    // A trailer or a chunk extension that outgrows the read buffer is refused like a long header.
+    if (error == http::error::header_limit || error == http::error::buffer_overflow) return refuse(431);
     if (error == http::error::body_limit) return refuse(413);
     if (error == http::error::partial_message || error == asio::error::connection_reset || error == asio::error::eof)
       return end();
@@ -144,7 +163,9 @@ class Session : public std::enable_shared_from_this<Session> {
     // The request line is kept as soon as it is read, even when a header or the body broke a limit.
     std::string path = parser_ ? std::string(parser_->get().target()) : "";
     unsigned version = parser_ && parser_->get().version() == 10 ? 10 : 11;
-    HttpReply reply = state_.error_reply(status, path.substr(0, path.find('?')));
+    // Fields are kept as they are read: a body over its limit still has the Origin it came with.
+    std::string origin = parser_ ? std::string(parser_->get()["Origin"]) : "";
+    HttpReply reply = state_.error_reply(status, path.substr(0, path.find('?')), origin);
     reply.close = true;
     write(std::move(reply), version, false);
   }
@@ -158,12 +179,10 @@ class Session : public std::enable_shared_from_this<Session> {
     for (const auto& field : message) request.headers.emplace_back(field.name_string(), field.value());
     request.body = std::move(message.body());
     request.peer_address = address_;
-    if (address_ == state_.limits.proxy) {
-      auto forwarded = message["X-Real-IP"];
-      beast::error_code error;
+    if (from_proxy_) {
       // Only an address is taken: the header ends up in the log and in the limits' keys.
-      auto parsed = asio::ip::make_address(std::string(forwarded), error);
-      if (!forwarded.empty() && !error) request.peer_address = parsed.to_string();
+      auto forwarded = parse_client_address(std::string(message["X-Real-IP"]));
+      if (forwarded) request.peer_address = forwarded->to_string();
     }
     version_ = message.version();
     keep_alive_ = message.keep_alive();
@@ -234,8 +253,10 @@ class Session : public std::enable_shared_from_this<Session> {
   HttpServer::State& state_;
   beast::tcp_stream stream_;
   std::string address_;
+  std::string network_;
+  bool from_proxy_;
   beast::flat_buffer buffer_;
-  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<RequestParser> parser_;
   std::optional<http::response<http::span_body<const char>>> response_;
   std::shared_ptr<const std::string> body_;
   unsigned version_ = 11;
@@ -245,50 +266,79 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t drained_ = 0;
 };
 
-bool HttpServer::State::admit(Session* session, const std::string& address) {
-  std::lock_guard lock(mutex);
-  if (stopping || sessions.size() >= limits.connections) return false;
-  if (address == limits.proxy) {
-    sessions.insert(session);
-    return true;
+bool HttpServer::State::admit(const std::shared_ptr<Session>& session, const std::string& network) {
+  std::shared_ptr<Session> evicted;
+  {
+    std::lock_guard lock(mutex);
+    if (stopping) return false;
+    auto& mine = per_network[network];
+    if (!network.empty() && mine.size() >= limits.connections_per_address) return false;
+    if (sessions.size() >= limits.connections) {
+      // The proxy's connections are everyone's, so they are never the ones taken.
+      auto largest = per_network.end();
+      for (auto it = per_network.begin(); it != per_network.end(); ++it)
+        if (!it->first.empty() && (largest == per_network.end() || it->second.size() > largest->second.size()))
+          largest = it;
+      if (largest == per_network.end() || largest->second.size() <= mine.size() + 1) return false;
+      Session* oldest = largest->second.front();
+      largest->second.erase(largest->second.begin());
+      sessions.erase(oldest);
+      evicted = oldest->alive();
+    }
+    mine.push_back(session.get());
+    sessions.insert(session.get());
   }
-  auto& count = per_address[address];
-  if (count >= limits.connections_per_address) {
-    if (count == 0) per_address.erase(address);
-    return false;
-  }
-  ++count;
-  sessions.insert(session);
+  // Closed outside the lock: its destructor locks.
+  if (evicted) evicted->close();
   return true;
 }
 
-void HttpServer::State::leave(Session* session, const std::string& address) {
+void HttpServer::State::leave(Session* session, const std::string& network) {
   std::lock_guard lock(mutex);
-  if (sessions.erase(session) == 0 || address == limits.proxy) return;
-  auto found = per_address.find(address);
-  if (found != per_address.end() && --found->second == 0) per_address.erase(found);
+  if (sessions.erase(session) == 0) return;
+  auto found = per_network.find(network);
+  if (found == per_network.end()) return;
+  auto& list = found->second;
+  list.erase(std::remove(list.begin(), list.end(), session), list.end());
+  if (list.empty()) per_network.erase(found);
 }
 
 void HttpServer::State::accept() {
   acceptor.async_accept(asio::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
-    if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
-    if (!error) {
-      beast::error_code ignored;
-      auto peer = socket.remote_endpoint(ignored);
-      if (!ignored) {
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::string address = peer.address().to_string();
-        auto session = std::make_shared<Session>(*this, std::move(socket), address);
-        // Over its limit a connection is closed unanswered: it costs nothing more than that.
-        if (admit(session.get(), address)) session->start();
-      }
-    }
-    accept();
+    on_accept(error, std::move(socket));
   });
 }
 
+void HttpServer::State::on_accept(beast::error_code error, tcp::socket socket) {
+  if (error == asio::error::operation_aborted || !acceptor.is_open()) return;
+  if (error == asio::error::no_descriptors || error == asio::error::no_buffer_space || error == asio::error::no_memory) {
+    accept_pause.expires_after(next_pause);
+    next_pause = std::min(next_pause * 2, accept_pause_longest);
+    accept_pause.async_wait([this](beast::error_code waited) {
+      if (!waited && acceptor.is_open()) accept();
+    });
+    return;
+  }
+  next_pause = accept_pause_first;
+  if (!error) {
+    beast::error_code ignored;
+    auto peer = socket.remote_endpoint(ignored);
+    if (!ignored) {
+      socket.set_option(tcp::no_delay(true), ignored);
+      auto address = parse_client_address(peer.address().to_string());
+      bool from_proxy = address && limits.proxies.contains(*address);
+      std::string text = address ? address->to_string() : peer.address().to_string();
+      std::string network = from_proxy ? "" : client_prefix(text);
+      auto session = std::make_shared<Session>(*this, std::move(socket), text, network, from_proxy);
+      // Over its limit a connection is closed unanswered: it costs nothing more than that.
+      if (admit(session, network)) session->start();
+    }
+  }
+  accept();
+}
+
 HttpServer::HttpServer(HttpLimits limits, HttpHandler handler, ErrorReply error_reply, int threads)
-    : state_(std::make_shared<State>(limits, std::move(error_reply), std::max(1, threads))) {
+    : state_(std::make_shared<State>(std::move(limits), std::move(error_reply), std::max(1, threads))) {
   state_->handler = std::move(handler);
 }
 
@@ -315,17 +365,37 @@ int HttpServer::listen(const std::string& address, int port) {
   return acceptor.local_endpoint().port();
 }
 
+namespace {
+
+// What a connection's work throws ends that connection (its handler and the session it held go
+// with the unwinding) and never the event thread, which goes on serving the others.
+void serve_events(asio::io_context& io) {
+  for (;;) {
+    try {
+      io.run();
+      return;
+    } catch (const std::exception& error) {
+      log_event(std::string("a connection ended on a fault: ") + error.what());
+    } catch (...) {
+      log_event("a connection ended on a fault");
+    }
+  }
+}
+
+}  // namespace
+
 void HttpServer::run() {
-  state_->accept();
+  asio::dispatch(state_->accepting, [state = state_] { state->accept(); });
   std::vector<std::thread> others;
-  for (int i = 1; i < state_->threads; ++i) others.emplace_back([this] { state_->io.run(); });
-  state_->io.run();
+  for (int i = 1; i < state_->threads; ++i) others.emplace_back([this] { serve_events(state_->io); });
+  serve_events(state_->io);
   for (auto& thread : others) thread.join();
 }
 
 void HttpServer::stop() {
-  asio::post(state_->io, [state = state_] {
+  asio::post(state_->accepting, [state = state_] {
     beast::error_code ignored;
+    state->accept_pause.cancel();
     state->acceptor.close(ignored);
   });
   // Closed outside the lock: the last reference to a session may go with it, and its destructor locks.

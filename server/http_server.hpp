@@ -11,17 +11,21 @@
 #include <utility>
 #include <vector>
 
+#include "client_address.hpp"
+
 namespace tovra::server {
 
 struct HttpLimits {
   std::size_t header_bytes = 16 * 1024;  // request line and every header together
   std::size_t body_bytes = 16 * 1024;    // the body as delivered, whatever its framing
   std::chrono::seconds request_time{10};  // from the first byte awaited to the last byte of the body
+  // Per client network (IPv4 address, IPv6 /64). When every connection is taken, a newcomer
+  // takes the oldest connection of the network holding the most, so nobody can hold them all.
   std::size_t connections_per_address = 32;
   std::size_t connections = 4096;
-  // The address of a proxy in front, or "": its connections are not limited per address, and the
-  // client's address is taken from the X-Real-IP header it sets. Nobody else's header is believed.
-  std::string proxy;
+  // Proxies in front, or none: their connections are not limited per address, and the client's
+  // address is taken from the X-Real-IP header they set. Nobody else's header is believed.
+  AddressSet proxies;
 };
 
 struct HttpRequest {
@@ -48,8 +52,8 @@ struct HttpReply {
 using Respond = std::function<void(HttpReply)>;
 using HttpHandler = std::function<void(HttpRequest&&, Respond)>;
 // Answers refusals the HTTP layer makes itself (too large, malformed), before any handler runs;
-// `path` is empty when the request line could not be read.
-using ErrorReply = std::function<HttpReply(int status, const std::string& path)>;
+// `path` is empty when the request line could not be read, `origin` when no Origin header was.
+using ErrorReply = std::function<HttpReply(int status, const std::string& path, const std::string& origin)>;
 
 class HttpServer {
  public:

@@ -13,9 +13,10 @@ namespace {
 
 constexpr const char* api_path = "/api.php";
 
-// The installed page has no web origin of its own ("null") and the site's page may be anywhere,
-// so any origin may call the endpoint; no cookies are involved, so "*" gives nothing away.
-void allow_any_origin(HttpReply& reply) { reply.headers.emplace_back("Access-Control-Allow-Origin", "*"); }
+// Outcomes a flood repeats; everything else an account request ends in is always logged.
+bool routine(const ApiReply& reply) {
+  return reply.status != 500 && reply.outcome != "login refused: wrong phone or password";
+}
 
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -28,19 +29,11 @@ bool is_json(const std::string& content_type) {
   return lower(media) == "application/json";
 }
 
-HttpReply json_reply(const ApiReply& api) {
-  HttpReply reply;
-  reply.status = api.status;
-  allow_any_origin(reply);
-  reply.headers.emplace_back("Cache-Control", "no-store");
-  reply.set_body(api.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
-  return reply;
-}
-
-HttpReply preflight() {
+HttpReply preflight(const std::string& allowed) {
   HttpReply reply;
   reply.status = 204;
-  allow_any_origin(reply);
+  if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
+  reply.headers.emplace_back("Vary", "Origin");
   reply.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
   reply.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
   reply.headers.emplace_back("Access-Control-Max-Age", "600");
@@ -50,6 +43,7 @@ HttpReply preflight() {
 const char* reason(int status) {
   switch (status) {
     case 400: return "Bad Request";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 413: return "Payload Too Large";
@@ -83,7 +77,7 @@ bool matches(const std::string& if_none_match, const std::string& etag) {
 }  // namespace
 
 Site::Site(AccountApi& api, const SiteFiles& files, std::string installer, const std::string& site_address)
-    : api_(api), files_(files), installer_(std::move(installer)) {
+    : api_(api), files_(files), installer_(std::move(installer)), site_origin_(site_address) {
   // What the page itself needs and nothing more: its own scripts, styles (it sets a few style
   // attributes), pictures held as data: and blob: URLs, its service worker and the account endpoint
   // at the configured site address, which a proxy may put at another origin than the one serving.
@@ -100,8 +94,24 @@ void Site::protect(HttpReply& reply) const {
   reply.headers.emplace_back("Referrer-Policy", "no-referrer");
 }
 
-HttpReply Site::error(int status, const std::string& path) const {
-  HttpReply reply = path == api_path ? json_reply(bad_request(status, "")) : plain(status);
+std::string Site::allowed_origin(const std::string& origin) const {
+  // The site's own page, and the installed page opened from its files, which has no origin ("null").
+  return origin == site_origin_ || origin == "null" ? origin : "";
+}
+
+HttpReply Site::json_reply(const ApiReply& api, const std::string& origin) const {
+  HttpReply reply;
+  reply.status = api.status;
+  std::string allowed = allowed_origin(origin);
+  if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
+  reply.headers.emplace_back("Vary", "Origin");
+  reply.headers.emplace_back("Cache-Control", "no-store");
+  reply.set_body(api.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  return reply;
+}
+
+HttpReply Site::error(int status, const std::string& path, const std::string& origin) const {
+  HttpReply reply = path == api_path ? json_reply(bad_request(status, ""), origin) : plain(status);
   protect(reply);
   return reply;
 }
@@ -124,10 +134,11 @@ HttpReply Site::static_file(const HttpRequest& request) const {
 }
 
 HttpReply Site::installer() const {
-  std::ifstream in(installer_, std::ios::binary);
-  if (!in) return plain(404);
+  auto bytes = installer_.current();
+  if (!bytes) return plain(404);
   HttpReply reply;
-  reply.set_body(std::string(std::istreambuf_iterator<char>(in), {}), "application/vnd.microsoft.portable-executable");
+  reply.body = std::move(bytes);
+  reply.headers.emplace_back("Content-Type", "application/vnd.microsoft.portable-executable");
   reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe\"");
   return reply;
 }
@@ -139,21 +150,32 @@ void Site::handle(HttpRequest&& request, Respond respond) const {
   };
   bool reading = request.method == "GET" || request.method == "HEAD";
   if (request.path == api_path) {
-    if (request.method == "OPTIONS") return answer(preflight());
+    std::string origin = request.header("Origin");
+    if (request.method == "OPTIONS") return answer(preflight(allowed_origin(origin)));
     if (request.method != "POST") {
-      HttpReply reply = json_reply(bad_request(405, "method"));
+      HttpReply reply = json_reply(bad_request(405, "method"), origin);
       reply.headers.emplace_back("Allow", "POST, OPTIONS");
       return answer(std::move(reply));
     }
+    // A page elsewhere may not make its visitors' browsers log in or register here.
+    if (!origin.empty() && allowed_origin(origin).empty()) {
+      ApiReply refused = bad_request(403, "from another web origin");
+      log_routine(refused.outcome, request.peer_address + " " + api_path + " 403 " + refused.outcome);
+      return answer(json_reply(refused, origin));
+    }
     if (!is_json(request.header("Content-Type"))) {
       ApiReply refused = bad_request(415, "body is not declared as JSON");
-      log_event(request.peer_address + " " + api_path + " 415 " + refused.outcome);
-      return answer(json_reply(refused));
+      log_routine(refused.outcome, request.peer_address + " " + api_path + " 415 " + refused.outcome);
+      return answer(json_reply(refused, origin));
     }
     std::string address = request.peer_address;
-    return api_.handle(request.body, address, [this, respond, address](ApiReply reply) {
-      log_event(address + " " + api_path + " " + std::to_string(reply.status) + " " + reply.outcome);
-      HttpReply http = json_reply(reply);
+    return api_.handle(request.body, address, [this, respond, address, origin](ApiReply reply) {
+      std::string line = address + " " + api_path + " " + std::to_string(reply.status) + " " + reply.outcome;
+      if (routine(reply))
+        log_routine(reply.outcome, line);
+      else
+        log_event(line);
+      HttpReply http = json_reply(reply, origin);
       protect(http);
       respond(std::move(http));
     });
@@ -161,11 +183,12 @@ void Site::handle(HttpRequest&& request, Respond respond) const {
   if (reading && request.path == installer_url) return answer(installer());
   if (reading) {
     HttpReply reply = static_file(request);
-    if (reply.status == 404) log_event(request.peer_address + " " + request.method + " " + request.path + " 404");
+    if (reply.status == 404) log_routine("404", request.peer_address + " " + request.method + " " + request.path + " 404");
     return answer(std::move(reply));
   }
   int status = files_.find(request.path) ? 405 : 404;
-  log_event(request.peer_address + " " + request.method + " " + request.path + " " + std::to_string(status));
+  log_routine(std::to_string(status), request.peer_address + " " + request.method + " " + request.path + " " +
+                                         std::to_string(status));
   HttpReply reply = plain(status);
   if (status == 405) reply.headers.emplace_back("Allow", "GET, HEAD");
   answer(std::move(reply));

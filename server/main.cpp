@@ -12,12 +12,14 @@
 #include "account_api.hpp"
 #include "account_limits.hpp"
 #include "account_store.hpp"
+#include "client_address.hpp"
 #include "event_log.hpp"
 #include "http_server.hpp"
 #include "http_site.hpp"
 #include "options.hpp"
 #include "password.hpp"
 #include "phone.hpp"
+#include "shipped_files.hpp"
 #include "site_config.hpp"
 #include "site_files.hpp"
 
@@ -72,7 +74,7 @@ void migrate_phones(AccountStore& store) {
 }
 
 int run(const Options& options) {
-  SiteFiles site = SiteFiles::load(options.webapp_dir);
+  SiteFiles site = SiteFiles::load(options.webapp_dir, shipped_files());
   const SiteFile* shipped_config = site.find("/config.js");
   if (!shipped_config) return fail("no config.js in " + options.webapp_dir);
   if (!options.public_url.empty() && !is_site_address(options.public_url))
@@ -82,23 +84,28 @@ int run(const Options& options) {
   raise_open_files();
   auto store = open_account_store(options.database);
   migrate_phones(*store);
-  PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024});
-  LimitSettings settings{options.failures_per_phone,
-                         options.failures_per_address,
-                         std::chrono::seconds(options.failure_window_seconds),
-                         options.registrations_per_address,
-                         options.registrations_total,
-                         std::chrono::seconds(options.registration_window_seconds)};
+  PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024}, store->hash_costs());
+  LimitSettings settings;
+  settings.failures_per_phone = options.failures_per_phone;
+  settings.failures_per_address = options.failures_per_address;
+  settings.failure_window = std::chrono::seconds(options.failure_window_seconds);
+  settings.failures_per_phone_everywhere = options.failures_per_phone_everywhere;
+  settings.registrations_per_address = options.registrations_per_address;
+  settings.registrations_total = options.registrations_total;
+  settings.registration_window = std::chrono::seconds(options.registration_window_seconds);
   AccountLimits limits(store->counters(), settings);
   int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
   HttpLimits http_limits;
   http_limits.connections_per_address = static_cast<std::size_t>(options.connections_per_address);
-  http_limits.proxy = options.proxy;
+  http_limits.connections = static_cast<std::size_t>(options.connections);
+  if (!options.proxy.empty()) http_limits.proxies = *AddressSet::parse(options.proxy);
   std::unique_ptr<Site> routes;  // made once the address is known; the server outlives it and the API
   HttpServer server(
       http_limits, [&routes](HttpRequest&& request, Respond respond) { routes->handle(std::move(request), std::move(respond)); },
-      [&routes](int status, const std::string& path) { return routes->error(status, path); },
+      [&routes](int status, const std::string& path, const std::string& origin) {
+        return routes->error(status, path, origin);
+      },
       options.threads > 0 ? options.threads : processors);
   int port = 0;
   try {
@@ -107,6 +114,13 @@ int run(const Options& options) {
     return fail(error.what());
   }
 
+  // A proxy the listening socket can never hear from would leave every client counted as one.
+  if (!http_limits.proxies.empty()) {
+    auto listening = parse_client_address(options.listen_address);
+    if (listening && !http_limits.proxies.reachable_from(*listening))
+      std::cout << "warning: --proxy " << options.proxy << " cannot reach --listen " << options.listen_address
+                << ", so X-Real-IP will never be read\n";
+  }
   std::string bound = "http://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
   std::string site_address = options.public_url.empty() ? bound : options.public_url;
   auto config = config_for_site(*shipped_config->body, site_address);

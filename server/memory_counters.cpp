@@ -2,11 +2,20 @@
 
 namespace tovra::server {
 
-void MemoryCounters::sweep(Clock::time_point now) {
-  for (auto it = windows_.begin(); it != windows_.end();) it = it->second.ends <= now ? windows_.erase(it) : std::next(it);
+void MemoryCounters::erase(std::unordered_map<std::string, Window>::iterator found) {
+  oldest_first_.erase(found->second.age);
+  windows_.erase(found);
 }
 
-bool MemoryCounters::take(const std::string& key, int limit, std::chrono::seconds window) {
+void MemoryCounters::sweep(Clock::time_point now) {
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    auto next = std::next(it);
+    if (it->second.ends <= now) erase(it);
+    it = next;
+  }
+}
+
+long MemoryCounters::count(const std::string& key, std::chrono::seconds window) {
   std::lock_guard lock(mutex_);
   auto now = Clock::now();
   // Once a second at most, and only when there is something to win.
@@ -16,14 +25,18 @@ bool MemoryCounters::take(const std::string& key, int limit, std::chrono::second
   }
   auto found = windows_.find(key);
   if (found == windows_.end()) {
-    if (windows_.size() >= max_keys_) return false;
-    windows_.emplace(key, Window{now + window, 1});
-    return 1 <= limit;
+    while (!windows_.empty() && windows_.size() >= max_keys_) erase(windows_.find(oldest_first_.front()));
+    oldest_first_.push_back(key);
+    windows_.emplace(key, Window{now + window, 1, std::prev(oldest_first_.end())});
+    return 1;
   }
   auto& counted = found->second;
-  if (counted.ends <= now) counted = {now + window, 0};
-  ++counted.count;
-  return counted.count <= limit;
+  if (counted.ends <= now) {
+    counted.ends = now + window;
+    counted.count = 0;
+    oldest_first_.splice(oldest_first_.end(), oldest_first_, counted.age);
+  }
+  return ++counted.count;
 }
 
 void MemoryCounters::give_back(const std::string& key) {
@@ -34,7 +47,8 @@ void MemoryCounters::give_back(const std::string& key) {
 
 void MemoryCounters::forget(const std::string& key) {
   std::lock_guard lock(mutex_);
-  windows_.erase(key);
+  auto found = windows_.find(key);
+  if (found != windows_.end()) erase(found);
 }
 
 }  // namespace tovra::server

@@ -14,6 +14,12 @@ inline constexpr const char* too_many_attempts =
 inline constexpr const char* too_many_registrations =
     "এখান থেকে অনেকবার রেজিস্টারের চেষ্টা হয়েছে। কিছুক্ষণ পরে আবার চেষ্টা করুন। / "
     "Too many registrations from here. Please try again later.";
+// The total of everyone's registrations, which an operator may cap: it says nothing about "here".
+inline constexpr const char* registrations_paused =
+    "এখন নতুন রেজিস্টার সাময়িকভাবে বন্ধ আছে। কিছুক্ষণ পরে আবার চেষ্টা করুন। / "
+    "Registration is paused for a while. Please try again later.";
+inline constexpr const char* unusable_character =
+    "একটি ঘরে এমন চিহ্ন আছে যা রাখা যায় না। / One of the entries holds a character that cannot be stored.";
 inline constexpr const char* busy =
     "সার্ভার এখন ব্যস্ত। একটু পরে আবার চেষ্টা করুন। / The server is busy. Please try again in a moment.";
 inline constexpr const char* not_stored =

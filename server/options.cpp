@@ -1,5 +1,7 @@
 #include "options.hpp"
 
+#include "client_address.hpp"
+
 #include <sodium.h>
 
 #include <charconv>
@@ -57,22 +59,35 @@ const std::map<std::string, OptionSpec>& specs() {
       {"--argon2-mem-kib", {"N", "Argon2id memory in KiB for new password hashes (default: the interactive cost, 65536)",
                             number_into<std::size_t>(&Options::argon2_mem_kib, crypto_pwhash_MEMLIMIT_MIN / 1024,
                                                      4 * 1024 * 1024)}},
+      {"--failures-per-phone-everywhere",
+       {"N", "failed logins of one phone from all addresses together within the window before its further "
+             "attempts are spaced out, except from a device that logged in to it before (default 20)",
+        number_into(&Options::failures_per_phone_everywhere, 1, 1000000)}},
       {"--failures-per-phone", {"N", "failed logins allowed per phone from one address within the window (default 10)",
                                 number_into(&Options::failures_per_phone, 1, 1000000)}},
-      {"--failures-per-address", {"N", "failed logins allowed per client address within the window (default 30)",
+      {"--failures-per-address", {"N", "failed logins allowed per client address (IPv6: per /64) within the window (default 30)",
                                   number_into(&Options::failures_per_address, 1, 1000000)}},
       {"--failure-window-seconds", {"N", "length of the failed-login window (default 900)",
                                     number_into(&Options::failure_window_seconds, 1, 7 * 24 * 3600)}},
-      {"--registrations-per-address", {"N", "registrations allowed per client address within an hour (default 10)",
+      {"--registrations-per-address", {"N", "registrations allowed per client address (IPv6: per /64) within an hour (default 10)",
                                        number_into(&Options::registrations_per_address, 1, 1000000)}},
-      {"--registrations-total", {"N", "registrations allowed from everyone together within an hour (default 600)",
-                                 number_into(&Options::registrations_total, 1, 100000000)}},
+      {"--registrations-total", {"N", "registrations allowed from everyone together within an hour, 0 for no "
+                                      "total (default 0: anyone could use up a total and shut everyone out)",
+                                 number_into(&Options::registrations_total, 0, 100000000)}},
       {"--registration-window-seconds", {"N", "length of the registration window (default 3600)",
                                          number_into(&Options::registration_window_seconds, 1, 7 * 24 * 3600)}},
-      {"--connections-per-address", {"N", "open connections allowed per client address (default 32)",
+      {"--connections-per-address", {"N", "open connections allowed per client address (IPv6: per /64) (default 32)",
                                      number_into(&Options::connections_per_address, 1, 100000)}},
-      {"--proxy", {"ADDRESS", "a proxy in front (such as 127.0.0.1): its requests are counted by the client "
-                              "address it puts in X-Real-IP", text_into(&Options::proxy)}},
+      {"--connections", {"N", "open connections allowed in all; when all are taken, a newcomer takes the oldest "
+                              "connection of the address holding the most (default 4096)",
+                         number_into(&Options::connections, 1, 1000000)}},
+      {"--proxy", {"ADDRESSES", "proxies in front, as addresses or networks separated by commas (such as "
+                                "127.0.0.1 or 10.0.0.0/8,::1): their requests are counted by the client address "
+                                "they put in X-Real-IP",
+                   [](Options& o, const std::string& v) {
+                     o.proxy = v;
+                     return AddressSet::parse(v).has_value();
+                   }}},
       {"--threads", {"N", "threads serving connections (default: one per processor); password checks have their own",
                      number_into(&Options::threads, 1, 1024)}},
   };

@@ -21,10 +21,12 @@ struct Options {
   int failures_per_phone = 10;
   int failures_per_address = 30;
   int failure_window_seconds = 15 * 60;
+  int failures_per_phone_everywhere = 20;
   int registrations_per_address = 10;
-  int registrations_total = 600;
+  int registrations_total = 0;  // 0: no total
   int registration_window_seconds = 60 * 60;
   int connections_per_address = 32;
+  int connections = 4096;
   std::string proxy;  // address of a trusted proxy in front
   int threads = 0;  // connection threads; 0: one per processor
 };

@@ -17,6 +17,7 @@ CREATE TABLE IF NOT EXISTS accounts (
   last_login_at TIMESTAMPTZ,
   last_login_device TEXT
 );
+ALTER TABLE accounts ADD COLUMN IF NOT EXISTS public_id TEXT;
 CREATE TABLE IF NOT EXISTS attempts (
   key TEXT PRIMARY KEY,
   window_ends TIMESTAMPTZ NOT NULL,
@@ -46,6 +47,10 @@ PostgresAccountStore::PostgresAccountStore(const std::string& conninfo) {
   run("SELECT pg_advisory_lock($1)", {setup_lock});
   try {
     run(schema, {});
+    // Accounts made before the column existed get theirs now, each its own random one.
+    auto missing = run("SELECT id FROM accounts WHERE public_id IS NULL", {});
+    for (int row = 0; row < PQntuples(missing.get()); ++row)
+      run("UPDATE accounts SET public_id = $1 WHERE id = $2", {new_public_id(), PQgetvalue(missing.get(), row, 0)});
   } catch (...) {
     run("SELECT pg_advisory_unlock($1)", {setup_lock});
     throw;
@@ -59,6 +64,8 @@ PostgresAccountStore::Result PostgresAccountStore::run_once(const char* sql, con
   std::vector<const char*> pointers;
   std::vector<int> lengths;
   for (const auto& value : values) {
+    // libpq reads a text value up to its first NUL: a key or a name would be cut short and match another.
+    if (value.find('\0') != std::string::npos) throw StoreError("PostgreSQL: a value holds a NUL character", "22021");
     pointers.push_back(value.c_str());
     lengths.push_back(static_cast<int>(value.size()));
   }
@@ -89,9 +96,9 @@ AddResult PostgresAccountStore::add(const std::string& name, const std::string& 
   std::lock_guard lock(mutex_);
   try {
     auto result = run(
-        "INSERT INTO accounts (name, phone, password_hash, registered_device) VALUES ($1, $2, $3, $4) "
+        "INSERT INTO accounts (name, phone, password_hash, registered_device, public_id) VALUES ($1, $2, $3, $4, $5) "
         "ON CONFLICT (phone) DO NOTHING RETURNING id",
-        {name, phone, password_hash, device_id});
+        {name, phone, password_hash, device_id, new_public_id()});
     return PQntuples(result.get()) == 1 ? AddResult::added : AddResult::phone_taken;
   } catch (const std::exception&) {
     return AddResult::not_stored;
@@ -102,10 +109,15 @@ std::vector<Account> PostgresAccountStore::find(const std::vector<std::string>& 
   std::lock_guard lock(mutex_);
   std::vector<Account> found;
   for (const auto& phone : phones) {
-    auto result = run("SELECT id, name, phone, password_hash FROM accounts WHERE phone = $1", {phone});
+    auto result = run(
+        "SELECT id, public_id, name, phone, password_hash, registered_device, coalesce(last_login_device, '') "
+        "FROM accounts WHERE phone = $1",
+        {phone});
     if (PQntuples(result.get()) != 1) continue;
-    auto text = [&](int column) { return std::string(PQgetvalue(result.get(), 0, column)); };
-    found.push_back({std::stoll(text(0)), text(1), text(2), text(3)});
+    auto text = [&](int column) {
+      return std::string(PQgetvalue(result.get(), 0, column), static_cast<std::size_t>(PQgetlength(result.get(), 0, column)));
+    };
+    found.push_back({std::stoll(text(0)), text(1), text(2), text(3), text(4), text(5), text(6)});
   }
   return found;
 }
@@ -118,6 +130,15 @@ void PostgresAccountStore::record_login(std::int64_t id, const std::string& devi
 void PostgresAccountStore::replace_hash(std::int64_t id, const std::string& password_hash) {
   std::lock_guard lock(mutex_);
   run("UPDATE accounts SET password_hash = $1 WHERE id = $2", {password_hash, std::to_string(id)});
+}
+
+std::vector<std::string> PostgresAccountStore::hash_costs() {
+  std::lock_guard lock(mutex_);
+  // The settings part of "$argon2id$v=19$m=65536,t=2,p=1$salt$hash", one row per setting.
+  auto result = run("SELECT min(password_hash) FROM accounts GROUP BY split_part(password_hash, '$', 4)", {});
+  std::vector<std::string> found;
+  for (int row = 0; row < PQntuples(result.get()); ++row) found.emplace_back(PQgetvalue(result.get(), row, 0));
+  return found;
 }
 
 PhoneMigration PostgresAccountStore::normalise_phones(const PhoneNormaliser& normal) {
@@ -157,7 +178,7 @@ PhoneMigration PostgresAccountStore::normalise_phones(const PhoneNormaliser& nor
   return report;
 }
 
-bool PostgresAccountStore::take(const std::string& key, int limit, std::chrono::seconds window) {
+long PostgresAccountStore::count(const std::string& key, std::chrono::seconds window) {
   std::lock_guard lock(mutex_);
   // Old windows would otherwise pile up; one instance's every thousandth attempt clears them.
   if (++takes_ % 1000 == 0) run("DELETE FROM attempts WHERE window_ends <= now()", {});
@@ -168,7 +189,7 @@ bool PostgresAccountStore::take(const std::string& key, int limit, std::chrono::
       "window_ends = CASE WHEN attempts.window_ends <= now() THEN EXCLUDED.window_ends ELSE attempts.window_ends END "
       "RETURNING count",
       {key, std::to_string(window.count())});
-  return std::stoll(PQgetvalue(result.get(), 0, 0)) <= limit;
+  return std::stol(PQgetvalue(result.get(), 0, 0));
 }
 
 void PostgresAccountStore::give_back(const std::string& key) {

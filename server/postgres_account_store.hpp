@@ -22,11 +22,12 @@ class PostgresAccountStore : public AccountStore, private AttemptCounters {
   std::vector<Account> find(const std::vector<std::string>& phones) override;
   void record_login(std::int64_t id, const std::string& device_id) override;
   void replace_hash(std::int64_t id, const std::string& password_hash) override;
+  std::vector<std::string> hash_costs() override;
   PhoneMigration normalise_phones(const PhoneNormaliser& normal) override;
   AttemptCounters& counters() override { return *this; }
 
  private:
-  bool take(const std::string& key, int limit, std::chrono::seconds window) override;
+  long count(const std::string& key, std::chrono::seconds window) override;
   void give_back(const std::string& key) override;
   void forget(const std::string& key) override;
 

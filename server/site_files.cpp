@@ -47,14 +47,23 @@ SiteFile make_file(std::string body, std::string content_type) {
 
 }  // namespace
 
-SiteFiles SiteFiles::load(const std::string& folder) {
+SiteFiles SiteFiles::load(const std::string& folder, const std::vector<std::string>& shipped) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
   if (!fs::is_regular_file(fs::path(folder) / "index.html")) throw std::runtime_error("no web application in " + folder);
+  const fs::path root = fs::canonical(folder);
   SiteFiles site;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::string url_path = '/' + fs::relative(entry.path(), folder).generic_string();
-    site.files_[url_path] = make_file(read_whole(entry.path()), content_type(entry.path()));
+  for (const auto& entry : shipped) {
+    // Only what ships: never a folder, a dotfile, the sources, nor a link that could lead elsewhere.
+    if (entry.empty() || entry.back() == '/' || entry.front() == '.' || entry.find("/.") != std::string::npos) continue;
+    fs::path file = root / entry;
+    std::error_code error;
+    bool linked = false;
+    for (fs::path at = root; const auto& part : fs::path(entry)) {
+      at /= part;
+      linked = linked || fs::is_symlink(fs::symlink_status(at, error));
+    }
+    if (linked || !fs::is_regular_file(fs::symlink_status(file, error))) continue;
+    site.files_['/' + entry] = make_file(read_whole(file), content_type(file));
   }
   return site;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tovra::server {
 
@@ -15,8 +16,10 @@ struct SiteFile {
 
 class SiteFiles {
  public:
-  // Every regular file below `folder`; throws when the folder has no index.html.
-  static SiteFiles load(const std::string& folder);
+  // The `shipped` files of `folder` (paths as in packaging/payload-entries.txt; folders end with
+  // "/" and are skipped), each only if it is a regular file reached through no symbolic link.
+  // Throws when the folder has no index.html.
+  static SiteFiles load(const std::string& folder, const std::vector<std::string>& shipped);
 
   // The file at a URL path such as "/assets/icon.svg"; "/" is index.html. Null when there is none.
   const SiteFile* find(const std::string& url_path) const;

@@ -88,9 +88,27 @@ SqliteAccountStore::SqliteAccountStore(const std::string& path) {
     execute(db_, "PRAGMA journal_mode=WAL;");
     execute(db_, "PRAGMA synchronous=FULL;");
     execute(db_, schema);
+    give_public_ids();
   } catch (...) {
     sqlite3_close(db_);
     throw;
+  }
+}
+
+void SqliteAccountStore::give_public_ids() {
+  std::lock_guard lock(mutex_);
+  // Accounts made before the column existed get theirs now, each its own random one.
+  if (sqlite3_exec(db_, "SELECT public_id FROM accounts LIMIT 0;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    execute(db_, "ALTER TABLE accounts ADD COLUMN public_id TEXT;");
+  std::vector<std::int64_t> missing;
+  {
+    Statement select(db_, "SELECT id FROM accounts WHERE public_id IS NULL", {});
+    while (select.step() == SQLITE_ROW) missing.push_back(select.integer(0));
+  }
+  for (auto id : missing) {
+    Statement update(db_, "UPDATE accounts SET public_id = ? WHERE id = ?", {new_public_id()});
+    update.bind_int(2, id);
+    update.step();
   }
 }
 
@@ -100,8 +118,10 @@ AddResult SqliteAccountStore::add(const std::string& name, const std::string& ph
                                   const std::string& device_id) {
   std::lock_guard lock(mutex_);
   try {
-    Statement insert(db_, "INSERT INTO accounts (name, phone, password_hash, registered_device) VALUES (?, ?, ?, ?)",
-                     {name, phone, password_hash, device_id});
+    Statement insert(db_,
+                     "INSERT INTO accounts (name, phone, password_hash, registered_device, public_id) "
+                     "VALUES (?, ?, ?, ?, ?)",
+                     {name, phone, password_hash, device_id, new_public_id()});
     return insert.step() == SQLITE_CONSTRAINT ? AddResult::phone_taken : AddResult::added;
   } catch (const std::exception&) {
     // A full disk, a read-only file, a lost journal: the account is not there, and nothing else broke.
@@ -113,8 +133,13 @@ std::vector<Account> SqliteAccountStore::find(const std::vector<std::string>& ph
   std::lock_guard lock(mutex_);
   std::vector<Account> found;
   for (const auto& phone : phones) {
-    Statement select(db_, "SELECT id, name, phone, password_hash FROM accounts WHERE phone = ?", {phone});
-    if (select.step() == SQLITE_ROW) found.push_back({select.integer(0), select.text(1), select.text(2), select.text(3)});
+    Statement select(db_,
+                     "SELECT id, public_id, name, phone, password_hash, registered_device, "
+                     "coalesce(last_login_device, '') FROM accounts WHERE phone = ?",
+                     {phone});
+    if (select.step() == SQLITE_ROW)
+      found.push_back({select.integer(0), select.text(1), select.text(2), select.text(3), select.text(4),
+                       select.text(5), select.text(6)});
   }
   return found;
 }
@@ -134,6 +159,18 @@ void SqliteAccountStore::replace_hash(std::int64_t id, const std::string& passwo
   Statement update(db_, "UPDATE accounts SET password_hash = ? WHERE id = ?", {password_hash});
   update.bind_int(2, id);
   update.step();
+}
+
+std::vector<std::string> SqliteAccountStore::hash_costs() {
+  std::lock_guard lock(mutex_);
+  // The settings part of "$argon2id$v=19$m=65536,t=2,p=1$salt$hash", one row per setting.
+  Statement select(db_,
+                   "SELECT min(password_hash) FROM accounts GROUP BY substr(password_hash, 1, "
+                   "instr(password_hash, ',p=') + 4)",
+                   {});
+  std::vector<std::string> found;
+  while (select.step() == SQLITE_ROW) found.push_back(select.text(0));
+  return found;
 }
 
 PhoneMigration SqliteAccountStore::normalise_phones(const PhoneNormaliser& normal) {

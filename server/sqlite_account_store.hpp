@@ -22,10 +22,13 @@ class SqliteAccountStore : public AccountStore {
   std::vector<Account> find(const std::vector<std::string>& phones) override;
   void record_login(std::int64_t id, const std::string& device_id) override;
   void replace_hash(std::int64_t id, const std::string& password_hash) override;
+  std::vector<std::string> hash_costs() override;
   PhoneMigration normalise_phones(const PhoneNormaliser& normal) override;
   AttemptCounters& counters() override { return counters_; }
 
  private:
+  void give_public_ids();
+
   sqlite3* db_ = nullptr;
   std::mutex mutex_;  // one connection, one statement at a time
   MemoryCounters counters_;

@@ -12,16 +12,18 @@ WorkQueue::~WorkQueue() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     dropped.swap(jobs_);
+    urgent_jobs_.clear();
   }
   wake_.notify_all();
   for (auto& thread : threads_) thread.join();
 }
 
-bool WorkQueue::submit(std::function<void()> job) {
+bool WorkQueue::submit(std::function<void()> job, bool urgent) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || jobs_.size() >= capacity_) return false;
-    jobs_.push_back(std::move(job));
+    auto& queue = urgent ? urgent_jobs_ : jobs_;
+    if (stopping_ || queue.size() >= capacity_) return false;
+    queue.push_back(std::move(job));
   }
   wake_.notify_one();
   return true;
@@ -32,10 +34,11 @@ void WorkQueue::work() {
     std::function<void()> job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || !urgent_jobs_.empty(); });
       if (stopping_) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      auto& queue = urgent_jobs_.empty() ? jobs_ : urgent_jobs_;
+      job = std::move(queue.front());
+      queue.pop_front();
     }
     job();
   }

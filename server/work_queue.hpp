@@ -1,6 +1,7 @@
 #pragma once
 // A fixed set of threads taking jobs from a bounded queue. A full queue refuses the job at once,
-// so a flood waits nowhere: it is told to come back.
+// so a flood waits nowhere: it is told to come back. Urgent jobs have places of their own and are
+// taken first, so a full queue of others neither refuses nor delays them.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -19,8 +20,8 @@ class WorkQueue {
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
 
-  // False when the queue is full or stopping; the job is then dropped unrun.
-  bool submit(std::function<void()> job);
+  // False when the queue (or its urgent part) is full or stopping; the job is then dropped unrun.
+  bool submit(std::function<void()> job, bool urgent = false);
 
  private:
   void work();
@@ -29,6 +30,7 @@ class WorkQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
+  std::deque<std::function<void()>> urgent_jobs_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -126,6 +126,13 @@ Status PosixFileSystem::removeFile(const std::string& path) {
   return ::unlink(posixPath.c_str()) == 0 ? Status::success() : errnoFailure("cannot remove", posixPath);
 }
 
+Status PosixFileSystem::renameFolder(const std::string& from, const std::string& to) {
+  const std::string posixFrom = toPosix(from), posixTo = toPosix(to);
+  // rename() would replace an empty folder: the target must not exist at all, as on Windows.
+  if (exists(to)) return Status::failure("cannot rename " + posixFrom + ": " + posixTo + " exists");
+  return ::rename(posixFrom.c_str(), posixTo.c_str()) == 0 ? Status::success() : errnoFailure("cannot rename", posixFrom);
+}
+
 bool PosixFileSystem::exists(const std::string& path) {
   struct stat info {};
   return ::stat(toPosix(path).c_str(), &info) == 0;

@@ -160,6 +160,12 @@ Status WindowsFileSystem::removeFile(const std::string& path) {
   return errorFailure("cannot remove", path, GetLastError());
 }
 
+Status WindowsFileSystem::renameFolder(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING: an existing target fails rather than being merged into.
+  if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), 0)) return Status::success();
+  return errorFailure("cannot rename to " + to + ":", from, GetLastError());
+}
+
 bool WindowsFileSystem::exists(const std::string& path) {
   return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

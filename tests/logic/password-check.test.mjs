@@ -26,9 +26,9 @@ test('PBKDF2-SHA-256 as published, the iteration count honoured', async () => {
 test('a verifier holds a random 16-byte salt, the hash and its count, never the password', async () => {
   const first = await makeVerifier(' ০১৭১১-২২৩৩৪৪ ', 'bari-bhara', USER);
   const second = await makeVerifier('01711223344', 'bari-bhara', USER);
-  assert.deepEqual(Object.keys(first), ['phone', 'user', 'iterations', 'salt', 'hash']);
-  assert.deepEqual([first.phone, first.user, first.iterations], ['01711223344', USER, ITERATIONS]);
-  assert.equal(ITERATIONS, 310000);
+  assert.deepEqual(Object.keys(first), ['phone', 'user', 'iterations', 'salt', 'hash', 'form']);
+  assert.deepEqual([first.phone, first.user, first.iterations, first.form], ['01711223344', USER, ITERATIONS, 'NFC']);
+  assert.equal(ITERATIONS, 600000);
   assert.deepEqual([bytesOf(first.salt).length, bytesOf(first.hash).length], [16, 32]);
   assert.ok(!JSON.stringify(first).includes('bari-bhara'));
   assert.notEqual(first.salt, second.salt);
@@ -64,6 +64,25 @@ test('an offline check: the phone picks the verifier, the password must give its
   for (const [name, store, phone, password, verdict] of cases) {
     const result = await checkOffline(store, phone, password);
     assert.deepEqual(result, verdict === OFFLINE_MATCH ? { verdict, user: USER } : { verdict }, name);
+  }
+});
+
+test('a password matches in either form a keyboard types a letter; a verifier kept before takes it as typed', async () => {
+  const composed = 'বাড়ি-ভাড়া-\u09DF';  // য় as one code point
+  const decomposed = 'বাড়ি-ভাড়া-\u09AF\u09BC';  // য as another keyboard types it, with its nukta
+  const kept = await makeVerifier('01711223344', composed, USER, FEW);
+  const salt = bytesOf(kept.salt);
+  const before = { ...kept, hash: Buffer.from(await deriveHash(composed, salt, FEW)).toString('base64') };
+  delete before.form;
+  const cases = [
+    ['typed as kept', kept, composed, OFFLINE_MATCH],
+    ['typed by the other keyboard', kept, decomposed, OFFLINE_MATCH],
+    ['another letter', kept, 'বাড়ি-ভাড়া-\u09AF', OFFLINE_MISMATCH],
+    ['a verifier from before, typed as then', before, composed, OFFLINE_MATCH],
+    ['a verifier from before, typed otherwise', before, decomposed, OFFLINE_MISMATCH]
+  ];
+  for (const [name, verifier, password, verdict] of cases) {
+    assert.equal((await checkOffline(withVerifier({}, verifier), '01711223344', password)).verdict, verdict, name);
   }
 });
 

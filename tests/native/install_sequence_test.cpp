@@ -20,6 +20,8 @@ using Log = std::vector<std::string>;
 
 const std::string kRoot = "C:\\Users\\Karim\\AppData\\Local\\TovraSoft\\HouseRentManagement";
 const std::string kApp = kRoot + "\\app";
+const std::string kStaging = kRoot + "\\app.new";
+const std::string kRetired = kRoot + "\\app.old";
 const std::string kLauncher = kRoot + "\\TovraHouseRentManagement.exe";
 const std::string kConsent = "question: Install Tovra House Rent Management Desktop App on this computer?";
 const std::string kDone =
@@ -69,15 +71,18 @@ TEST(InstallSequence, ExtractsFromMemoryAndStartsTheLauncherLast) {
   ASSERT_EQ(machine.install(), InstallOutcome::installed);
   EXPECT_EQ(machine.log, (Log{
                              kConsent,
-                             "create folders " + kApp,
+                             "create folders " + kRoot,
                              "unpack payload.zip",
-                             "remove tree " + kApp,
-                             "create folders " + kApp,
-                             "create folders " + kApp + "\\assets",
-                             "create folders " + kApp + "\\assets",
-                             "create file " + kApp + "\\assets\\icon.svg",
-                             "create folders " + kApp,
-                             "create file " + kApp + "\\index.html",
+                             "remove tree " + kStaging,
+                             "create folders " + kStaging,
+                             "create folders " + kStaging + "\\assets",
+                             "create folders " + kStaging + "\\assets",
+                             "create file " + kStaging + "\\assets\\icon.svg",
+                             "create folders " + kStaging,
+                             "create file " + kStaging + "\\index.html",
+                             "remove tree " + kRetired,
+                             "rename " + kStaging + " to " + kApp,
+                             "remove tree " + kRetired,
                              "unpack launcher.exe",
                              "create file " + kLauncher,
                              "start powershell.exe from the search path and wait",
@@ -140,6 +145,33 @@ TEST(InstallSequence, ReinstallReplacesTheAppKeepsTheProfileAndClearsAnOldArchiv
                  "browser-profile\\", "browser-profile\\Default\\", "browser-profile\\Default\\db.bin"}));
   EXPECT_EQ(machine.files.content(kRoot + "\\browser-profile\\Default\\db.bin"), "records");
   EXPECT_EQ(machine.files.content(kApp + "\\index.html"), "<!doctype html>");
+}
+
+TEST(InstallSequence, AFailedExtractionOrSwapLeavesTheInstalledAppAsItWas) {
+  std::string truncated = payloadArchive();
+  // The last entry's data is damaged: the first file is already written when extraction fails.
+  truncated[truncated.find("<!doctype html>")] ^= 0x20;
+  const struct {
+    const char* what;
+    std::function<void(Machine&)> prepare;
+  } cases[] = {
+      {"extraction fails half-way", [&](Machine& m) { m.store["payload.zip"] = truncated; }},
+      {"a staging file cannot be written", [](Machine& m) { m.files.refuse(kStaging + "\\index.html"); }},
+      // As when a program holds one of its files open.
+      {"the installed app cannot be moved aside", [](Machine& m) { m.files.refuse(kApp); }},
+  };
+  for (const auto& c : cases) {
+    Machine machine;
+    machine.files.place(kApp + "\\index.html", "the earlier version");
+    machine.files.place(kApp + "\\assets\\icon.svg", "<svg>earlier</svg>");
+    machine.files.place(kRoot + "\\app.new\\stray.txt", "left by an interrupted run");
+    c.prepare(machine);
+    EXPECT_EQ(machine.install(), InstallOutcome::extractionFailed) << c.what;
+    EXPECT_EQ(machine.log.back(), "error: Application files could not be extracted.") << c.what;
+    EXPECT_EQ(machine.files.listing(kRoot), (Log{"app\\", "app\\assets\\", "app\\assets\\icon.svg", "app\\index.html"}))
+        << c.what;
+    EXPECT_EQ(machine.files.content(kApp + "\\index.html"), "the earlier version") << c.what;
+  }
 }
 
 TEST(InstallSequence, AFailedShortcutIsNotAnnouncedAsMadeAndTheAppStillOpens) {

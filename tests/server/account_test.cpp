@@ -22,7 +22,13 @@ TEST(Account, RegisterThenLoginReturnsTheAccountButNeverItsHash) {
   json answer = server.account(login("01711000001", "secret-one"));
   EXPECT_EQ(answer["ok"], true);
   ASSERT_TRUE(answer["user"].is_object());
-  EXPECT_TRUE(answer["user"]["id"].is_number_integer());
+  // Opaque: random hexadecimal digits, never the row number that would tell how many accounts there are.
+  ASSERT_TRUE(answer["user"]["id"].is_string());
+  EXPECT_EQ(answer["user"]["id"].get<std::string>().size(), 32u);
+  EXPECT_EQ(answer["user"]["id"].get<std::string>().find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(server.account(login("01711000001", "secret-one")).at("user").at("id"), answer["user"]["id"]);
+  ASSERT_EQ(server.account(registration("01711000002", "secret-two")).at("ok"), true);
+  EXPECT_NE(server.account(login("01711000002", "secret-two")).at("user").at("id"), answer["user"]["id"]);
   EXPECT_EQ(answer["user"]["name"], "Rahim Uddin");
   EXPECT_EQ(answer["user"]["phone"], "01711000001");
   EXPECT_EQ(answer["user"].size(), 3u);

@@ -4,8 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "raw_connection.hpp"
@@ -130,6 +134,42 @@ TEST(HttpLimits, SlowAndIdleClientsStarveNobody) {
   EXPECT_TRUE(held.front()->closed_within(20s));
 }
 
+// Processor time the process has used, in clock ticks.
+long processor_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text(std::istreambuf_iterator<char>(stat), {});
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long user = 0, system = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) user = std::stol(field);
+    if (i == 15) system = std::stol(field);
+  }
+  return user + system;
+}
+
+TEST(HttpLimits, RunningOutOfFileDescriptorsNeitherSpinsNorStops) {
+  TestServer server;
+  // The same server with room for only a few connections.
+  server.process.reset();
+  server.process = std::make_unique<ServerProcess>(server.arguments(), server.folder.path(),
+                                                   std::vector<std::string>{"/usr/bin/prlimit", "--nofile=48", "--"});
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 80; ++i) held.push_back(std::make_unique<RawConnection>(server.process->url(), "127.0.5.1"));
+  long before = processor_ticks(server.process->pid());
+  std::this_thread::sleep_for(2s);
+  long used = processor_ticks(server.process->pid()) - before;
+  // A spinning accept loop takes all of a core: 2 s of ticks. Waiting takes next to nothing.
+  EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 2) << used << " ticks in 2 s";
+  held.clear();
+  auto client = server.client();
+  std::optional<int> status;
+  for (int i = 0; i < 50 && !status; ++i) {
+    if (auto result = client.Get("/")) status = result->status;
+  }
+  EXPECT_EQ(status, 200);
+}
+
 TEST(HttpLimits, SigtermStopsTheServerWhileClientsHang) {
   TestServer server;
   std::vector<std::unique_ptr<RawConnection>> held;
@@ -157,6 +197,27 @@ TEST(HttpLimits, RequestTextNeverForgesOrHidesALogLine) {
   EXPECT_EQ(log.find("\n2026-01-01T00:00:00Z"), std::string::npos) << log;
   EXPECT_EQ(log.find('\x1b'), std::string::npos);
   EXPECT_EQ(log.find('\x07'), std::string::npos);
+}
+
+TEST(HttpLimits, AFloodWritesABoundedLogAndEverySecurityEvent) {
+  TestServer server;
+  auto client = server.client();
+  auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < 600; ++i) {
+    client.Get("/missing-" + std::to_string(i));
+    if (i == 300) server.post(login("01999000400", "flood-time-guess").dump());
+  }
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+  server.post(login("01999000401", "after-the-flood").dump());
+  server.process->stop();
+  std::string log = server.process->output();
+  std::size_t flood_lines = 0;
+  for (auto at = log.find("/missing-"); at != std::string::npos; at = log.find("/missing-", at + 1)) ++flood_lines;
+  // Twenty routine lines a second, and a count of what was left out.
+  EXPECT_LE(flood_lines, 20u * static_cast<std::size_t>(seconds + 2)) << seconds << " s";
+  EXPECT_NE(log.find("left out of the log since the last count: 404 x"), std::string::npos);
+  EXPECT_NE(log.find("/api.php 200 login refused: wrong phone or password"), std::string::npos);
+  EXPECT_NE(log.find("login refused: wrong phone or password", log.find("left out of the log")), std::string::npos);
 }
 
 TEST(HttpLimits, EveryAnswerCarriesProtectiveHeadersAndFilesTheirValidators) {

@@ -2,6 +2,7 @@
 // cross-origin rules, the web application with its generated configuration, and the installer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "server_process.hpp"
@@ -45,10 +46,10 @@ TEST(Http, RequestsThePageNeverSendsGet4xxAndChangeNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body.substr(0, 80) + " as " + c.content_type);
-    auto result = server.client().Post("/api.php", c.body, c.content_type.c_str());
+    auto result = server.client().Post("/api.php", {{"Origin", "null"}}, c.body, c.content_type.c_str());
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status);
-    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), "null");
     json answer = json::parse(result->body, nullptr, false);
     EXPECT_EQ(answer.value("ok", true), false);
   }
@@ -71,22 +72,36 @@ TEST(Http, BodiesUpTo16KiBAreRead) {
   }
 }
 
-TEST(Http, PreflightFromAPageWithoutOriginAllowsJsonPosts) {
+TEST(Http, OnlyTheSitesOwnPageAndTheInstalledPageMayCallTheEndpoint) {
   TestServer server;
-  for (const std::string origin : {"null", "https://elsewhere.example"}) {
-    SCOPED_TRACE(origin);
-    auto result = server.client().Options("/api.php", {{"Origin", origin},
+  struct Case {
+    std::string origin;
+    std::string allowed;  // Access-Control-Allow-Origin, or "" for none
+    int post_status;
+  };
+  // The installed page opened from its files has the origin "null"; the served page the site's own.
+  const Case cases[] = {
+      {"null", "null", 200},
+      {server.process->url(), server.process->url(), 200},
+      {"https://elsewhere.example", "", 403},
+      {server.process->url() + ".elsewhere.example", "", 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    auto result = server.client().Options("/api.php", {{"Origin", c.origin},
                                                        {"Access-Control-Request-Method", "POST"},
                                                        {"Access-Control-Request-Headers", "content-type"}});
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status / 100, 2);
-    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(result->get_header_value("Access-Control-Allow-Origin"), c.allowed);
     EXPECT_EQ(result->get_header_value("Access-Control-Allow-Methods"), "POST, OPTIONS");
     EXPECT_EQ(result->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+    EXPECT_EQ(result->get_header_value("Vary"), "Origin");
 
-    auto post = server.client().Post("/api.php", {{"Origin", origin}}, login("017", "x").dump(), "application/json");
+    auto post = server.client().Post("/api.php", {{"Origin", c.origin}}, login("017", "x").dump(), "application/json");
     ASSERT_TRUE(post);
-    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_EQ(post->status, c.post_status);
+    EXPECT_EQ(post->get_header_value("Access-Control-Allow-Origin"), c.allowed);
   }
 }
 
@@ -128,6 +143,32 @@ TEST(Http, ThePublicAddressIsASetting) {
   EXPECT_EQ(config->body.find(server.process->url()), std::string::npos);
 }
 
+TEST(Http, OnlyTheShippedFilesAreServed) {
+  namespace fs = std::filesystem;
+  TempFolder site;
+  fs::copy(webapp_dir, site.path() + "/webapp", fs::copy_options::recursive);
+  const std::string web = site.path() + "/webapp";
+  site.write("webapp/.git/config", "[remote \"origin\"]\n");
+  site.write("webapp/.env", "SECRET=1\n");
+  site.write("webapp/notes.txt", "not shipped\n");
+  site.write("outside/secret.txt", "outside the folder\n");
+  fs::remove(web + "/assets/icon.svg");
+  fs::create_symlink(site.path() + "/outside/secret.txt", web + "/assets/icon.svg");
+  TestServer server({"--webapp", web});
+  auto client = server.client();
+  for (const std::string path : {"/.git/config", "/.env", "/notes.txt", "/src/main.js", "/assets/icon.svg",
+                                 "/assets/", "/outside/secret.txt", "/%2egit/config"}) {
+    SCOPED_TRACE(path);
+    auto result = client.Get(path);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 404);
+  }
+  for (const std::string path : {"/", "/index.html", "/app.js", "/assets/tenant1.svg", "/manifest.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(client.Get(path)->status, 200);
+  }
+}
+
 TEST(Http, OffersTheInstallerWhileItExists) {
   TestServer server;
   const char* path = "/downloads/TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe";
@@ -142,6 +183,10 @@ TEST(Http, OffersTheInstallerWhileItExists) {
   EXPECT_EQ(result->body, installer);
   EXPECT_NE(result->get_header_value("Content-Disposition").find("TOVRA-HOUSE-RENT-MANAGEMENT-Setup.exe"),
             std::string::npos);
+  // Kept in memory while unchanged; a new build of it is offered as soon as it is in place.
+  std::string rebuilt = installer + "new build";
+  server.folder.write("Setup.exe", rebuilt);
+  EXPECT_EQ(server.client().Get(path)->body, rebuilt);
 }
 
 }  // namespace

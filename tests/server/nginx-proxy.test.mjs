@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { request } from 'node:https';
+import { connect } from 'node:tls';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -17,9 +18,9 @@ const freePort = () => new Promise((done) => {
   const probe = createServer().listen(0, '127.0.0.1', () => { const { port } = probe.address(); probe.close(() => done(port)); });
 });
 
-function https(port, path, { method = 'GET', body } = {}) {
+function https(port, path, { method = 'GET', body, from = '127.0.0.1' } = {}) {
   return new Promise((done, failed) => {
-    const sent = request({ host: '127.0.0.1', port, path, method, rejectUnauthorized: false,
+    const sent = request({ host: '127.0.0.1', port, path, method, rejectUnauthorized: false, localAddress: from, agent: false,
       headers: body === undefined ? {} : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) } }, (answer) => {
       let text = '';
       answer.on('data', (chunk) => { text += chunk; });
@@ -74,6 +75,32 @@ test('the deployment nginx configuration serves the account server over HTTPS', 
     assert.equal(huge.status, 413);
     // The server saw the client's address as nginx passed it on.
     assert.match(server.output(), /127\.0\.0\.1 \/api\.php 200 logged in/);
+
+    // One client holding requests open gets 32 at once; the rest are refused at the edge.
+    const held = await Promise.all(Array.from({ length: 40 }, () => new Promise((done) => {
+      const socket = connect({ host: '127.0.0.1', port: tlsPort, localAddress: '127.0.0.3', rejectUnauthorized: false }, () => {
+        socket.write('POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{');
+        setTimeout(() => done(socket), 300);
+      });
+      let answer = '';
+      socket.on('data', (chunk) => { answer += chunk; });
+      socket.answer = () => answer;
+      socket.on('error', () => {});
+    })));
+    const refused = held.filter((socket) => socket.answer().startsWith('HTTP/1.1 429'));
+    assert.equal(refused.length, 8);
+    // Requests faster than 20 a second beyond a burst of 40 are refused too; someone else is served.
+    const burst = [];
+    const started = Date.now();
+    for (let wave = 0; wave < 6; wave++) {
+      burst.push(...await Promise.all(Array.from({ length: 25 }, () => https(tlsPort, '/manifest.json', { from: '127.0.0.4' }))));
+    }
+    const served = burst.filter((answer) => answer.status === 200).length;
+    assert.equal(served + burst.filter((answer) => answer.status === 429).length, burst.length);
+    assert.ok(served >= 41 && served <= 41 + 20 * Math.ceil((Date.now() - started) / 1000), `${served} served`);
+    assert.ok(served < burst.length);
+    assert.equal((await https(tlsPort, '/', { from: '127.0.0.5' })).status, 200);
+    for (const socket of held) socket.destroy();
   } finally {
     nginx?.kill('SIGQUIT');
     await server.close();

@@ -45,5 +45,26 @@ TEST(Postgres, RegistrationsAreLimitedAcrossInstances) {
   EXPECT_EQ(second.account(registration("01711000089", "pass-word"), "127.0.0.9").at("ok"), true);
 }
 
+TEST(Postgres, ANulInAnyMemberIsRefusedBeforeAnythingIsStoredOrCounted) {
+  PostgresCluster cluster;
+  // Both stores answer alike; PostgreSQL would cut the text at the NUL and match another key.
+  TestServer postgres({"--database", cluster.url()});
+  TestServer sqlite;
+  using namespace std::string_literals;
+  for (const TestServer* server : {&postgres, &sqlite}) {
+    SCOPED_TRACE(server == &postgres ? "PostgreSQL" : "SQLite");
+    ASSERT_EQ(server->account(registration("01788888888", "owner-password"), "127.0.0.70").at("ok"), true);
+    for (int i = 0; i < 32; ++i)
+      ASSERT_EQ(server->account(login("@127.0.0.70\0"s, "guess-password"), "127.0.0.71").at("message"),
+                messages::unusable_character);
+    EXPECT_EQ(server->account(login("01788888888", "owner-password"), "127.0.0.70").at("ok"), true);
+    EXPECT_EQ(server->account(login("01788888888\0x"s, "owner-password")).at("message"), messages::unusable_character);
+    EXPECT_EQ(server->account(registration("01799999999", "pass-word", "Rahim\0 Uddin"s)).at("message"),
+              messages::unusable_character);
+    EXPECT_EQ(server->account(registration("01799999999", "pass-word", "Rahim Uddin")).at("ok"), true);
+    EXPECT_EQ(server->account(login("01799999999", "pass-word")).at("user").at("name"), "Rahim Uddin");
+  }
+}
+
 }  // namespace
 }  // namespace tovra::testing

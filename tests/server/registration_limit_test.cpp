@@ -24,7 +24,7 @@ TEST(RegistrationLimit, EachAddressAndEveryoneTogetherHaveAnAllowance) {
   ASSERT_EQ(server.account(registration("01711000062", "pass-word"), "127.0.0.2").at("ok"), true);
   ASSERT_EQ(server.account(registration("01711000063", "pass-word"), "127.0.0.3").at("ok"), true);
   EXPECT_EQ(server.account(registration("01711000064", "pass-word"), "127.0.0.4").at("message"),
-            messages::too_many_registrations);
+            messages::registrations_paused);
   // Logins are not registrations.
   EXPECT_EQ(server.account(login("01711000060", "pass-word")).at("ok"), true);
 }

@@ -79,6 +79,13 @@ ServerProcess::~ServerProcess() {
 
 std::string ServerProcess::output() const { return read_all(output_file_); }
 
+long ServerProcess::resident_kib() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  throw std::runtime_error("no memory figure for the server");
+}
+
 int ServerProcess::stop() {
   if (pid_ <= 0) return -1;
   kill(pid_, SIGTERM);

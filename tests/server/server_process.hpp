@@ -30,6 +30,9 @@ class ServerProcess {
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   const std::string& url() const { return url_; }
+  pid_t pid() const { return pid_; }
+  // Kilobytes of memory the process holds now (its resident set).
+  long resident_kib() const;
   std::string output() const;
   // Asks it to stop as an operator would (SIGTERM) and gives its exit status.
   int stop();

@@ -33,6 +33,9 @@ TEST(Startup, RefusesSettingsItCannotServe) {
       // HTTPS is the proxy's job in front of the server.
       {{"--tls-cert", folder / "cert.pem", "--tls-key", folder / "key.pem"}, "proxy"},
       {{"--colour", "teal"}, "unknown option"},
+      {{"--proxy", "proxy.example"}, "--proxy"},
+      {{"--proxy", "127.0.0.1,"}, "--proxy"},
+      {{"--proxy", "10.0.0.0/33"}, "--proxy"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--port", "0", "--database", db, "--webapp", webapp_dir};

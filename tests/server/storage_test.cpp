@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "messages.hpp"
 #include "server_process.hpp"
@@ -109,10 +110,43 @@ TEST(Storage, StoredPhonesMoveToTheNormalFormAndDuplicatesAreReportedNotMerged) 
   EXPECT_NE(output.find("account 3 is the number of account 1 (01711000090)"), std::string::npos) << output;
   // Every account still logs in with its own password; none was merged into another.
   EXPECT_EQ(server.account(login("01711000091", "second-password")).at("user").at("phone"), "01711000091");
-  EXPECT_EQ(server.account(login("+880 1711 000090", "owner-password")).at("user").at("id"), 1);
-  EXPECT_EQ(server.account(login("8801711000090", "copy-password")).at("user").at("id"), 3);
-  EXPECT_EQ(server.account(login("abc", "letters-password")).at("user").at("id"), 4);
+  EXPECT_EQ(server.account(login("+880 1711 000090", "owner-password")).at("user").at("phone"), "01711000090");
+  EXPECT_EQ(server.account(login("8801711000090", "copy-password")).at("user").at("phone"), "8801711000090");
+  EXPECT_EQ(server.account(login("abc", "letters-password")).at("user").at("phone"), "abc");
+  // Accounts kept before public ids existed got one each at the start.
+  std::set<std::string> ids;
+  for (const auto& [phone, password] : stored) ids.insert(server.account(login(phone, password)).at("user").at("id"));
+  EXPECT_EQ(ids.size(), 4u);
+  EXPECT_EQ(ids.count("1"), 0u);
   EXPECT_EQ(server.account(registration("+8801711000091", "pass-word")).at("message"), tovra::server::messages::phone_taken);
+}
+
+TEST(Storage, PasswordsMatchInEitherFormOfALetterAndOlderAccountsKeepWhatWasTyped) {
+  ASSERT_GE(sodium_init(), 0);
+  const std::string composed = "বাড়ি-ভাড়া-\u09DF";          // য় as one code point
+  const std::string decomposed = "বাড়ি-ভাড়া-\u09AF\u09BC";  // as another keyboard types it
+  TestServer server;
+  ASSERT_EQ(server.account(registration("01711000095", composed)).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000095", decomposed)).at("ok"), true);
+  ASSERT_EQ(server.account(registration("01711000096", decomposed)).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000096", composed)).at("ok"), true);
+
+  // An account kept before passwords were normalised: its hash is of the text as typed then.
+  server.process->stop();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(server.database.c_str(), &db), SQLITE_OK);
+  std::string sql = "INSERT INTO accounts (name, phone, password_hash, registered_device) VALUES ('Old', '01711000097', '" +
+                    cheap_hash(composed) + "', 'DEV')";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  server.restart();
+  std::string before = stored_hash(server.database, "01711000097");
+  EXPECT_EQ(server.account(login("01711000097", decomposed)).at("ok"), false);
+  EXPECT_EQ(server.account(login("01711000097", composed)).at("ok"), true);
+  // Moved to the normal form on that login: either form matches from now on.
+  EXPECT_NE(stored_hash(server.database, "01711000097"), before);
+  EXPECT_EQ(server.account(login("01711000097", decomposed)).at("ok"), true);
+  EXPECT_EQ(server.account(login("01711000097", composed)).at("ok"), true);
 }
 
 TEST(Storage, AFullDiskKeepsLoginsWorkingAndRefusesRegistrationsClearly) {

@@ -90,6 +90,22 @@ Status MemoryFileSystem::removeFile(const std::string& path) {
   return Status::success();
 }
 
+Status MemoryFileSystem::renameFolder(const std::string& from, const std::string& to) {
+  const std::string source = clean(from), target = clean(to);
+  log_.push_back("rename " + source + " to " + target);
+  if (refused_.count(source) || refused_.count(target) || !isFolder(source) || exists(target) ||
+      !isFolder(parentFolder(target)))
+    return Status::failure("cannot rename " + source);
+  const auto moved = [&](const std::string& path) { return target + path.substr(source.size()); };
+  std::map<std::string, std::string> files;
+  for (auto& [path, content] : files_) files[isBelow(path, source) ? moved(path) : path] = std::move(content);
+  std::set<std::string> folders;
+  for (const auto& folder : folders_) folders.insert(folder == source || isBelow(folder, source) ? moved(folder) : folder);
+  files_ = std::move(files);
+  folders_ = std::move(folders);
+  return Status::success();
+}
+
 bool MemoryFileSystem::exists(const std::string& path) {
   const std::string cleaned = clean(path);
   return files_.count(cleaned) > 0 || isFolder(cleaned);

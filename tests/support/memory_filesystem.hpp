@@ -20,6 +20,7 @@ class MemoryFileSystem : public FileSystem {
   Status createFolders(const std::string& path, unsigned mode) override;
   Status removeTree(const std::string& path) override;
   Status removeFile(const std::string& path) override;
+  Status renameFolder(const std::string& from, const std::string& to) override;
   bool exists(const std::string& path) override;
 
   // Puts a file (and its folders) in place without logging it.

@@ -64,10 +64,11 @@ for (const origin of ORIGINS) {
       await withApp(site, async ({ account, page }) => {
         const cases = [
           ['no network', ANSWERS.networkDown, LOGIN_OFFLINE],
-          ['HTTP 401 with a message', ANSWERS.status(401, { ok: false, message: 'Wrong password' }), LOGIN_OFFLINE],
-          ['HTTP 500', ANSWERS.status(500, { ok: true, user: 1 }), LOGIN_OFFLINE],
-          ['a body that is not JSON', ANSWERS.text('<html>busy</html>'), LOGIN_OFFLINE],
-          ['a JSON body that is not an object', ANSWERS.json(null), LOGIN_OFFLINE],
+          // Any answer decides: only no answer at all lets the device's verifier stand in.
+          ['HTTP 401 with a message', ANSWERS.status(401, { ok: false, message: 'Wrong password' }), 'Wrong password'],
+          ['HTTP 500', ANSWERS.status(500, { ok: true, user: 1 }), 'লগইন হয়নি'],
+          ['a body that is not JSON', ANSWERS.text('<html>busy</html>'), 'লগইন হয়নি'],
+          ['a JSON body that is not an object', ANSWERS.json(null), 'লগইন হয়নি'],
           ['refusal without a message', ANSWERS.json({ ok: false }), 'লগইন হয়নি'],
           ['refusal with an empty message', ANSWERS.json({ ok: 0, message: '' }), 'লগইন হয়নি'],
           ['refusal with a message', ANSWERS.json({ ok: false, message: 'ভুল পাসওয়ার্ড <b>!</b>', offline: true }), 'ভুল পাসওয়ার্ড <b>!</b>'],
@@ -237,6 +238,36 @@ describe('session records and the login page', () => {
     }
   });
 
+  test('the kept verifier stands in only when no answer comes, never after an answer that is no success', async () => {
+    await withApp(site, async ({ account, page }) => {
+      const user = { id: 'a1b2', name: 'রহিমা', phone: '01711223344' };
+      account.next(ANSWERS.json({ ok: true, user }));
+      await page.fill('#loginPhone', '01711223344');
+      await page.fill('#loginPass', 'bari-bhara 5');
+      await page.click('#loginBtn');
+      await page.waitForSelector('#appShell:not(.hidden)');
+      await page.click('#logoutBtn');
+      const answers = [
+        ['HTTP 500 from the server', ANSWERS.status(500, { ok: false, message: 'Server fault' }), 'Server fault'],
+        ['HTTP 502 from a proxy', (route) => route.fulfill({ status: 502, headers: { 'Access-Control-Allow-Origin': '*' },
+          contentType: 'text/html', body: '<h1>502</h1>' }), 'লগইন হয়নি'],
+        ['a page that is no JSON', ANSWERS.text('<html>maintenance</html>'), 'লগইন হয়নি']
+      ];
+      for (const [name, answer, expected] of answers) {
+        account.next(answer);
+        await page.fill('#loginPhone', '01711223344');
+        await page.fill('#loginPass', 'bari-bhara 5');
+        await submit(page, '#loginBtn', CHECKING.bn);
+        assert.equal(await notice(page), expected, name);
+        assert.deepEqual(await shellShown(page), [false, true], name);
+      }
+      account.next(ANSWERS.networkDown);
+      await page.click('#loginBtn');
+      await page.waitForSelector('#appShell:not(.hidden)');
+      assert.equal((await session(page)).offline, true);
+    });
+  });
+
   test('switching the language while a request is under way shows the default notice until the answer', async () => {
     await withApp(site, async ({ account, page }) => {
       let release;
@@ -311,7 +342,7 @@ for (const way of PAGE_WAYS) {
       const verifiers = JSON.parse(await storedKey(page, KEYS.offlineLogin));
       assert.deepEqual(Object.keys(verifiers), ['01711223344']);
       const verifier = verifiers['01711223344'];
-      assert.deepEqual([verifier.user, verifier.iterations, Buffer.from(verifier.salt, 'base64').length], [online.user, 310000, 16]);
+      assert.deepEqual([verifier.user, verifier.iterations, Buffer.from(verifier.salt, 'base64').length], [online.user, 600000, 16]);
 
       await page.click('#logoutBtn');
       assert.equal(await server.stop(), 0);

@@ -100,11 +100,11 @@ test('A reinstall replaces the app, keeps the browser profile and clears an earl
   const env = userEnvironment('Rahim');
   const root = wine.unixPath(installRootOf(env));
 
-  // A payload failing extraction part-way leaves no archive copy and no launcher.
+  // A payload failing extraction part-way leaves no half application, no archive copy and no launcher.
   const failed = await install(env, [['Return'], ['Return']], DAMAGED_SETUP);
   assert.equal(failed.status, STATUS.notExtracted);
   assert.deepEqual(failed.boxes, [box(CONSENT, 0x24), box('Application files could not be extracted.', 0x10)]);
-  assert.deepEqual(fs.readdirSync(root), ['app']);
+  assert.deepEqual(fs.readdirSync(root), []);
 
   // Earlier installers left their archive copy after a failed extraction.
   fs.writeFileSync(path.join(root, 'payload.zip'), 'left by an earlier installer');
@@ -135,6 +135,13 @@ test('Damaged store entries are refused: nothing damaged is written or started',
   const env = userEnvironment('Jamal');
   const root = wine.unixPath(installRootOf(env));
   earlierInstallation(root);
+
+  // The new application is extracted beside the earlier one: failing part-way, it leaves that one whole.
+  const damaged = await install(env, [['Return'], ['Return']], DAMAGED_SETUP);
+  assert.equal(damaged.status, STATUS.notExtracted);
+  assert.deepEqual(damaged.boxes, [box(CONSENT, 0x24), box('Application files could not be extracted.', 0x10)]);
+  assert.deepEqual(listing(root), ['TovraHouseRentManagement.exe', 'app/', 'app/index.html']);
+  assert.equal(fs.readFileSync(path.join(root, 'app/index.html'), 'utf8'), 'the earlier installation');
 
   // The payload is verified before the earlier application is touched.
   const truncated = await install(env, [['Return'], ['Return']], TRUNCATED_PAYLOAD_SETUP);

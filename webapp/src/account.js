@@ -14,27 +14,39 @@ const CONFIG = window.TOVRA_CONFIG || {};
 // The account server refuses shorter passwords for new accounts; the form says so before asking it.
 const MIN_PASSWORD_LENGTH = 8;
 
-// Marks "no usable answer" apart from anything a server could send.
+// Marks "the server could not be reached" apart from anything a server could send.
 const OFFLINE = Object.freeze({ ok: false, offline: true });
+// A server that has not answered by then counts as unreachable.
+const ANSWER_WAIT_MS = 20000;
 
 // Entering draws the document, so a login answered before start-up has loaded it waits for it.
 let dataReady = Promise.resolve();
 let dataLoaded = true;
 
+// OFFLINE only when no answer came (a network error or no answer in time); any answer decides,
+// and one that is no success (an error status, a body that is no JSON object) is a refusal.
 export async function remoteAuth(action, payload) {
+  const stop = new AbortController();
+  const timer = setTimeout(() => stop.abort(), ANSWER_WAIT_MS);
+  let response;
   try {
-    const response = await fetch(CONFIG.apiUrl, {
+    response = await fetch(CONFIG.apiUrl, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(Object.assign({ action }, payload))
+      body: JSON.stringify(Object.assign({ action }, payload)),
+      signal: stop.signal
     });
-    if (!response.ok) return OFFLINE;
-    const answer = await response.json();
-    // A JSON body that is not an object (null, a number, a text) is no usable answer either.
-    return answer && typeof answer === 'object' ? answer : OFFLINE;
   } catch (e) {
+    clearTimeout(timer);
     return OFFLINE;
   }
+  let answer = null;
+  try {
+    answer = await response.json();
+  } catch (e) { /* an answer without a JSON body is still an answer */ }
+  clearTimeout(timer);
+  if (!answer || typeof answer !== 'object' || Array.isArray(answer)) return { ok: false };
+  return response.ok ? answer : { ...answer, ok: false };
 }
 
 export function deviceId() {

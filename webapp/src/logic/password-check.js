@@ -3,11 +3,15 @@
  * number, a verifier of the password: a slow salted hash (PBKDF2 with SHA-256 through WebCrypto),
  * never the password. The iteration count is kept with each verifier, so raising ITERATIONS later
  * leaves the verifiers already kept working until their next online login replaces them.
+ * Passwords are taken in Unicode normal form C, as the server takes them, so that one character
+ * typed as different code points (U+09DF, or U+09AF U+09BC) matches; a verifier kept before that
+ * (without `form`) is checked against the password as typed.
  */
 import { normalisePhone } from './phone.js';
 import { base64ToBytes, bytesToBase64 } from './base64.js';
 
-export const ITERATIONS = 310000;
+export const ITERATIONS = 600000;
+export const PASSWORD_FORM = 'NFC';
 const SALT_BYTES = 16;
 const HASH_BITS = 256;
 
@@ -41,8 +45,8 @@ export function sameBytes(a, b) {
 
 export async function makeVerifier(typedPhone, password, user, iterations = ITERATIONS) {
   const salt = globalThis.crypto.getRandomValues(new Uint8Array(SALT_BYTES));
-  const hash = await deriveHash(password, salt, iterations);
-  return { phone: phoneKey(typedPhone), user, iterations, salt: bytesToBase64(salt), hash: bytesToBase64(hash) };
+  const hash = await deriveHash(password.normalize(PASSWORD_FORM), salt, iterations);
+  return { phone: phoneKey(typedPhone), user, iterations, salt: bytesToBase64(salt), hash: bytesToBase64(hash), form: PASSWORD_FORM };
 }
 
 // The salt and hash of a verifier as kept, or null when it was damaged and cannot decide anything.
@@ -67,6 +71,7 @@ export async function checkOffline(verifiers, typedPhone, password) {
   const verifier = verifiers && Object.hasOwn(verifiers, key) ? verifiers[key] : null;
   const kept = readable(verifier);
   if (!kept) return { verdict: OFFLINE_UNKNOWN };
-  const hash = await deriveHash(password, kept.salt, verifier.iterations);
+  const typed = verifier.form === PASSWORD_FORM ? password.normalize(PASSWORD_FORM) : password;
+  const hash = await deriveHash(typed, kept.salt, verifier.iterations);
   return sameBytes(hash, kept.hash) ? { verdict: OFFLINE_MATCH, user: verifier.user } : { verdict: OFFLINE_MISMATCH };
 }
