@@ -1,7 +1,7 @@
 // The dashboard and the reports: figures of the document, each lease's balance and the dues.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { dateText, digitsText, money, monthName, numberText, statusClass, statusLabel } from '../logic/format.js';
+import { dateText, digitsText, money, monthName, monthParts, numberText, statusClass, statusLabel } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
 import { monthLine, owedMonths } from '../logic/ledger.js';
@@ -18,7 +18,7 @@ import { increasesPanel } from './rent-increase.js';
 import { dueReminderButtons } from './reminder-links.js';
 
 function leaseTitle(lease) {
-  return html`<b>${lease.tenant} • ${lease.unit}</b>`;
+  return html`<b>${lease.tenant} • ${digitsText(lease.unit)}</b>`;
 }
 
 function rowline(left, right) {
@@ -84,7 +84,7 @@ function duesTable(month) {
     <tr>
       <td>${due.lease.tenant}</td>
       ${named ? html`<td>${buildingOf(due.lease)}</td>` : ''}
-      <td>${due.lease.unit}</td>
+      <td>${digitsText(due.lease.unit)}</td>
       <td>${numberText(due.months.length)} (${monthsText(due.months)})</td>
       <td><b>${money(due.balance)}</b></td>
       <td>${dueReminderButtons(due.lease, due.months, due.balance)}</td>
@@ -147,7 +147,10 @@ export function reports() {
     <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(month)}</div>
     <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
-      ${barChart(totals.rows.map((row) => ({ label: digitsText(row.month), values: [row.billed, row.collected] })),
+      ${barChart(totals.rows.map((row) => {
+        const { name, year } = monthParts(row.month);
+        return { label: name, year, values: [row.billed, row.collected] };
+      }),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
       ${monthsTable(totals)}
     </div>`;

@@ -14,13 +14,14 @@ import { downloadCsv } from '../ui/list-export.js';
 import { statementTable } from '../logic/export-columns.js';
 import { fileNamePart } from '../logic/csv.js';
 import { receiptNumber } from '../logic/receipt-serials.js';
+import { methodText } from '../logic/payment-methods.js';
 
 // A payment listed under another month than the one it names (an advance, or a month outside the
 // lease) says which it names.
 function paymentNote(payment, line) {
   const named = payment.month && payment.month !== line.month
     ? html` • ${tr(`${monthName(payment.month)}-এর জন্য`, `for ${monthName(payment.month)}`)}` : '';
-  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${payment.method}${named} • <b>${money(payment.paid)}</b></div>`;
+  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${methodText(payment.method)}${named} • <b>${money(payment.paid)}</b></div>`;
 }
 
 // The deposit and advance kept against the balance when the lease was settled, less any refund.
@@ -49,7 +50,7 @@ function leaseSection(account) {
   const building = severalBuildings() ? buildingOf(lease) : '';
   return html`
     <section class="statementLease">
-      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} •${building ? html` ${building} •` : ''} ${lease.unit} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
+      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} •${building ? html` ${building} •` : ''} ${digitsText(lease.unit)} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
       <table>
         <thead><tr>
           <th>${tr('মাস', 'Month')}</th><th>${tr('ভাড়া + সার্ভিস', 'Rent + service')}</th><th>${tr('ইউটিলিটি', 'Utility')}</th>

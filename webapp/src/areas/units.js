@@ -1,7 +1,7 @@
 // Properties and units: the cards and the unit form.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { digitsText, money } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
 import { addRecord, settingsRecord, unitById } from '../store/document.js';
@@ -20,7 +20,7 @@ const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়
 function unitCard(unit) {
   return html`
     <div class="unit-card">
-      <div class="rowline"><div><h4>${unit.unit}</h4><small>${unit.property} • ${unit.floor}</small></div>${badge(unit.status)}</div>
+      <div class="rowline"><div><h4>${digitsText(unit.unit)}</h4><small>${unit.property} • ${digitsText(unit.floor)}</small></div>${badge(unit.status)}</div>
       <p>${unit.type}</p><p>${unit.meters}</p><p>${unit.note}</p>
       <p class="price">${money(unit.rent)} + ${money(unit.service)} ${tr('সার্ভিস', 'service')}</p>
       <div class="guest-actions"><button class="ghost mini" data-editunit="${unit.id}">${tr('এডিট', 'Edit')}</button>${delBtn('units', unit.id)}</div>

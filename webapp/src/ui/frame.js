@@ -73,7 +73,8 @@ export function startClock() {
   setInterval(() => {
     const clock = $('#clock');
     if (clock) {
-      clock.textContent = new Date().toLocaleString(currentLang() === 'bn' ? 'bn-BD' : 'en-GB', { dateStyle: 'medium', timeStyle: 'short' });
+      // A 24-hour clock: Bengali has no AM/PM of its own in the browser's formats.
+      clock.textContent = new Date().toLocaleString(currentLang() === 'bn' ? 'bn-BD' : 'en-GB', { dateStyle: 'medium', timeStyle: 'short', hourCycle: 'h23' });
     }
   }, 1000);
 }
