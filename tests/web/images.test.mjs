@@ -95,7 +95,7 @@ describe('image slots and the pipeline', () => {
     }));
     await openTenantForm(page, 'T-001');
     const slots = await readSlots();
-    assert.deepEqual(slots.map((s) => s.title), ['ভাড়াটিয়ার ছবি', 'পরিচয়পত্র সামনে / প্রথম পৃষ্ঠা', 'পরিচয়পত্র পেছনে / দ্বিতীয় পৃষ্ঠা',
+    assert.deepEqual(slots.map((s) => s.title), ['ভাড়াটিয়ার ছবি', 'পরিচয়পত্রের সামনের দিক / প্রথম পৃষ্ঠা', 'পরিচয়পত্রের পেছনের দিক / দ্বিতীয় পৃষ্ঠা',
       'অতিরিক্ত ডকুমেন্ট ১', 'অতিরিক্ত ডকুমেন্ট ২', 'ভাড়াটিয়ার স্বাক্ষর (ঐচ্ছিক)']);
     assert.deepEqual(slots.map((s) => s.preview), [
       ['prev_photo', 'assets/tenant1.svg', false], ['prev_idFront', 'assets/id-front.svg', false], ['prev_idBack', 'assets/id-back.svg', false],

@@ -99,7 +99,7 @@ describe('tenants', () => {
     assert.deepEqual(third, {
       ...third,
       photo: ['assets/photo-placeholder.svg', 'assets/photo-placeholder.svg'],
-      lines: ['📞 ০১৯০০ • ০১৮০০', '🪪 : ', '🏠 কোন সক্রিয় ইউনিট নেই'],
+      lines: ['📞 ০১৯০০ • ০১৮০০', '🪪 : ', '🏠 কোনো সক্রিয় ইউনিট নেই'],
       thumbs: [['assets/id-front.svg', 'assets/id-front.svg'], ['assets/id-back.svg', 'assets/id-back.svg']]
     });
 
@@ -270,7 +270,7 @@ describe('tenants', () => {
         `আগের বাড়িওয়ালা: ${t.previousLandlord}`, `নোট: ${t.note}`
       ],
       heading: 'পরিচয়পত্র ও ডকুমেন্ট',
-      gallery: [['assets/id-front.svg', 'assets/id-front.svg', 'পরিচয়পত্র সামনে'], ['assets/id-back.svg', 'assets/id-back.svg', 'পরিচয়পত্র পেছনে']],
+      gallery: [['assets/id-front.svg', 'assets/id-front.svg', 'পরিচয়পত্রের সামনের দিক'], ['assets/id-back.svg', 'assets/id-back.svg', 'পরিচয়পত্রের পেছনের দিক']],
       foot: [['tenantStatement', 'ghost', '📄 বিবরণী'], ['tenantRegistration', 'ghost', '🪪 নিবন্ধন ফরম'], ['editTenantFromDetail', 'primary', '✏ এডিট']]
     });
     assert.deepEqual(await page.$$eval('.grid2 > .panel', (panels) => panels.length), 2);
@@ -278,7 +278,7 @@ describe('tenants', () => {
 
     await page.click('#xModal');
     await page.click('[data-viewtenant="T-002"]');
-    assert.deepEqual((await readDetail(page)).gallery.map((g) => g[2]), ['পরিচয়পত্র পেছনে', 'অতিরিক্ত ২', 'স্বাক্ষর']);
+    assert.deepEqual((await readDetail(page)).gallery.map((g) => g[2]), ['পরিচয়পত্রের পেছনের দিক', 'অতিরিক্ত ২', 'স্বাক্ষর']);
 
     await page.click('#xModal');
     await page.click('.topbar [data-lang="en"]');
@@ -338,7 +338,7 @@ describe('tenants', () => {
     assert.deepEqual([first.photo, first.thumbs[0]], [[foreign.photo, foreign.photo], [foreign.idFront, foreign.idFront]]);
     assert.deepEqual(first.buttons.map((b) => b[2]), [foreign.id, foreign.id, `tenants:${foreign.id}`]);
     await page.click('.tenant-card:first-child [data-viewtenant]');
-    assert.deepEqual((await readDetail(page)).gallery, [[foreign.idFront, foreign.idFront, 'পরিচয়পত্র সামনে'], [foreign.extra1, foreign.extra1, 'অতিরিক্ত ১']]);
+    assert.deepEqual((await readDetail(page)).gallery, [[foreign.idFront, foreign.idFront, 'পরিচয়পত্রের সামনের দিক'], [foreign.extra1, foreign.extra1, 'অতিরিক্ত ১']]);
     await page.click('.docGallery img');
     assert.equal(await page.getAttribute('.imagePreview', 'src'), foreign.idFront);
     await page.click('#xModal');

@@ -44,7 +44,7 @@ describe('units', () => {
     const { page } = app;
     await page.click('#nav [data-view="units"]');
     assert.equal(await page.textContent('.pagehead h2'), 'বাড়ি/ফ্ল্যাট/ইউনিট');
-    assert.equal(await page.textContent('.pagehead p'), 'ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা');
+    assert.equal(await page.textContent('.pagehead p'), 'ভবন, তলা, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা');
     assert.equal(await page.textContent('.pagehead [data-add="unit"]'), '＋ নতুন ইউনিট');
     const cards = await readCards(page);
     assert.deepEqual(cards.map((c) => c.code), ['A-1', 'A-2', 'B-1', 'B-2']);
@@ -75,7 +75,7 @@ describe('units', () => {
     await app.page.click('#nav [data-view="units"]');
     assert.deepEqual(await app.page.$$eval('#main > *', (els) => els.map((el) => el.className)), ['pagehead', 'listbar', 'unit-grid', 'listEmpty']);
     assert.equal(await app.page.innerHTML('.unit-grid'), '');
-    assert.equal(await app.page.textContent('#main .listEmpty'), 'কোন তথ্য নেই');
+    assert.equal(await app.page.textContent('#main .listEmpty'), 'কোনো তথ্য নেই');
   });
 
   test('a new unit: proposed values, trimmed code, amounts as numbers, appended at the end', async () => {

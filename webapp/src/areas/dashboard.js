@@ -26,7 +26,7 @@ function rowline(left, right) {
 }
 
 function stateBadge(row) {
-  if (row.state === 'paid') return html`<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`;
+  if (row.state === 'paid') return html`<span class="badge ok">${tr('পরিশোধিত', 'Paid')}</span>`;
   return html`<span class="badge ${statusClass(row.state)}">${statusLabel(row.state)} • ${money(row.balance)}</span>`;
 }
 
@@ -37,7 +37,7 @@ function rentStatusList(month) {
     html`${leaseTitle(row.lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(row.lease))}</small>${row.state === 'paid'
       ? '' : dueReminderButtons(row.lease, owedMonths(row.account), row.balance)}`,
     stateBadge(row)));
-  const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোন তথ্য নেই', 'No data')}</p>` : '';
+  const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোনো তথ্য নেই', 'No data')}</p>` : '';
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'], html`${lines}${empty}`);
 }
 
@@ -72,7 +72,7 @@ export function dashboard() {
     <div class="cards">${cards}</div>
     <div class="grid2">
       <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentStatusList(month)}</div>
-      <div class="panel"><h3>${tr('গুরুত্বপূর্ণ অবস্থা', 'Operational snapshot')}</h3>${snapshot}</div>
+      <div class="panel"><h3>${tr('এক নজরে', 'Operational snapshot')}</h3>${snapshot}</div>
     </div>
     ${increasesPanel()}`;
 }
@@ -139,12 +139,12 @@ export function reports() {
     const account = accounts.get(lease.id);
     const line = account ? monthLine(account, month) : null;
     return rowline(html`${leaseTitle(lease)}<small>${digitsText(lease.agreementNo)} • ${money(leaseMonthlyTotal(lease))}</small>`,
-      html`<span>${line && line.payments.length ? money(line.paid) : account && account.balance <= 0 ? tr('পরিশোধ', 'Paid') : tr('বকেয়া', 'Due')}</span>`);
+      html`<span>${line && line.payments.length ? money(line.paid) : account && account.balance <= 0 ? tr('পরিশোধিত', 'Paid') : tr('বকেয়া', 'Due')}</span>`);
   });
   return html`
     ${head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview'))}
     <div class="cards">${cards}</div>
-    <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
+    <div class="panel"><h3>${tr('এই মাসের হিসাব, ভাড়াটিয়া অনুযায়ী', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(month)}</div>
     <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
       ${barChart(totals.rows.map((row) => {

@@ -138,7 +138,7 @@ export function leaseDetail(id) {
     </div><div class="panel">
       ${labelledLine(tr('জামানত', 'Deposit'), money(lease.deposit))}
       ${labelledLine(tr('অগ্রিম', 'Advance'), money(lease.advance))}
-      ${labelledLine(tr('বকেয়া দিন', 'Due day'), digitsText(lease.dueDay))}
+      ${labelledLine(tr('ভাড়া দেওয়ার দিন', 'Due day'), digitsText(lease.dueDay))}
       ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), increaseRuleText(lease))}
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}

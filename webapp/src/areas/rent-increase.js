@@ -20,7 +20,7 @@ function proposalLine(due) {
   return html`
     <div class="rowline">
       <div><b>${lease.tenant} • ${digitsText(lease.unit)}</b>
-        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr('মাস থেকে', 'from')} ${monthName(due.from)} • ${lease.increment}</small></div>
+        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr(`${monthName(due.from)} থেকে`, `from ${monthName(due.from)}`)} • ${lease.increment}</small></div>
       <div class="guest-actions">
         <button class="primary mini" data-raiserent="${lease.id}">${tr('নিশ্চিত', 'Confirm')}</button>
         <button class="ghost mini" data-skipraise="${lease.id}">${tr('এবার নয়', 'Not this time')}</button>

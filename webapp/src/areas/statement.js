@@ -81,7 +81,7 @@ function openStatement(leases, refresh, kind, id) {
         <div><h2>${settings.name}</h2><p>${settings.address}</p><p>${tr('মালিক', 'Owner')}: ${settings.owner} • ${digitsText(settings.phone)}</p></div>
         <div class="receiptTitle"><h3>${tr('ভাড়ার বিবরণী', 'RENT STATEMENT')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(today())}</p></div>
       </div>
-      ${sections.length ? sections : html`<p>${tr('কোন চুক্তি নেই', 'No agreement')}</p>`}
+      ${sections.length ? sections : html`<p>${tr('কোনো চুক্তি নেই', 'No agreement')}</p>`}
     </div>`,
   html`<button class="ghost" id="statementCsv" data-statementcsv="${kind}" data-record="${id}"
       title="${tr('এই বিবরণীর প্রতিটি মাস CSV ফাইলে (Excel/LibreOffice)', 'Every month of this statement as a CSV file (Excel/LibreOffice)')}">⬇ CSV</button>

@@ -26,8 +26,8 @@ const ID_TYPES = ['জাতীয় পরিচয়পত্র (NID)', '�
 // The six image slots of the form, in order: key, Bengali and English title, camera hint.
 const TENANT_IMAGES = [
   ['photo', 'ভাড়াটিয়ার ছবি', 'Tenant photo', 'user'],
-  ['idFront', 'পরিচয়পত্র সামনে / প্রথম পৃষ্ঠা', 'ID front / first page', 'environment'],
-  ['idBack', 'পরিচয়পত্র পেছনে / দ্বিতীয় পৃষ্ঠা', 'ID back / second page', 'environment'],
+  ['idFront', 'পরিচয়পত্রের সামনের দিক / প্রথম পৃষ্ঠা', 'ID front / first page', 'environment'],
+  ['idBack', 'পরিচয়পত্রের পেছনের দিক / দ্বিতীয় পৃষ্ঠা', 'ID back / second page', 'environment'],
   ['extra1', 'অতিরিক্ত ডকুমেন্ট ১', 'Additional document 1', 'environment'],
   ['extra2', 'অতিরিক্ত ডকুমেন্ট ২', 'Additional document 2', 'environment'],
   ['signature', 'ভাড়াটিয়ার স্বাক্ষর (ঐচ্ছিক)', 'Tenant signature (optional)', 'environment']
@@ -35,8 +35,8 @@ const TENANT_IMAGES = [
 
 // The detail window's gallery: the documents only, captions in Bengali in both languages.
 const TENANT_DOCUMENTS = [
-  ['idFront', 'পরিচয়পত্র সামনে'],
-  ['idBack', 'পরিচয়পত্র পেছনে'],
+  ['idFront', 'পরিচয়পত্রের সামনের দিক'],
+  ['idBack', 'পরিচয়পত্রের পেছনের দিক'],
   ['extra1', 'অতিরিক্ত ১'],
   ['extra2', 'অতিরিক্ত ২'],
   ['signature', 'স্বাক্ষর']
@@ -59,7 +59,7 @@ function tenantCard(tenant, lease) {
         <h4>${tenant.name}</h4>
         <p>📞 ${phones(tenant)}</p>
         <p>🪪 ${tenant.idType}: ${digitsText(tenant.idNo)}</p>
-        <p>🏠 ${lease ? digitsText(lease.unit) : tr('কোন সক্রিয় ইউনিট নেই', 'No active unit')}</p>
+        <p>🏠 ${lease ? digitsText(lease.unit) : tr('কোনো সক্রিয় ইউনিট নেই', 'No active unit')}</p>
         <div class="uploadPreview">
           ${documentThumb(tenant.idFront, tr('সামনের ছবি নেই', 'No front picture'))}${documentThumb(tenant.idBack, tr('পেছনের ছবি নেই', 'No back picture'))}
         </div>

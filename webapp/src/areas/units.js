@@ -31,7 +31,7 @@ export function units() {
   const page = listPage('units', shownRecords('units'));
   return html`
     ${head(tr('বাড়ি/ফ্ল্যাট/ইউনিট', 'Properties & Units'),
-      tr('ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
+      tr('ভবন, তলা, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
       html`${addBtn('unit', tr('নতুন ইউনিট', 'Add unit'))} ${addBtn('unitBatch', tr('একসাথে অনেক ইউনিট', 'Add many units'))}`)}
     ${pagedList(page, ['ইউনিট, ভবন, তলা বা মিটার', 'unit, property, floor or meter'], cardGrid(page, 'unit-grid', unitCard))}`;
 }

@@ -79,7 +79,7 @@ const STATUS = {
   done: ['সম্পন্ন', 'Done', 'ok'],
   due: ['বকেয়া', 'Due', 'warn'],
   part: ['আংশিক', 'Part paid', 'part'],
-  paid: ['পরিশোধ', 'Paid', 'ok']
+  paid: ['পরিশোধিত', 'Paid', 'ok']
 };
 
 // Own members only, so that a code such as "constructor" is just an unknown code.
