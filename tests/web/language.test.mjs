@@ -108,12 +108,13 @@ describe('header clock', () => {
   });
   after(async () => { await context.close(); await removeProfile(profile); });
 
-  test('empty until a second has passed, then local date and time in the language\'s format', async () => {
+  test('empty until a second has passed, then local date and a 24-hour time in the language\'s format and digits', async () => {
     assert.equal(await page.textContent('#clock'), '');
     await page.clock.runFor(1000);
-    const expected = (locale) => page.evaluate((l) => new Intl.DateTimeFormat(l, { dateStyle: 'medium', timeStyle: 'short' }).format(new Date()), locale);
+    const expected = (locale) => page.evaluate((l) => new Intl.DateTimeFormat(l, { dateStyle: 'medium', timeStyle: 'short', hourCycle: 'h23' }).format(new Date()), locale);
     assert.equal(await page.textContent('#clock'), await expected('bn-BD'));
-    assert.match(await page.textContent('#clock'), /১ অক্টো/);
+    // A 24-hour clock in Bengali digits: no "AM" in a Bengali line.
+    assert.match(await page.textContent('#clock'), /^১ অক্টো, ২০২৬, ০৫:৩০$/);
     await page.click('.topbar [data-lang="en"]');
     await page.clock.runFor(1000);
     assert.equal(await page.textContent('#clock'), await expected('en-GB'));
