@@ -333,7 +333,7 @@ describe('dues and the months in the reports', () => {
       // Twelve months, what falls outside them (an expense of last year), and the total.
       assert.equal(shown.monthCount, 14);
       assert.equal(shown.bars, 24);
-      assert.deepEqual(shown.barTitles, ['Billed 2026-10: ৳ 31,500', 'Collected 2026-10: ৳ 2,000']);
+      assert.deepEqual(shown.barTitles, ['Billed October 2026: ৳ 31,500', 'Collected October 2026: ৳ 2,000']);
       assert.equal(shown.legend, 'BilledCollected');
       assert.deepEqual(app.errors, []);
     } finally {
