@@ -14,8 +14,8 @@ import { formState } from './form-state.js';
 let open = null;
 // While a showing window is drawn again, the new one keeps the old one's opener and focus.
 let redrawing = null;
-// A form that has just closed with its change made: a window it opens at once (a receipt after its
-// payment) hands the focus back to what opened the form.
+// A window closed in this very task: one opened right after it (the receipt after the payment form's
+// save) takes over its opener, so that the focus goes back to what opened the form.
 let justClosed = null;
 
 function setPageInert(inert) {
