@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { tr, useLang } from '../../webapp/src/logic/language.js';
-import { dateText, digitsText, monthName, money, statusLabel } from '../../webapp/src/logic/format.js';
+import { dateText, digitsText, monthName, monthParts, money, statusLabel } from '../../webapp/src/logic/format.js';
 
 test('money: taka sign, a blank and the language\'s number format, rounded to paisa; what is no number shows 0', () => {
   const cases = [
@@ -29,9 +29,9 @@ test('money: taka sign, a blank and the language\'s number format, rounded to pa
 });
 
 test('tr picks Bengali only for "bn"; status labels follow', () => {
-  for (const [lang, text, label] of [['bn', 'বাংলা', 'শেষ'], ['en', 'English', 'Ended'], ['fr', 'English', 'Ended']]) {
+  for (const [lang, text, label, paid] of [['bn', 'বাংলা', 'শেষ', 'পরিশোধিত'], ['en', 'English', 'Ended', 'Paid'], ['fr', 'English', 'Ended', 'Paid']]) {
     useLang(lang);
-    assert.deepEqual([tr('বাংলা', 'English'), statusLabel('ended')], [text, label], lang);
+    assert.deepEqual([tr('বাংলা', 'English'), statusLabel('ended'), statusLabel('paid')], [text, label, paid], lang);
   }
 });
 
@@ -45,7 +45,10 @@ test('dates, months and codes: Bengali digits and month names in Bengali; stored
     [monthName, '2026-12', 'ডিসেম্বর ২০২৬', 'December 2026'],
     [monthName, '2026-02', 'ফেব্রুয়ারি ২০২৬', 'February 2026'],
     [monthName, '2026-00', '২০২৬-০০', '2026-00'],
+    [(month) => JSON.stringify(monthParts(month)), '2026-10', '{"name":"অক্টোবর","year":"২০২৬"}', '{"name":"October","year":"2026"}'],
+    [(month) => JSON.stringify(monthParts(month)), '2026-1', '{"name":"২০২৬-১","year":""}', '{"name":"2026-1","year":""}'],
     [digitsText, 'RC-000123', 'RC-০০০১২৩', 'RC-000123'],
+    [digitsText, '1A', '১A', '1A'],
     [digitsText, 42, '৪২', '42'],
     [digitsText, null, '', '']
   ];

@@ -41,7 +41,7 @@ describe('escaping', () => {
 
 describe('builders', () => {
   test('a table without rows has one empty cell spanning every column, in the page language', () => {
-    for (const [lang, text] of [['bn', 'কোন তথ্য নেই'], ['en', 'No data']]) {
+    for (const [lang, text] of [['bn', 'কোনো তথ্য নেই'], ['en', 'No data']]) {
       useLang(lang);
       assert.equal(markupText(table(['A', '<B>', 'C'], [])),
         '<div class="tablewrap"><table><thead><tr><th>A</th><th>&lt;B&gt;</th><th>C</th></tr></thead>' +

@@ -233,7 +233,7 @@ describe('keyboard, drawer and titles', () => {
     await page.fill('#regPass', 'abcd1234');
     await page.fill('#regConfirm', 'abcd2345');
     await page.click('#regBtn');
-    assert.equal(await page.textContent('#authNotice'), 'দুইটি পাসওয়ার্ড এক নয়।');
+    assert.equal(await page.textContent('#authNotice'), 'পাসওয়ার্ড দুটি মেলেনি।');
     const error = await look();
     assert.notEqual(error[0], info[0]);
     assert.notEqual(error[1], info[1]);

@@ -120,7 +120,7 @@ for (const origin of ORIGINS) {
         await page.fill('#regPass', 'abcd');
         await page.fill('#regConfirm', 'abcd');
         await page.click('#regBtn');
-        assert.equal(await notice(page), 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।');
+        assert.equal(await notice(page), 'যেকোনো নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।');
 
         await page.fill('#regName', ' রহিম ');
         await page.click('#regBtn');
@@ -128,7 +128,7 @@ for (const origin of ORIGINS) {
         await page.fill('#regPass', 'abcd1234');
         await page.fill('#regConfirm', 'abce1234');
         await page.click('#regBtn');
-        assert.equal(await notice(page), 'দুইটি পাসওয়ার্ড এক নয়।');
+        assert.equal(await notice(page), 'পাসওয়ার্ড দুটি মেলেনি।');
         await page.click('.login-lang [data-lang="en"]');
         await page.click('#regBtn');
         assert.equal(await notice(page), 'Passwords do not match.');

@@ -338,7 +338,7 @@ describe('settings', () => {
     ]);
     await page.click('.topbar [data-lang="bn"]');
     assert.deepEqual((await readForm()).map((field) => field[1]),
-      ['সফটওয়্যার/বাড়ির নাম', 'মালিক/ব্যবস্থাপক', 'মোবাইল', 'ঠিকানা', 'ভাড়া দেওয়ার শেষ দিন']);
+      ['বাড়ি বা প্রতিষ্ঠানের নাম', 'মালিক/ব্যবস্থাপক', 'মোবাইল', 'ঠিকানা', 'ভাড়া দেওয়ার শেষ দিন']);
     assert.deepEqual(await page.evaluate(() => [document.querySelector('#main .pagehead h2').textContent,
       document.querySelector('#main .pagehead p').textContent, document.querySelector('#saveSettings').textContent]),
     ['সেটিংস', 'বাড়ির নাম, মালিক, যোগাযোগ ও ভাড়া গ্রহণের তারিখ', 'সংরক্ষণ']);

@@ -202,9 +202,9 @@ describe('dashboard and reports figures', () => {
       ]);
       assert.equal(dashboard.rentTitle, 'এই মাসের ভাড়া অবস্থা');
       assert.deepEqual(dashboard.rent.map((line) => line.slice(1)), [
-        ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া • ৳ ২০,৩০০'], ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধ']
+        ['মাসিক: ৳ ১০,৫০০', 'badge warn', 'বকেয়া • ৳ ২০,৩০০'], ['মাসিক: ৳ ১০,৫০০', 'badge ok', 'পরিশোধিত']
       ]);
-      assert.equal(dashboard.snapshotTitle, 'গুরুত্বপূর্ণ অবস্থা');
+      assert.equal(dashboard.snapshotTitle, 'এক নজরে');
       assert.deepEqual(dashboard.snapshot, [
         ['সক্রিয় চুক্তি', 'বর্তমান ভাড়ার চুক্তি', '২'], ['মেরামত বাকি', 'অসম্পন্ন কাজ', '০'], ['আজকের ভিজিটর', '১৫ অক্টোবর ২০২৬', '০']
       ]);
@@ -212,7 +212,7 @@ describe('dashboard and reports figures', () => {
       const reports = await readReports(app.page);
       assert.deepEqual(reports.head, ['রিপোর্ট', 'আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ']);
       assert.deepEqual(reports.cards.map((card) => card[2]), ['মোট আদায়', 'মোট খরচ', 'নিট ক্যাশ', 'ভাড়াটিয়া', 'ইউনিট', 'বর্তমান বকেয়া']);
-      assert.equal(reports.title, 'ভাড়াটিয়া অনুযায়ী বর্তমান মাস');
+      assert.equal(reports.title, 'এই মাসের হিসাব, ভাড়াটিয়া অনুযায়ী');
       assert.deepEqual(reports.lines.map((line) => line[2]), ['<span>৳ ১০,৫০০</span>', '<span>বকেয়া</span>']);
       assert.deepEqual(reports.lines.map((line) => line[1]), ['AGR-L১ • ৳ ১০,৫০০', 'AGR-L২ • ৳ ১০,৫০০']);
       await app.page.click('.topbar [data-lang="en"]');
@@ -379,7 +379,7 @@ describe('dues and the months in the reports', () => {
       // Twelve months, what falls outside them (an expense of last year), and the total.
       assert.equal(shown.monthCount, 14);
       assert.equal(shown.bars, 24);
-      assert.deepEqual(shown.barTitles, ['Billed 2026-10: ৳ 31,500', 'Collected 2026-10: ৳ 2,000']);
+      assert.deepEqual(shown.barTitles, ['Billed October 2026: ৳ 31,500', 'Collected October 2026: ৳ 2,000']);
       assert.equal(shown.legend, 'BilledCollected');
       assert.deepEqual(app.errors, []);
     } finally {

@@ -68,6 +68,7 @@ describe('dialogs', () => {
     assert.equal(await page.inputValue('#uUnit'), 'Z-9');
     await page.click('#saveUnit');
     assert.equal(await page.evaluate(() => document.getElementById('modalRoot').innerHTML), '');
-    assert.equal(await page.locator('.unit-card h4').last().textContent(), 'Z-9');
+    // Shown with Bengali digits, stored as typed.
+    assert.equal(await page.locator('.unit-card h4').last().textContent(), 'Z-৯');
   });
 });

@@ -7,7 +7,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { storedDoc, waitForStored } from './lib/app.mjs';
+import { closeChangedForm, storedDoc, waitForStored } from './lib/app.mjs';
 import { openOnDocument } from './lib/fixture.mjs';
 
 const run = promisify(execFile);
@@ -95,12 +95,11 @@ describe('image slots and the pipeline', () => {
     }));
     await openTenantForm(page, 'T-001');
     const slots = await readSlots();
-    assert.deepEqual(slots.map((s) => s.title), ['ভাড়াটিয়ার ছবি', 'পরিচয়পত্র সামনে / প্রথম পৃষ্ঠা', 'পরিচয়পত্র পেছনে / দ্বিতীয় পৃষ্ঠা',
+    assert.deepEqual(slots.map((s) => s.title), ['ভাড়াটিয়ার ছবি', 'পরিচয়পত্রের সামনের দিক / প্রথম পৃষ্ঠা', 'পরিচয়পত্রের পেছনের দিক / দ্বিতীয় পৃষ্ঠা',
       'অতিরিক্ত ডকুমেন্ট ১', 'অতিরিক্ত ডকুমেন্ট ২', 'ভাড়াটিয়ার স্বাক্ষর (ঐচ্ছিক)']);
     assert.deepEqual(slots.map((s) => s.preview), [
       ['prev_photo', 'assets/tenant1.svg', false], ['prev_idFront', 'assets/id-front.svg', false], ['prev_idBack', 'assets/id-back.svg', false],
-      ['prev_extra1', 'assets/photo-placeholder.svg', false], ['prev_extra2', 'assets/photo-placeholder.svg', false],
-      ['prev_signature', 'assets/photo-placeholder.svg', false]
+      ['prev_extra1', null, false], ['prev_extra2', null, false], ['prev_signature', null, false]
     ]);
     assert.deepEqual(slots[0], {
       ...slots[0],
@@ -177,7 +176,7 @@ describe('image slots and the pipeline', () => {
     assert.deepEqual(app.errors, []);
   });
 
-  test('clear then cancel keeps the stored image; clear then save stores none and the card falls back', async () => {
+  test('clear then cancel keeps the stored image; clear then save stores none and the card shows an empty frame', async () => {
     app = await openOnDocument();
     const { page } = app;
     await openTenantForm(page, 'T-001');
@@ -185,8 +184,9 @@ describe('image slots and the pipeline', () => {
     await page.click('[data-clearimg="photo"]');
     await page.click('[data-clearimg="idFront"]');
     assert.equal(await page.getAttribute('#prev_photo', 'src'), 'assets/photo-placeholder.svg');
-    assert.equal(await page.getAttribute('#prev_idFront', 'src'), 'assets/photo-placeholder.svg');
-    await page.click('#cancelModal');
+    assert.equal(await page.getAttribute('#prev_idFront', 'src'), null);
+    assert.equal(await page.getAttribute('#prev_idFront', 'class'), 'emptySlot');
+    assert.notEqual(await closeChangedForm(page), null);
     await page.waitForTimeout(300);
     assert.deepEqual((await storedDoc(page)).tenants, app.seed.tenants);
     assert.equal(await page.getAttribute('.tenant-card .photo', 'src'), 'assets/tenant1.svg');
@@ -199,7 +199,8 @@ describe('image slots and the pipeline', () => {
     const saved = (await waitForStored(page, (d) => d.tenants[0].photo === '')).tenants[0];
     assert.deepEqual(saved, { ...app.seed.tenants[0], ...SAVED_PHONES[0], photo: '', idFront: '' });
     assert.deepEqual(await page.$$eval('.tenant-card:first-child img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
-      ['assets/photo-placeholder.svg', 'assets/id-front.svg', 'assets/id-back.svg']);
+      ['assets/photo-placeholder.svg', 'assets/id-back.svg']);
+    assert.equal(await page.textContent('.tenant-card:first-child .uploadPreview .emptySlot'), 'সামনের ছবি নেই');
   });
 
   test('the newest pick wins, and an encoding that ends after its form closed reaches no other form', async () => {
@@ -231,14 +232,14 @@ describe('image slots and the pipeline', () => {
     await page.setInputFiles(galleryInput('idBack'), file('square.png'));
     await page.click('[data-clearimg="idBack"]');
     await page.waitForTimeout(2500);
-    assert.equal(await page.getAttribute('#prev_idBack', 'src'), 'assets/photo-placeholder.svg', 'a clear after a pick stays');
+    assert.equal(await page.getAttribute('#prev_idBack', 'src'), null, 'a clear after a pick stays');
 
     await page.evaluate(() => { window.readDelays = [1500]; });
     await page.setInputFiles(galleryInput('signature'), file('square.png'));
-    await page.click('#cancelModal');
+    assert.notEqual(await closeChangedForm(page), null);
     await openTenantForm(page, 'T-002');
     await page.waitForTimeout(2500);
-    assert.equal(await page.getAttribute('#prev_signature', 'src'), 'assets/photo-placeholder.svg');
+    assert.equal(await page.getAttribute('#prev_signature', 'src'), null);
     await page.click('#saveTenant');
     const saved = await waitForStored(page, (doc) => doc.tenants[1].phone === SAVED_PHONES[1].phone);
     assert.deepEqual(saved.tenants, [app.seed.tenants[0], { ...app.seed.tenants[1], ...SAVED_PHONES[1] }]);

@@ -11,7 +11,7 @@ const TEXTS = [
   ['authSub', 'নতুন ব্যবহারকারী রেজিস্টার করুন অথবা নিজের অ্যাকাউন্ট দিয়ে লগইন করুন', 'Register as a new user or login with your account'],
   ['heroTitle', 'বাড়ি ভাড়া ম্যানেজমেন্ট ডেস্কটপ অ্যাপ', 'House Rent Management Desktop App'],
   ['heroText', 'ভাড়াটিয়ার ছবি, পরিচয়পত্রের ফটোকপি, ফ্ল্যাট/ইউনিট, চুক্তি, মাসিক ভাড়া, ইউটিলিটি, বকেয়া, রসিদ ও হিসাব এক জায়গায়।', 'Tenant photo, ID copies, flats/units, agreements, monthly rent, utilities, dues, receipts and accounts in one place.'],
-  ['privacyText', 'সার্ভারে শুধু রেজিস্টার/লগইন ও অ্যাকাউন্ট কন্ট্রোল তথ্য থাকে। ভাড়াটিয়ার ছবি, পরিচয়পত্র, চুক্তি, ভাড়া ও অন্যান্য ব্যবসায়িক তথ্য এই ডিভাইসেই থাকে।', 'Only registration/login and account control data stay on the server. Tenant photos, IDs, agreements, rent and business data stay on this device.'],
+  ['privacyText', 'সার্ভারে শুধু রেজিস্টার ও লগইনের জন্য অ্যাকাউন্টের তথ্য থাকে। ভাড়াটিয়ার ছবি, পরিচয়পত্র, চুক্তি, ভাড়া ও অন্যান্য ব্যবসায়িক তথ্য এই ডিভাইসেই থাকে।', 'Only registration/login and account control data stay on the server. Tenant photos, IDs, agreements, rent and business data stay on this device.'],
   ['showLogin', 'লগইন', 'Login'],
   ['showRegister', 'রেজিস্টার', 'Register'],
   ['loginPhoneLabel', 'মোবাইল নম্বর', 'Phone number'],
@@ -22,7 +22,7 @@ const TEXTS = [
   ['regPassLabel', 'পাসওয়ার্ড', 'Password'],
   ['regConfirmLabel', 'পাসওয়ার্ড নিশ্চিত করুন', 'Confirm password'],
   ['regBtn', 'রেজিস্টার করুন', 'Register'],
-  ['authNotice', 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
+  ['authNotice', 'যেকোনো নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
   ['desktopInstallerTop', '⬇ ডেস্কটপ উইন্ডোজ ইনস্টলার ফাইল', '⬇ Desktop Windows Installer File'],
   ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App']
 ];
@@ -108,12 +108,13 @@ describe('header clock', () => {
   });
   after(async () => { await context.close(); await removeProfile(profile); });
 
-  test('empty until a second has passed, then local date and time in the language\'s format', async () => {
+  test('empty until a second has passed, then local date and a 24-hour time in the language\'s format and digits', async () => {
     assert.equal(await page.textContent('#clock'), '');
     await page.clock.runFor(1000);
-    const expected = (locale) => page.evaluate((l) => new Intl.DateTimeFormat(l, { dateStyle: 'medium', timeStyle: 'short' }).format(new Date()), locale);
+    const expected = (locale) => page.evaluate((l) => new Intl.DateTimeFormat(l, { dateStyle: 'medium', timeStyle: 'short', hourCycle: 'h23' }).format(new Date()), locale);
     assert.equal(await page.textContent('#clock'), await expected('bn-BD'));
-    assert.match(await page.textContent('#clock'), /১ অক্টো/);
+    // A 24-hour clock in Bengali digits: no "AM" in a Bengali line.
+    assert.match(await page.textContent('#clock'), /^১ অক্টো, ২০২৬, ০৫:৩০$/);
     await page.click('.topbar [data-lang="en"]');
     await page.clock.runFor(1000);
     assert.equal(await page.textContent('#clock'), await expected('en-GB'));

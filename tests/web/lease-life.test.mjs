@@ -183,6 +183,12 @@ describe('rent increases on the anniversary', () => {
       'Karim • B-1 ৳ 16,000 → ৳ 16,800 • from December 2026 • yearly 5%',
       'Salma • C-1 ৳ 12,000 → ৳ 12,600 • from June 2026 • বার্ষিক ৫%'
     ]);
+    await page.click('.topbar [data-lang="bn"]');
+    assert.deepEqual(await lines(), [
+      'Karim • B-১ ৳ ১৬,০০০ → ৳ ১৬,৮০০ • ডিসেম্বর ২০২৬ থেকে • yearly 5%',
+      'Salma • C-১ ৳ ১২,০০০ → ৳ ১২,৬০০ • জুন ২০২৬ থেকে • বার্ষিক ৫%'
+    ]);
+    await page.click('.topbar [data-lang="en"]');
     await page.click('[data-raiserent="L-2"]');
     assert.deepEqual([await page.inputValue('#riFrom'), await page.inputValue('#riRent')], ['2026-12', '16800']);
     await page.fill('#riRent', '-5');

@@ -199,9 +199,9 @@ describe('agreements list and form', () => {
     assert.equal(bengali.title, 'চুক্তির বিস্তারিত');
     assert.deepEqual(bengali.panels.map((panel) => panel.slice(panel[0][0] === 'H3' ? 1 : 0).map((line) => line[0])), [
       ['ভাড়াটিয়া', 'ইউনিট', 'মেয়াদ', 'মাসিক ভাড়া', 'সার্ভিস'],
-      ['জামানত', 'অগ্রিম', 'বকেয়া দিন', 'ভাড়া বৃদ্ধির নিয়ম', 'সাক্ষী', 'শর্ত/নোট']
+      ['জামানত', 'অগ্রিম', 'ভাড়া দেওয়ার দিন', 'ভাড়া বৃদ্ধির নিয়ম', 'সাক্ষী', 'শর্ত/নোট']
     ]);
-    assert.equal(bengali.panels[1][2][1], 'বকেয়া দিন: ১২');
+    assert.equal(bengali.panels[1][2][1], 'ভাড়া দেওয়ার দিন: ১২');
     await page.click('.topbar [data-lang="en"]');
   });
 });

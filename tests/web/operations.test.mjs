@@ -205,7 +205,7 @@ describe('operation registers', () => {
     assert.deepEqual(app.errors, []);
   });
 
-  test('expenses: Bengali methods in English too, an emptied amount stores 0, the new expense first', async () => {
+  test('expenses: methods stored as the Bengali word and shown in English, an emptied amount stores 0, the new expense first', async () => {
     await page.click('.topbar [data-lang="en"]');
     await openForm(page, 'expenses', 'expense');
     assert.deepEqual(await modalParts(page), {
@@ -220,7 +220,7 @@ describe('operation registers', () => {
       ['exMethod', 'Method', 'select', 'নগদ', ''],
       ['exNote', 'Note', 'text', '', '']
     ]);
-    assert.deepEqual(await choices(page, '#exMethod'), [['নগদ', 'নগদ'], ['বিকাশ', 'বিকাশ'], ['ব্যাংক', 'ব্যাংক']]);
+    assert.deepEqual(await choices(page, '#exMethod'), [['নগদ', 'Cash'], ['বিকাশ', 'bKash'], ['ব্যাংক', 'Bank']]);
     await page.fill('#exAmount', '');
     await page.fill('#exDesc', '  Guard salary ');
     await page.selectOption('#exMethod', 'ব্যাংক');
@@ -232,8 +232,8 @@ describe('operation registers', () => {
       id: expense.id, date: '2026-10-01', category: 'মেরামত', description: '  Guard salary ', amount: 0, method: 'ব্যাংক', note: ''
     });
     assert.deepEqual((await tableText(page)).rows, [
-      ['1 Oct 2026', 'মেরামত', 'Guard salary', '৳ 0', 'ব্যাংক', '', 'Delete'],
-      ['18 Sep 2026', 'Repair', 'Pump', '৳ 3,200', 'নগদ', '', 'Delete']
+      ['1 Oct 2026', 'মেরামত', 'Guard salary', '৳ 0', 'Bank', '', 'Delete'],
+      ['18 Sep 2026', 'Repair', 'Pump', '৳ 3,200', 'Cash', '', 'Delete']
     ]);
     assert.equal(await page.textContent('#main tbody tr:last-child td:nth-child(4) b'), '৳ 3,200');
   });

@@ -4,7 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { storedDoc, waitForStored } from './lib/app.mjs';
+import { closeChangedForm, storedDoc, waitForStored } from './lib/app.mjs';
 import {
   SETTINGS, TRICKY, documentWith, openOnDocument, showView, formFields, choices, modalParts, tableText
 } from './lib/rental.mjs';
@@ -49,7 +49,8 @@ const FIXTURE = documentWith({
 
 // 15 September 2026, midday UTC.
 const SEPTEMBER = new Date('2026-09-15T12:00:00Z');
-const METHODS = ['নগদ', 'বিকাশ', 'নগদ মোবাইল', 'ব্যাংক', 'কার্ড'];
+// Stored as the Bengali word, shown in the page's language.
+const METHODS = [['নগদ', 'Cash'], ['বিকাশ', 'bKash'], ['নগদ মোবাইল', 'Nagad'], ['ব্যাংক', 'Bank'], ['কার্ড', 'Card']];
 
 const amounts = (page) => Promise.all(['pRent', 'pService', 'pUtility', 'pOther', 'pDiscount', 'pPaid'].map((id) => page.inputValue(`#${id}`)));
 
@@ -93,9 +94,9 @@ describe('rent collection and receipts', () => {
     assert.deepEqual(await tableText(page), {
       headers: ['Receipt', 'Month', 'Tenant', 'Date', 'Total bill', 'Paid', 'Method', 'Action'],
       rows: [
-        ['RC-3', 'September 2026', 'Rahim\nA-1', '4 Sep 2026', '৳ 0', '৳ 5', 'নগদ', '🧾 Receipt Delete'],
-        ['RC-2', 'September 2026', 'Rahim\nA-1', '4 Sep 2026', '৳ -500', '৳ 0', 'বিকাশ', '🧾 Receipt Delete'],
-        ['RC-1', 'August 2026', 'Rahim\nA-1', '4 Aug 2026', '৳ 13,750', '৳ 13,750', 'নগদ', '🧾 Receipt Delete']
+        ['RC-3', 'September 2026', 'Rahim\nA-1', '4 Sep 2026', '৳ 0', '৳ 5', 'Cash', '🧾 Receipt Delete'],
+        ['RC-2', 'September 2026', 'Rahim\nA-1', '4 Sep 2026', '৳ -500', '৳ 0', 'bKash', '🧾 Receipt Delete'],
+        ['RC-1', 'August 2026', 'Rahim\nA-1', '4 Aug 2026', '৳ 13,750', '৳ 13,750', 'Cash', '🧾 Receipt Delete']
       ]
     });
     const marks = await page.$eval('#main tbody tr', (row) => ({
@@ -139,7 +140,7 @@ describe('rent collection and receipts', () => {
       ['pNote', 'Note', 'text', '', 'span2']
     ]);
     assert.deepEqual(await choices(page, '#pLease'), [['L-1', 'Rahim • A-1'], ['L-2', 'Karim • B-1']]);
-    assert.deepEqual(await choices(page, '#pMethod'), METHODS.map((m) => [m, m]));
+    assert.deepEqual(await choices(page, '#pMethod'), METHODS);
 
     assert.equal(await page.textContent('#pPrevious'),
       "Previous balance: ৳ 0 • rent from the agreement, service charge from this month's bill, utility from 3 bills of this month");
@@ -164,7 +165,7 @@ describe('rent collection and receipts', () => {
       assert.deepEqual(await amounts(page), expected, `${choice} ${month}`);
       assert.equal(await page.textContent('#pPrevious'), previous, `${choice} ${month}`);
     }
-    await page.click('#cancelModal');
+    assert.deepEqual(await closeChangedForm(page), { type: 'confirm', message: 'Discard your changes?' });
     assert.equal(await page.$('.modal'), null);
     assert.deepEqual(app.errors, []);
   });
@@ -199,14 +200,14 @@ describe('rent collection and receipts', () => {
     const shown = await readReceipt(page);
     assert.deepEqual([shown.right[2][1], shown.rows.map((row) => row[2])], ['Receipt no. 1', [
       '৳ 12,000', '৳ 1,000', '৳ 2,586', '৳ 200', '৳ 0', '৳ 15,786',
-      '৳ 0', '৳ 15,786', '৳ 15,000.50', '৳ 785.50', 'নগদ মোবাইল', ' September '
+      '৳ 0', '৳ 15,786', '৳ 15,000.50', '৳ 785.50', 'Nagad', ' September '
     ]]);
     assert.equal(shown.words, 'In words: Fifteen thousand taka and fifty paisa only');
 
     await page.click('#xModal');
     const rows = (await tableText(page)).rows;
     // Listed under the number its receipt is printed with.
-    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,786', '৳ 15,000.50', 'নগদ মোবাইল', '🧾 Receipt Delete']);
+    assert.deepEqual(rows[0], ['1', 'September 2026', 'Rahim\nA-1', '15 Sep 2026', '৳ 15,786', '৳ 15,000.50', 'Nagad', '🧾 Receipt Delete']);
     assert.deepEqual(rows.slice(1).map((row) => row[0]), ['RC-3', 'RC-2', 'RC-1']);
 
     // The month is billed now: the next payment for it proposes only what is still owed.
@@ -246,7 +247,7 @@ describe('rent collection and receipts', () => {
         ['TH', 'Rent', '৳ 100'], ['TH', 'Service', '৳ 0'], ['TH', 'Utility', '৳ 0'], ['TH', 'Other', '৳ 0'], ['TH', 'Discount', '৳ 600'],
         ['TH', 'Billed on this receipt', '৳ -500'],
         ['TH', 'Previous balance', '৳ 0'], ['TH', 'Total payable', '৳ 500 (advance)'], ['TH', 'Received', '৳ 0'],
-        ['TH', 'Balance remaining', '৳ 500 (advance)'], ['TH', 'Method', 'বিকাশ'], ['TH', 'Note', 'old']
+        ['TH', 'Balance remaining', '৳ 500 (advance)'], ['TH', 'Method', 'bKash'], ['TH', 'Note', 'old']
       ],
       words: 'In words: Zero taka only',
       signature: ['Tenant Signature', 'Owner / Manager']

@@ -51,7 +51,7 @@ describe('service worker', () => {
       const page = await openApp(context, (await ORIGINS[0].start()).url);
       await page.waitForLoadState('load');
       assert.deepEqual(errors, []);
-      assert.equal(await page.textContent('#authNotice'), 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।');
+      assert.equal(await page.textContent('#authNotice'), 'যেকোনো নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।');
       await context.close();
     } finally {
       await removeProfile(profile);

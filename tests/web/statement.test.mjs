@@ -43,7 +43,7 @@ describe('statements', () => {
       {
         title: 'AGR-L-0 • Rahim • Z-9 • 1 Jan 2026 → 28 Feb 2026',
         rows: [
-          ['January 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '3 Jan 2026 • Receipt RC-0 • নগদ • ৳ 2,000', '', '৳ 1,000 advance'],
+          ['January 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '3 Jan 2026 • Receipt RC-0 • Cash • ৳ 2,000', '', '৳ 1,000 advance'],
           ['February 2026', '৳ 1,000', '৳ 0', '৳ 0', '৳ 1,000', '', '', '৳ 0']
         ],
         total: 'Balance now: ৳ 0'
@@ -51,8 +51,8 @@ describe('statements', () => {
       {
         title: 'AGR-L-1 • Rahim • A-1 • 1 Aug 2026 → —',
         rows: [
-          ['August 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '5 Aug 2026 • Receipt 1 • নগদ • ৳ 10,500', '', '৳ 0'],
-          ['September 2026', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '5 Sep 2026 • Receipt 2 • বিকাশ • ৳ 5,000', '৳ 5,600', '৳ 5,600'],
+          ['August 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '5 Aug 2026 • Receipt 1 • Cash • ৳ 10,500', '', '৳ 0'],
+          ['September 2026', '৳ 10,500', '৳ 300', '৳ -200', '৳ 10,600', '5 Sep 2026 • Receipt 2 • bKash • ৳ 5,000', '৳ 5,600', '৳ 5,600'],
           ['October 2026', '৳ 10,500', '৳ 0', '৳ 0', '৳ 10,500', '', '৳ 10,500', '৳ 16,100']
         ],
         total: 'Balance now: ৳ 16,100'
@@ -102,7 +102,7 @@ describe('statements', () => {
     await page.click('[data-viewlease="L-1"]');
     await page.click('#leaseStatement');
     const [section] = await readStatement(page);
-    assert.deepEqual([section.rows[2][5], section.total], ['15 Oct 2026 • Receipt 3 • নগদ • ৳ 6,000', 'Balance now: ৳ 10,100']);
+    assert.deepEqual([section.rows[2][5], section.total], ['15 Oct 2026 • Receipt 3 • Cash • ৳ 6,000', 'Balance now: ৳ 10,100']);
     assert.deepEqual(app.errors, []);
   });
 });

@@ -91,17 +91,20 @@ describe('tenants', () => {
     assert.deepEqual(first, {
       photo: ['assets/tenant1.svg', 'assets/tenant1.svg'],
       name: seed.name,
-      lines: [`📞 ${seed.phone}`, `🪪 ${seed.idType}: ${seed.idNo}`, '🏠 A-1'],
+      lines: [`📞 ${seed.phone}`, `🪪 ${seed.idType}: ${bengaliDigits(seed.idNo)}`, '🏠 A-১'],
       thumbs: [['assets/id-front.svg', 'assets/id-front.svg'], ['assets/id-back.svg', 'assets/id-back.svg']],
       buttons: [['ghost mini', 'বিস্তারিত', 'T-001'], ['primary mini', '✏ এডিট', 'T-001'], ['danger mini', 'মুছুন', 'tenants:T-001']]
     });
-    assert.equal(second.lines[2], '🏠 C-9');
+    assert.equal(second.lines[2], '🏠 C-৯');
     assert.deepEqual(third, {
       ...third,
       photo: ['assets/photo-placeholder.svg', 'assets/photo-placeholder.svg'],
-      lines: ['📞 ০১৯০০ • ০১৮০০', '🪪 : ', '🏠 কোন সক্রিয় ইউনিট নেই'],
-      thumbs: [['assets/id-front.svg', 'assets/id-front.svg'], ['assets/id-back.svg', 'assets/id-back.svg']]
+      lines: ['📞 ০১৯০০ • ০১৮০০', '🪪 : ', '🏠 কোনো সক্রিয় ইউনিট নেই'],
+      thumbs: []
     });
+    // Documents not given show as empty frames, never as stand-in pictures of a card.
+    assert.deepEqual(await page.$$eval('.tenant-card:nth-child(3) .uploadPreview > *', (slots) => slots.map((slot) => [slot.className, slot.textContent])),
+      [['emptySlot', 'সামনের ছবি নেই'], ['emptySlot', 'পেছনের ছবি নেই']]);
 
     await page.click('.topbar [data-lang="en"]');
     assert.equal(await page.textContent('.pagehead h2'), 'Tenants & Identity Documents');
@@ -165,7 +168,7 @@ describe('tenants', () => {
     assert.deepEqual(form.options, ID_TYPES.map((t) => [t, t]));
     assert.deepEqual(form.foot, [['cancelModal', 'ghost', 'বাতিল'], ['saveTenant', 'primary', 'ভাড়াটিয়া সংরক্ষণ']]);
     assert.deepEqual(await page.$$eval('.photoBox img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
-      Array(6).fill('assets/photo-placeholder.svg'));
+      ['assets/photo-placeholder.svg', null, null, null, null, null]);
 
     await page.click('#cancelModal');
     await page.click('.topbar [data-lang="en"]');
@@ -258,11 +261,11 @@ describe('tenants', () => {
       title: t.name,
       photo: ['assets/tenant1.svg', 'assets/tenant1.svg'],
       identity: [
-        `📞 ${bengaliDigits(t.phone)}`, `✉ ${t.email}`, `🪪 ${t.idType}: ${t.idNo}`,
+        `📞 ${bengaliDigits(t.phone)}`, `✉ ${t.email}`, `🪪 ${t.idType}: ${bengaliDigits(t.idNo)}`,
         `লিঙ্গ: ${t.gender} • জন্মতারিখ: ১৮ মে ১৯৮৭ • রক্ত: ${t.blood}`,
-        `পেশা: ${t.profession} • ${t.organization}`, 'বর্তমান ইউনিট: A-1'
+        `পেশা: ${t.profession} • ${t.organization}`, 'বর্তমান ইউনিট: A-১'
       ],
-      bold: [bengaliDigits(t.phone), t.idType, 'A-1'],
+      bold: [bengaliDigits(t.phone), t.idType, 'A-১'],
       details: [
         `পিতা: ${t.father}`, `মাতা: ${t.mother}`, `স্বামী/স্ত্রী: ${t.spouse}`, `পরিবার: ${t.familyMembers}`,
         `বর্তমান ঠিকানা: ${t.presentAddress}`, `স্থায়ী ঠিকানা: ${t.permanentAddress}`,
@@ -270,7 +273,7 @@ describe('tenants', () => {
         `আগের বাড়িওয়ালা: ${t.previousLandlord}`, `নোট: ${t.note}`
       ],
       heading: 'পরিচয়পত্র ও ডকুমেন্ট',
-      gallery: [['assets/id-front.svg', 'assets/id-front.svg', 'পরিচয়পত্র সামনে'], ['assets/id-back.svg', 'assets/id-back.svg', 'পরিচয়পত্র পেছনে']],
+      gallery: [['assets/id-front.svg', 'assets/id-front.svg', 'পরিচয়পত্রের সামনের দিক'], ['assets/id-back.svg', 'assets/id-back.svg', 'পরিচয়পত্রের পেছনের দিক']],
       foot: [['tenantStatement', 'ghost', '📄 বিবরণী'], ['tenantRegistration', 'ghost', '🪪 নিবন্ধন ফরম'], ['editTenantFromDetail', 'primary', '✏ এডিট']]
     });
     assert.deepEqual(await page.$$eval('.grid2 > .panel', (panels) => panels.length), 2);
@@ -278,7 +281,7 @@ describe('tenants', () => {
 
     await page.click('#xModal');
     await page.click('[data-viewtenant="T-002"]');
-    assert.deepEqual((await readDetail(page)).gallery.map((g) => g[2]), ['পরিচয়পত্র পেছনে', 'অতিরিক্ত ২', 'স্বাক্ষর']);
+    assert.deepEqual((await readDetail(page)).gallery.map((g) => g[2]), ['পরিচয়পত্রের পেছনের দিক', 'অতিরিক্ত ২', 'স্বাক্ষর']);
 
     await page.click('#xModal');
     await page.click('.topbar [data-lang="en"]');
@@ -324,7 +327,7 @@ describe('tenants', () => {
     }
     assert.equal(doc.leases[0].tenant, t.name);
     const card = (await readCards(page))[0];
-    assert.deepEqual([card.name, card.lines[2]], ['আরিফ হোসেন খান', '🏠 A-1']);
+    assert.deepEqual([card.name, card.lines[2]], ['আরিফ হোসেন খান', '🏠 A-১']);
   });
 
   test('markup, quotes and ampersands in every text field show as typed in the card, detail window and form, and run nothing', async () => {
@@ -338,7 +341,7 @@ describe('tenants', () => {
     assert.deepEqual([first.photo, first.thumbs[0]], [[foreign.photo, foreign.photo], [foreign.idFront, foreign.idFront]]);
     assert.deepEqual(first.buttons.map((b) => b[2]), [foreign.id, foreign.id, `tenants:${foreign.id}`]);
     await page.click('.tenant-card:first-child [data-viewtenant]');
-    assert.deepEqual((await readDetail(page)).gallery, [[foreign.idFront, foreign.idFront, 'পরিচয়পত্র সামনে'], [foreign.extra1, foreign.extra1, 'অতিরিক্ত ১']]);
+    assert.deepEqual((await readDetail(page)).gallery, [[foreign.idFront, foreign.idFront, 'পরিচয়পত্রের সামনের দিক'], [foreign.extra1, foreign.extra1, 'অতিরিক্ত ১']]);
     await page.click('.docGallery img');
     assert.equal(await page.getAttribute('.imagePreview', 'src'), foreign.idFront);
     await page.click('#xModal');
@@ -369,7 +372,7 @@ describe('tenants', () => {
 
     const card = (await readCards(page))[3];
     assert.equal(card.name, typed.tName);
-    assert.deepEqual(card.lines.slice(0, 2), ['📞 ০১৭১১০০০১১১ • ০১৯১১০০০২২২', `🪪 ${ID_TYPES[0]}: ${typed.tIdNo}`]);
+    assert.deepEqual(card.lines.slice(0, 2), ['📞 ০১৭১১০০০১১১ • ০১৯১১০০০২২২', `🪪 ${ID_TYPES[0]}: ${bengaliDigits(typed.tIdNo)}`]);
     await page.click(`[data-viewtenant="${added.id}"]`);
     const detail = await readDetail(page);
     assert.equal(detail.title, typed.tName);
@@ -394,7 +397,8 @@ describe('tenants', () => {
     await page.waitForTimeout(200);
     assert.equal(await page.evaluate(() => window.ran), undefined);
     assert.equal(await page.$$eval('#main script, #main img:not(.photo):not(.uploadPreview img)', (els) => els.length), 0);
-    assert.equal(await page.$$eval('#main img', (els) => els.length), 12, 'three pictures on each of the four cards');
+    assert.equal(await page.$$eval('#main img, #main .uploadPreview .emptySlot', (els) => els.length), 12,
+      'a photo and two document slots on each of the four cards');
     assert.deepEqual(app.errors, []);
   });
 });

@@ -3,7 +3,7 @@
 // And a lease whose increase rule cannot be read says so.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { storedDoc, waitForStart, waitForStored } from './lib/app.mjs';
+import { closeChangedForm, storedDoc, waitForStart, waitForStored } from './lib/app.mjs';
 import { documentWith, openOnDocument, showView } from './lib/rental.mjs';
 
 const OCTOBER = new Date('2026-10-15T12:00:00Z');
@@ -40,7 +40,7 @@ describe('typed amounts in the rent form', () => {
       assert.equal(await page.getAttribute('#pRent', 'aria-describedby'), 'pRentProblem');
       await typeAmounts(page, { pRent: '১২,০০০', pOther: '0', pPaid: '' });
       assert.deepEqual(await problems(page), [['pPaidProblem', 'রসিদের জন্য আদায়ের টাকা লিখুন']]);
-      await page.click('#cancelModal');
+      assert.notEqual(await closeChangedForm(page), null);
 
       await page.click('.topbar [data-lang="en"]');
       await page.click('#main [data-add="payment"]');
@@ -87,7 +87,7 @@ describe('a rent-increase rule on the lease', () => {
       // Only the readable rule is proposed on the dashboard: 12000 + 1500 from October.
       await showView(page, 'dashboard');
       const proposals = await page.$$eval('#rentIncreases .rowline b', (names) => names.map((name) => name.textContent));
-      assert.deepEqual(proposals, ['Rahim • A-2']);
+      assert.deepEqual(proposals, ['Rahim • A-২']);
       assert.match(await page.textContent('#rentIncreases .rowline small'), /১৩,৫০০/);
       assert.deepEqual(app.errors, []);
     } finally {

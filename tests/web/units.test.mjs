@@ -3,6 +3,7 @@ import { afterEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { storedDoc, waitForStart, waitForStored } from './lib/app.mjs';
 import { collectDialogs, openOnDocument } from './lib/fixture.mjs';
+import { bengaliDigits } from '../../webapp/src/logic/digits.js';
 
 const readCards = (page) => page.$$eval('.unit-grid > .unit-card', (cards) => cards.map((card) => ({
   code: card.querySelector('.rowline h4').textContent,
@@ -44,12 +45,13 @@ describe('units', () => {
     const { page } = app;
     await page.click('#nav [data-view="units"]');
     assert.equal(await page.textContent('.pagehead h2'), 'বাড়ি/ফ্ল্যাট/ইউনিট');
-    assert.equal(await page.textContent('.pagehead p'), 'ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা');
+    assert.equal(await page.textContent('.pagehead p'), 'ভবন, তলা, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা');
     assert.equal(await page.textContent('.pagehead [data-add="unit"]'), '＋ নতুন ইউনিট');
     const cards = await readCards(page);
-    assert.deepEqual(cards.map((c) => c.code), ['A-1', 'A-2', 'B-1', 'B-2']);
+    // Codes show with Bengali digits in Bengali, as stored in English.
+    assert.deepEqual(cards.map((c) => c.code), ['A-১', 'A-২', 'B-১', 'B-২']);
     assert.deepEqual(cards[0], {
-      code: 'A-1',
+      code: 'A-১',
       place: 'শাপলা ভিলা • ১ম তলা',
       badge: 'ভাড়াকৃত badge busy',
       lines: ['২ বেডরুম', 'বিদ্যুৎ: E-101 • গ্যাস: G-101', 'বারান্দা, ২ বাথ'],
@@ -64,6 +66,7 @@ describe('units', () => {
     assert.equal(await page.textContent('.pagehead p'), 'Buildings, floors, units, rent and live status');
     assert.equal(await page.textContent('.pagehead [data-add="unit"]'), '＋ Add unit');
     const english = await readCards(page);
+    assert.deepEqual(english.map((c) => c.code), ['A-1', 'A-2', 'B-1', 'B-2']);
     assert.equal(english[3].price, '৳ 15,500 + ৳ 1,200 service');
     assert.equal(english[3].badge, 'Maintenance badge warn');
     assert.deepEqual(english[3].buttons.map((b) => b[1]), ['Edit', 'Delete']);
@@ -75,7 +78,7 @@ describe('units', () => {
     await app.page.click('#nav [data-view="units"]');
     assert.deepEqual(await app.page.$$eval('#main > *', (els) => els.map((el) => el.className)), ['pagehead', 'listbar', 'unit-grid', 'listEmpty']);
     assert.equal(await app.page.innerHTML('.unit-grid'), '');
-    assert.equal(await app.page.textContent('#main .listEmpty'), 'কোন তথ্য নেই');
+    assert.equal(await app.page.textContent('#main .listEmpty'), 'কোনো তথ্য নেই');
   });
 
   test('a new unit: proposed values, trimmed code, amounts as numbers, appended at the end', async () => {
@@ -119,7 +122,7 @@ describe('units', () => {
       status: 'maintenance', meters: 'E-301 ', note: '\nদক্ষিণমুখী\n'
     });
     assert.deepEqual(doc.units.slice(0, 4), app.seed.units);
-    assert.equal((await readCards(page))[4].code, 'C-3');
+    assert.equal((await readCards(page))[4].code, 'C-৩');
     await page.click(`[data-editunit="${added.id}"]`);
     assert.equal(await page.inputValue('#uNote'), '\nদক্ষিণমুখী\n', 'line breaks around a note survive the form');
   });
@@ -137,12 +140,13 @@ describe('units', () => {
       assert.equal(await page.inputValue('#uFloor'), 'নিচতলা');
       assert.equal(await page.inputValue('#uRent'), '9000');
     }
+    // What was typed is dropped only once the question is answered.
     await page.click('#cancelModal');
     assert.equal(await page.innerHTML('#modalRoot'), '');
     await page.click('.topbar [data-lang="en"]');
     await page.click('[data-add="unit"]');
     await page.click('#saveUnit');
-    assert.deepEqual(alerts, ['ইউনিট নম্বর দিন', 'ইউনিট নম্বর দিন', 'Enter unit']);
+    assert.deepEqual(alerts, ['ইউনিট নম্বর দিন', 'ইউনিট নম্বর দিন', 'পরিবর্তনগুলো বাদ দেবেন?', 'Enter unit']);
     assert.deepEqual((await storedDoc(page)).units, app.seed.units);
   });
 
@@ -172,7 +176,7 @@ describe('units', () => {
     for (const name of ['leases', 'payments', 'utilities', 'vehicles', 'maintenance', 'visitors']) {
       assert.deepEqual(doc[name], app.seed[name], name);
     }
-    assert.deepEqual((await readCards(page)).map((c) => c.code), ['A-1', 'A-2X', 'B-1', 'B-2']);
+    assert.deepEqual((await readCards(page)).map((c) => c.code), ['A-১', 'A-২X', 'B-১', 'B-২']);
 
     await page.click('[data-editunit="U-201"]');
     await page.click('#saveUnit');
@@ -189,7 +193,7 @@ describe('units', () => {
     await page.click('#saveUnit');
     const doc = await waitForStored(page, (d) => d.units.length === 5);
     assert.deepEqual(doc.units.filter((u) => u.unit === 'A-1').map((u) => u.rent), [12000, 13000]);
-    assert.deepEqual((await readCards(page)).map((c) => c.code), ['A-1', 'A-2', 'B-1', 'B-2', 'A-1']);
+    assert.deepEqual((await readCards(page)).map((c) => c.code), ['A-১', 'A-২', 'B-১', 'B-২', 'A-১']);
   });
 
   test('deleting a unit asks first and removes that unit only; its lease stays active', async () => {
@@ -203,7 +207,7 @@ describe('units', () => {
     assert.deepEqual(doc.units, app.seed.units.slice(1));
     assert.deepEqual(doc.leases, app.seed.leases);
     assert.equal(doc.leases[0].status, 'active');
-    assert.deepEqual((await readCards(page)).map((c) => c.code), ['A-2', 'B-1', 'B-2']);
+    assert.deepEqual((await readCards(page)).map((c) => c.code), ['A-২', 'B-১', 'B-২']);
   });
 
   test('markup, quotes and ampersands in every text field show as typed and run nothing', async () => {
@@ -230,7 +234,7 @@ describe('units', () => {
       [texts.uProperty, texts.uUnit.trim(), texts.uFloor, texts.uType, texts.uMeters, texts.uNote]);
     const card = (await readCards(page))[4];
     assert.deepEqual([card.code, card.place, ...card.lines],
-      [texts.uUnit.trim(), `${texts.uProperty} • ${texts.uFloor}`, texts.uType, texts.uMeters, texts.uNote]);
+      [bengaliDigits(texts.uUnit.trim()), `${texts.uProperty} • ${bengaliDigits(texts.uFloor)}`, texts.uType, texts.uMeters, texts.uNote]);
 
     await page.click(`[data-editunit="${stored.id}"]`);
     assert.deepEqual((await readForm(page)).fields.filter((f) => f[0] in texts).map((f) => f[3]),

@@ -154,7 +154,7 @@ async function register(event) {
     return;
   }
   if (password !== confirmation) {
-    setNotice(tr('দুইটি পাসওয়ার্ড এক নয়।', 'Passwords do not match.'), true);
+    setNotice(tr('পাসওয়ার্ড দুটি মেলেনি।', 'Passwords do not match.'), true);
     return;
   }
   setNotice(tr('রেজিস্টার করা হচ্ছে...', 'Registering...'));

@@ -131,6 +131,19 @@
     (document.activeElement || document.body).dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true }));
   }
 
+  // Esc closes a window; a form holding changes (a picture the sweep cleared) asks first, and the
+  // sweep lets them go. Any other question is refused, as everywhere in the sweep.
+  function closeWithEscape() {
+    let asked = false;
+    window.confirm = () => { asked = true; return false; };
+    pressEscape();
+    if (asked) {
+      window.confirm = () => true;
+      pressEscape();
+    }
+    window.confirm = () => false;
+  }
+
   // Opens a window by `opener`, checks it and what opens from it, closes it with Esc.
   async function checkWindow(opener, where, checked, found, phone, depth) {
     opener.click();
@@ -147,7 +160,7 @@
         if (!document.querySelector('#modalRoot .modal')) break;
       }
     }
-    pressEscape();
+    closeWithEscape();
     await frame();
     if (document.querySelector('#modalRoot .modal')) found.push(`${where}: Esc did not close the window`);
   }

@@ -194,3 +194,21 @@ export async function openWithModules({ session = true, beforeStart = async () =
     close: async () => { await context.close(); await server.close(); await removeProfile(profile); }
   };
 }
+
+// Closes the open form that holds changes by `close` (its Cancel unless given): the page asks
+// whether to drop them and the test answers (yes unless `discard` is false). Gives the question, or
+// null when none was asked.
+export async function closeChangedForm(page, { close = () => page.click('#cancelModal'), discard = true } = {}) {
+  let question = null;
+  const answer = (dialog) => {
+    question = { type: dialog.type(), message: dialog.message() };
+    return discard ? dialog.accept() : dialog.dismiss();
+  };
+  page.on('dialog', answer);
+  try {
+    await close();
+  } finally {
+    page.off('dialog', answer);
+  }
+  return question;
+}

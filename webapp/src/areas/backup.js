@@ -29,7 +29,7 @@ function reminderLine() {
   const { due, days, changes } = backupDue(record, today());
   const last = record.date
     ? html`${tr('শেষ ব্যাকআপ', 'Last backup')}: <b>${dateText(record.date)}</b> • ${tr('এরপর পরিবর্তন', 'changes since')}: ${numberText(changes)}`
-    : tr('এই ডিভাইসে এখনও কোন ব্যাকআপ নেওয়া হয়নি।', 'No backup has been downloaded on this device yet.');
+    : tr('এই ডিভাইসে এখনও কোনো ব্যাকআপ নেওয়া হয়নি।', 'No backup has been downloaded on this device yet.');
   const reminder = due
     ? html`<p class="notice backupReminder" id="backupReminder">${record.date
       ? tr(`শেষ ব্যাকআপের পর ${numberText(days)} দিন ও ${numberText(changes)}টি পরিবর্তন হয়েছে। এখনই একটি ব্যাকআপ ডাউনলোড করুন।`,

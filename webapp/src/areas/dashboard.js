@@ -1,7 +1,7 @@
 // The dashboard and the reports: figures of the document, each lease's balance and the dues.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { dateText, digitsText, money, monthName, numberText, statusClass, statusLabel } from '../logic/format.js';
+import { dateText, digitsText, money, monthName, monthParts, numberText, statusClass, statusLabel } from '../logic/format.js';
 import { monthKey, today } from '../logic/dates.js';
 import { leaseMonthlyTotal } from '../logic/amounts.js';
 import { monthLine, owedMonths } from '../logic/ledger.js';
@@ -19,7 +19,7 @@ import { startMissingPanel } from './lease-start.js';
 import { dueReminderButtons } from './reminder-links.js';
 
 function leaseTitle(lease) {
-  return html`<b>${lease.tenant} • ${lease.unit}</b>`;
+  return html`<b>${lease.tenant} • ${digitsText(lease.unit)}</b>`;
 }
 
 const forwardOwed = (account) => (account && account.forward ? account.forward.owed : 0);
@@ -29,7 +29,7 @@ function rowline(left, right) {
 }
 
 function stateBadge(row) {
-  if (row.state === 'paid') return html`<span class="badge ok">${tr('পরিশোধ', 'Paid')}</span>`;
+  if (row.state === 'paid') return html`<span class="badge ok">${tr('পরিশোধিত', 'Paid')}</span>`;
   return html`<span class="badge ${statusClass(row.state)}">${statusLabel(row.state)} • ${money(row.balance)}</span>`;
 }
 
@@ -40,7 +40,7 @@ function rentStatusList(month) {
     html`${leaseTitle(row.lease)}<small>${tr('মাসিক', 'Monthly')}: ${money(leaseMonthlyTotal(row.lease))}</small>${row.state === 'paid'
       ? '' : dueReminderButtons(row.lease, owedMonths(row.account), row.balance, forwardOwed(row.account))}`,
     stateBadge(row)));
-  const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোন তথ্য নেই', 'No data')}</p>` : '';
+  const empty = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোনো তথ্য নেই', 'No data')}</p>` : '';
   return pagedList(page, ['ভাড়াটিয়া, ইউনিট বা চুক্তি নং', 'tenant, unit or agreement no.'], html`${lines}${empty}`);
 }
 
@@ -76,7 +76,7 @@ export function dashboard() {
     ${startMissingPanel()}
     <div class="grid2">
       <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentStatusList(month)}</div>
-      <div class="panel"><h3>${tr('গুরুত্বপূর্ণ অবস্থা', 'Operational snapshot')}</h3>${snapshot}</div>
+      <div class="panel"><h3>${tr('এক নজরে', 'Operational snapshot')}</h3>${snapshot}</div>
     </div>
     ${increasesPanel()}`;
 }
@@ -88,7 +88,7 @@ function duesTable(month) {
     <tr>
       <td>${due.lease.tenant}</td>
       ${named ? html`<td>${buildingOf(due.lease)}</td>` : ''}
-      <td>${due.lease.unit}</td>
+      <td>${digitsText(due.lease.unit)}</td>
       <td>${due.forward > 0 ? html`${tr('আগের জের', 'Brought forward')} ${money(due.forward)}${due.months.length ? ' + ' : ''}` : ''}${due.months.length
         ? html`${numberText(due.months.length)} (${monthsText(due.months)})` : ''}</td>
       <td><b>${money(due.balance)}</b></td>
@@ -144,15 +144,18 @@ export function reports() {
     const account = accounts.get(lease.id);
     const line = account ? monthLine(account, month) : null;
     return rowline(html`${leaseTitle(lease)}<small>${digitsText(lease.agreementNo)} • ${money(leaseMonthlyTotal(lease))}</small>`,
-      html`<span>${line && line.payments.length ? money(line.paid) : account && account.balance <= 0 ? tr('পরিশোধ', 'Paid') : tr('বকেয়া', 'Due')}</span>`);
+      html`<span>${line && line.payments.length ? money(line.paid) : account && account.balance <= 0 ? tr('পরিশোধিত', 'Paid') : tr('বকেয়া', 'Due')}</span>`);
   });
   return html`
     ${head(tr('রিপোর্ট', 'Reports'), tr('আদায়, খরচ, ভাড়াটিয়া, ইউনিট ও বকেয়ার সারসংক্ষেপ', 'Collection, expense, tenants, units and dues overview'))}
     <div class="cards">${cards}</div>
-    <div class="panel"><h3>${tr('ভাড়াটিয়া অনুযায়ী বর্তমান মাস', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
+    <div class="panel"><h3>${tr('এই মাসের হিসাব, ভাড়াটিয়া অনুযায়ী', 'Current month by tenant')}</h3>${pagedOnly(page, lines)}</div>
     <div class="panel"><h3>${tr('বকেয়া তালিকা (পুরনো আগে)', 'Dues (oldest first)')}</h3>${duesTable(month)}</div>
     <div class="panel printable"><h3>${tr('গত ১২ মাস: বিল ও আদায়', 'Last 12 months: billed and collected')}</h3>
-      ${barChart(totals.rows.map((row) => ({ label: digitsText(row.month), values: [row.billed, row.collected] })),
+      ${barChart(totals.rows.map((row) => {
+        const { name, year } = monthParts(row.month);
+        return { label: name, year, values: [row.billed, row.collected] };
+      }),
         [tr('বিল', 'Billed'), tr('আদায়', 'Collected')])}
       ${monthsTable(totals)}
     </div>`;

@@ -4,6 +4,7 @@ import { tr } from '../logic/language.js';
 import { dateText, money } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { today } from '../logic/dates.js';
+import { EXPENSE_METHODS, methodText } from '../logic/payment-methods.js';
 import { shownNewestFirst } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
@@ -15,14 +16,13 @@ import { keepRecord, recordForm } from './record-form.js';
 import { buildingCell, buildingMember } from './building-field.js';
 
 // Stored as these Bengali texts whatever the language.
-const EXPENSE_METHODS = ['নগদ', 'বিকাশ', 'ব্যাংক'];
 
 export function expenses() {
   const page = listPage('expenses', shownNewestFirst('expenses'));
   const rows = page.rows.map((expense) => html`
     <tr>
       <td>${dateText(expense.date)}</td><td>${expense.category}</td><td>${expense.description}</td>
-      <td><b>${money(expense.amount)}</b></td><td>${expense.method}</td><td>${expense.note}</td>
+      <td><b>${money(expense.amount)}</b></td><td>${methodText(expense.method)}</td><td>${expense.note}</td>
       <td>${delBtn('expenses', expense.id)}</td>
     </tr>`);
   return html`
@@ -40,7 +40,7 @@ export function formExpense() {
     field('exCat', tr('ধরন', 'Category'), 'মেরামত'),
     field('exDesc', tr('বিবরণ', 'Description'), ''),
     field('exAmount', tr('টাকা', 'Amount'), 0, 'number'),
-    choiceCell('exMethod', tr('পদ্ধতি', 'Method'), EXPENSE_METHODS.map((method) => choiceOption(method, method))),
+    choiceCell('exMethod', tr('পদ্ধতি', 'Method'), EXPENSE_METHODS.map((method) => choiceOption(method, methodText(method)))),
     field('exNote', tr('নোট', 'Note'), ''),
     buildingCell('exProperty')
   ], 'saveExpense');

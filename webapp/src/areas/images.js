@@ -35,17 +35,25 @@ export function draftImagesPending() {
   return encodings.size > 0;
 }
 
+// The pictures the open form holds, and whether a pick is still being prepared: a form's changes.
+export function draftImagesState() {
+  return JSON.stringify([draftImages, encodings.size > 0]);
+}
+
 export function draftImage(key) {
   return draftImages[key];
 }
 
-export function uploadBox(key, title, current, capture) {
-  const source = pictureSource(draftImages[key] || current) || PHOTO_PLACEHOLDER;
+// `blank` is the picture of an empty slot; without one an empty slot shows as an empty frame, so
+// that no stand-in is taken for a real document.
+export function uploadBox(key, title, current, capture, blank = '') {
+  const source = pictureSource(draftImages[key] || current) || blank;
   const input = (hint) => html`<input type="file" accept="image/*"${hint ? html` capture="${hint}"` : ''} data-imgkey="${key}">`;
   return html`
     <div class="photoBox">
       <h4>${title}</h4>
-      <img id="prev_${key}" src="${source}" alt="">
+      ${source ? html`<img id="prev_${key}" src="${source}" alt="" data-blank="${blank}">`
+    : html`<img id="prev_${key}" class="emptySlot" alt="" data-blank="${blank}">`}
       <p class="formNote slotNote" id="note_${key}" role="status"></p>
       <div class="uploadRow">
         <label class="ghost mini uploadBtn">📷 ${tr('ক্যামেরা', 'Camera')}${input(capture || 'environment')}</label>
@@ -92,7 +100,7 @@ function pickImage(input) {
     }
     store[key] = data;
     slotNote(key, '', false);
-    if (preview && preview.isConnected) preview.src = data;
+    if (preview && preview.isConnected) showPreview(preview, data);
   });
   running.add(encoding);
   encoding.then(() => running.delete(encoding));
@@ -104,7 +112,13 @@ function clearImage(button) {
   draftImages[key] = '';
   slotNote(key, '', false);
   const preview = document.getElementById('prev_' + key);
-  if (preview) preview.src = PHOTO_PLACEHOLDER;
+  if (preview) showPreview(preview, preview.dataset.blank);
+}
+
+function showPreview(preview, source) {
+  preview.classList.toggle('emptySlot', !source);
+  if (source) preview.src = source;
+  else preview.removeAttribute('src');
 }
 
 function scaledSize(width, height) {

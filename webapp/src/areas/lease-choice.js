@@ -1,6 +1,7 @@
 // Records made for a tenancy pick one of the active leases and copy its tenant and unit (and the
 // unit's id, where the lease has it). The chosen building's leases are offered first.
 import { html } from '../logic/html.js';
+import { digitsText } from '../logic/format.js';
 import { activeLeases } from '../store/document.js';
 import { buildingOf, proposedFirst, severalBuildings } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
@@ -10,7 +11,7 @@ export function offeredLeaseOptions() {
   const named = severalBuildings();
   return proposedFirst(activeLeases(), buildingOf).map((lease) => {
     const building = named ? buildingOf(lease) : '';
-    return choiceOption(lease.id, `${lease.tenant} • ${lease.unit}${building ? ` • ${building}` : ''}`);
+    return choiceOption(lease.id, `${lease.tenant} • ${digitsText(lease.unit)}${building ? ` • ${building}` : ''}`);
   });
 }
 
@@ -26,5 +27,5 @@ export function leaseUnitLink(lease) {
 }
 
 export function copiedTenantCell(record) {
-  return html`<td>${record.tenant}<br><small>${record.unit}</small></td>`;
+  return html`<td>${record.tenant}<br><small>${digitsText(record.unit)}</small></td>`;
 }

@@ -87,7 +87,7 @@ export function formEndLease(id) {
   const lease = recordById('leases', id);
   if (!lease || lease.status !== 'active') return;
   modal(tr('চুক্তি শেষ', 'End Agreement'), html`
-    <p class="formNote">${digitsText(lease.agreementNo)} • ${lease.tenant} • ${lease.unit} • ${tr('জামানত', 'Deposit')} ${money(lease.deposit)} • ${tr('অগ্রিম', 'Advance')} ${money(lease.advance)}</p>
+    <p class="formNote">${digitsText(lease.agreementNo)} • ${lease.tenant} • ${digitsText(lease.unit)} • ${tr('জামানত', 'Deposit')} ${money(lease.deposit)} • ${tr('অগ্রিম', 'Advance')} ${money(lease.advance)}</p>
     <div class="formgrid">
       ${field('eMoveOut', tr('বাসা ছাড়ার তারিখ', 'Move-out date'), today(), 'date', html`data-action="fillSettlement"`)}
       ${field('eFinal', tr('চূড়ান্ত চার্জ (যেমন শেষ মিটার বিল)', 'Final charges (such as the last meter bill)'), 0, 'number', html`data-action="fillSettlement"`)}
@@ -132,7 +132,7 @@ export function settlementSheet(id) {
         ${paperHead(lease)}
         <div class="receiptTitle"><h3>${tr('চুক্তি নিষ্পত্তি পত্র', 'SETTLEMENT SHEET')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(stored.date)}</p></div>
       </div>
-      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b></p>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${digitsText(lease.unit)}</b></p>
       <p class="receiptParty">${tr('চুক্তি', 'Agreement')}: <b>${digitsText(lease.agreementNo)}</b> • ${tr('মেয়াদ', 'Term')}: ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'} • ${tr('বাসা ছাড়ার তারিখ', 'Moved out')}: <b>${dateText(lease.moveOut)}</b></p>
       <table><tbody>${figureRows(figures)}</tbody></table>
       ${stored.finalNote ? html`<p class="inWords">${tr('চার্জের বিবরণ', 'Final charges for')}: ${stored.finalNote}</p>` : ''}

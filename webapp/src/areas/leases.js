@@ -32,7 +32,7 @@ export function leases() {
     <tr${lease.status === 'ended' ? html` class="endedRow"` : ''}>
       <td><b>${digitsText(lease.agreementNo)}</b></td>
       <td>${lease.tenant}</td>
-      <td>${lease.unit}</td>
+      <td>${digitsText(lease.unit)}</td>
       <td>${dateText(lease.start)}</td>
       <td>${dateText(lease.end)}${lease.moveOut ? html`<br><small>${tr('বাসা ছেড়েছেন', 'Moved out')} ${dateText(lease.moveOut)}</small>` : ''}</td>
       <td>${money(lease.monthlyRent)} + ${money(lease.serviceCharge)}</td>
@@ -59,7 +59,7 @@ function fillLeaseAmounts() {
 export function formLease() {
   const tenantOptions = records('tenants').map((tenant) => choiceOption(tenant.id, `${tenant.name} • ${tenant.phone}`));
   const unitChoices = unitOptions(records('units').filter((unit) => unit.status !== 'maintenance'),
-    (unit) => `${unit.unit} • ${unit.type} • ${money(unit.rent)}`);
+    (unit) => `${digitsText(unit.unit)} • ${unit.type} • ${money(unit.rent)}`);
   modal(tr('নতুন ভাড়ার চুক্তি', 'New Rental Agreement'), html`
     <div class="formgrid">
       ${choiceCell('lTenant', tr('ভাড়াটিয়া', 'Tenant'), tenantOptions, 'span2')}
@@ -163,7 +163,7 @@ export function leaseDetail(id) {
     <div class="grid2"><div class="panel">
       <h3>${digitsText(lease.agreementNo)}</h3>
       ${labelledLine(tr('ভাড়াটিয়া', 'Tenant'), lease.tenant)}
-      ${labelledLine(tr('ইউনিট', 'Unit'), lease.unit)}
+      ${labelledLine(tr('ইউনিট', 'Unit'), digitsText(lease.unit))}
       ${labelledLine(tr('মেয়াদ', 'Term'), html`${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}`)}
       ${moveOutLine(lease)}
       ${labelledLine(tr('মাসিক ভাড়া', 'Monthly rent'), money(lease.monthlyRent))}
@@ -171,7 +171,7 @@ export function leaseDetail(id) {
     </div><div class="panel">
       ${labelledLine(tr('জামানত', 'Deposit'), money(lease.deposit))}
       ${labelledLine(tr('অগ্রিম', 'Advance'), money(lease.advance))}
-      ${labelledLine(tr('বকেয়া দিন', 'Due day'), digitsText(lease.dueDay))}
+      ${labelledLine(tr('ভাড়া দেওয়ার দিন', 'Due day'), digitsText(lease.dueDay))}
       ${labelledLine(tr('ভাড়া বৃদ্ধির নিয়ম', 'Increment'), increaseRuleText(lease))}
       ${labelledLine(tr('সাক্ষী', 'Witnesses'), witnesses)}
       ${labelledLine(tr('শর্ত/নোট', 'Terms / note'), lease.note ? lease.note : '—')}

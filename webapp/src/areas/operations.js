@@ -68,7 +68,7 @@ export function maintenance() {
   const page = listPage('maintenance', shownNewestFirst('maintenance'));
   const rows = page.rows.map((job) => html`
     <tr>
-      <td>${dateText(job.date)}</td><td><b>${job.unit}</b></td><td>${job.category}</td><td>${job.issue}</td>
+      <td>${dateText(job.date)}</td><td><b>${digitsText(job.unit)}</b></td><td>${job.category}</td><td>${job.issue}</td>
       <td>${money(job.cost)}</td><td>${job.assigned}</td><td>${badge(job.status)}</td>
       <td><button class="ghost mini" data-maint="${job.id}">${tr('অবস্থা বদল', 'Toggle')}</button> ${delBtn('maintenance', job.id)}</td>
     </tr>`);
@@ -84,7 +84,7 @@ export function maintenance() {
 export function formMaintenance() {
   recordForm(tr('নতুন মেরামত কাজ', 'New Maintenance Job'), [
     field('mDate', tr('তারিখ', 'Date'), today(), 'date'),
-    choiceCell('mUnit', tr('ইউনিট', 'Unit'), unitOptions(records('units'), (unit) => unit.unit)),
+    choiceCell('mUnit', tr('ইউনিট', 'Unit'), unitOptions(records('units'), (unit) => digitsText(unit.unit))),
     field('mCat', tr('ধরন', 'Category'), 'প্লাম্বিং'),
     field('mIssue', tr('সমস্যা/কাজ', 'Issue / Task'), ''),
     field('mCost', tr('খরচ', 'Cost'), 0, 'number'),

@@ -19,8 +19,8 @@ function proposalLine(due) {
   const { lease } = due;
   return html`
     <div class="rowline">
-      <div><b>${lease.tenant} • ${lease.unit}</b>
-        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr('মাস থেকে', 'from')} ${monthName(due.from)} • ${lease.increment}</small></div>
+      <div><b>${lease.tenant} • ${digitsText(lease.unit)}</b>
+        <small>${money(due.rent)} → ${money(due.proposed)} • ${tr(`${monthName(due.from)} থেকে`, `from ${monthName(due.from)}`)} • ${lease.increment}</small></div>
       <div class="guest-actions">
         <button class="primary mini" data-raiserent="${lease.id}">${tr('নিশ্চিত', 'Confirm')}</button>
         <button class="ghost mini" data-skipraise="${lease.id}">${tr('এবার নয়', 'Not this time')}</button>
@@ -46,7 +46,7 @@ export function formRaiseRent(id) {
   const due = dueFor(id);
   if (!due) return;
   modal(tr('ভাড়া বৃদ্ধি', 'Rent Increase'), html`
-    <p class="formNote">${digitsText(due.lease.agreementNo)} • ${due.lease.tenant} • ${due.lease.unit} • ${due.lease.increment}</p>
+    <p class="formNote">${digitsText(due.lease.agreementNo)} • ${due.lease.tenant} • ${digitsText(due.lease.unit)} • ${due.lease.increment}</p>
     <div class="formgrid">
       ${field('riFrom', tr('যে মাস থেকে', 'From month'), due.from, 'month', html`readonly`)}
       ${field('riOld', tr('বর্তমান ভাড়া', 'Current rent'), due.rent, 'number', html`readonly`)}

@@ -8,6 +8,7 @@ import { monthKey, today } from '../logic/dates.js';
 import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
 import { accountMonth, accountOfPayment, proposedCollection, receiptFigures } from '../logic/ledger.js';
 import { recordPayment } from '../logic/payments.js';
+import { PAYMENT_METHODS, methodText } from '../logic/payment-methods.js';
 import { storedReceiptFigures } from '../logic/receipt-figures.js';
 import { currentAccounts } from '../store/accounts.js';
 import { receiptNumber } from '../logic/receipt-serials.js';
@@ -40,7 +41,7 @@ export function payments() {
       <td>${dateText(payment.date)}</td>
       <td>${money(paymentTotal(payment))}</td>
       <td><b>${money(payment.paid)}</b></td>
-      <td>${payment.method}</td>
+      <td>${methodText(payment.method)}</td>
       <td><button class="ghost mini" data-receipt="${payment.id}">🧾 ${tr('রসিদ', 'Receipt')}</button> ${delBtn('payments', payment.id)}</td>
     </tr>`);
   return html`
@@ -51,8 +52,6 @@ export function payments() {
       table([tr('রসিদ', 'Receipt'), tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('তারিখ', 'Date'), tr('মোট বিল', 'Total bill'),
         tr('আদায়', 'Paid'), tr('পদ্ধতি', 'Method'), tr('কার্যক্রম', 'Action')], rows))}`;
 }
-
-const PAYMENT_METHODS = ['নগদ', 'বিকাশ', 'নগদ মোবাইল', 'ব্যাংক', 'কার্ড'];
 
 // The balance a lease brings into a month: owed, or an advance in the tenant's favour.
 export function balanceText(balance) {
@@ -108,7 +107,7 @@ export function formPayment() {
       ${field('pOther', tr('অন্যান্য চার্জ', 'Other'), 0, 'number')}
       ${field('pDiscount', tr('ছাড়', 'Discount'), 0, 'number')}
       ${field('pPaid', tr('আদায়', 'Paid'), 0, 'number')}
-      ${choiceCell('pMethod', tr('পদ্ধতি', 'Method'), PAYMENT_METHODS.map((method) => choiceOption(method, method)))}
+      ${choiceCell('pMethod', tr('পদ্ধতি', 'Method'), PAYMENT_METHODS.map((method) => choiceOption(method, methodText(method))))}
       ${textInputCell('pNote', tr('নোট', 'Note'), '', 'span2')}
     </div>`,
   cancelAndSave('savePayment', tr('সংরক্ষণ ও রসিদ', 'Save & receipt')));
@@ -132,7 +131,6 @@ function savePayment() {
   const month = check.date('pMonth', 'month');
   const date = check.date('pDate');
   if (!check.passed()) return;
-  const method = $('#pMethod');
   const payment = {
     id: uid('RC'),
     tenantId: lease.tenantId,
@@ -142,15 +140,15 @@ function savePayment() {
     month,
     date,
     ...amounts,
-    method: method.options[method.selectedIndex].text,
+    method: textIn('pMethod'),
     note: textIn('pNote')
   };
   commit((doc) => recordPayment(doc, payment, monthKey()));
   receipt(payment.id);
 }
 
-function receiptLine(label, value) {
-  return html`<tr><th>${label}</th><td>${value}</td></tr>`;
+function receiptLine(label, value, className) {
+  return html`<tr><th>${label}</th><td${className ? html` class="${className}"` : ''}>${value}</td></tr>`;
 }
 
 // What the receipt of a payment shows: the figures kept at its save; for a payment saved before
@@ -187,7 +185,7 @@ function receiptCopy(payment, figures, copyLabel) {
         <div class="receiptTitle"><h3>${tr('ভাড়া রসিদ', 'RENT RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
           <p>${tr('রসিদ নং', 'Receipt no.')} <b>${serial}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(payment.date)}</p></div>
       </div>
-      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${payment.unit}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${monthName(payment.month)}</b></p>
+      <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${payment.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${digitsText(payment.unit)}</b> • ${tr('ভাড়ার মাস', 'Rent month')}: <b>${monthName(payment.month)}</b></p>
       <div class="receiptTables">
         <table><tbody>
           ${receiptLine(tr('বাড়ি ভাড়া', 'Rent'), money(charges.rent))}
@@ -202,8 +200,8 @@ function receiptCopy(payment, figures, copyLabel) {
           ${receiptLine(tr('মোট প্রদেয়', 'Total payable'), remainingText(figures.payable))}
           ${receiptLine(tr('আদায়', 'Received'), html`<b>${money(figures.received)}</b>`)}
           ${receiptLine(tr('অবশিষ্ট বকেয়া', 'Balance remaining'), html`<b>${remainingText(figures.remaining)}</b>`)}
-          ${receiptLine(tr('পদ্ধতি', 'Method'), payment.method)}
-          ${receiptLine(tr('নোট', 'Note'), payment.note)}
+          ${receiptLine(tr('পদ্ধতি', 'Method'), methodText(payment.method))}
+          ${receiptLine(tr('নোট', 'Note'), payment.note, 'receiptNote')}
         </tbody></table>
       </div>
       <p class="inWords">${tr('কথায়', 'In words')}: <b>${amountInWords(figures.received, currentLang())}</b></p>

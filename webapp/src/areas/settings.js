@@ -22,7 +22,7 @@ export function settings() {
   return html`
     ${head(tr('সেটিংস', 'Settings'), tr('বাড়ির নাম, মালিক, যোগাযোগ ও ভাড়া গ্রহণের তারিখ', 'Property name, owner, contact and rent due date'))}
     <div class="panel"><div class="formgrid">
-      ${field('sName', tr('সফটওয়্যার/বাড়ির নাম', 'Property / app name'), stored.name)}
+      ${field('sName', tr('বাড়ি বা প্রতিষ্ঠানের নাম', 'Property / app name'), stored.name)}
       ${field('sOwner', tr('মালিক/ব্যবস্থাপক', 'Owner / Manager'), stored.owner)}
       ${field('sPhone', tr('মোবাইল', 'Phone'), stored.phone)}
       ${textInputCell('sAddress', tr('ঠিকানা', 'Address'), stored.address, 'span2')}

@@ -15,13 +15,14 @@ import { downloadCsv, downloadXlsx } from '../ui/list-export.js';
 import { statementSheet } from '../logic/export-columns.js';
 import { fileNamePart } from '../logic/csv.js';
 import { receiptNumber } from '../logic/receipt-serials.js';
+import { methodText } from '../logic/payment-methods.js';
 
 // A payment listed under another month than the one it names (an advance, or a month outside the
 // lease) says which it names.
 function paymentNote(payment, line) {
   const named = payment.month && payment.month !== line.month
     ? html` • ${tr(`${monthName(payment.month)}-এর জন্য`, `for ${monthName(payment.month)}`)}` : '';
-  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${payment.method}${named} • <b>${money(payment.paid)}</b></div>`;
+  return html`<div>${dateText(payment.date)} • ${tr('রসিদ', 'Receipt')} ${digitsText(receiptNumber(payment))} • ${methodText(payment.method)}${named} • <b>${money(payment.paid)}</b></div>`;
 }
 
 // The deposit and advance kept against the balance when the lease was settled, less any refund.
@@ -60,7 +61,7 @@ function leaseSection(account) {
   const building = severalBuildings() ? buildingOf(lease) : '';
   return html`
     <section class="statementLease">
-      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} •${building ? html` ${building} •` : ''} ${lease.unit} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
+      <h4>${digitsText(lease.agreementNo)} • ${lease.tenant} •${building ? html` ${building} •` : ''} ${digitsText(lease.unit)} • ${dateText(lease.start)} → ${lease.end ? dateText(lease.end) : '—'}</h4>
       <table>
         <thead><tr>
           <th>${tr('মাস', 'Month')}</th><th>${tr('ভাড়া + সার্ভিস', 'Rent + service')}</th><th>${tr('ইউটিলিটি', 'Utility')}</th>
@@ -91,7 +92,7 @@ function openStatement(leases, refresh, kind, id) {
         ${paperHead(leases[0])}
         <div class="receiptTitle"><h3>${tr('ভাড়ার বিবরণী', 'RENT STATEMENT')}</h3><p>${tr('তারিখ', 'Date')}: ${dateText(today())}</p></div>
       </div>
-      ${sections.length ? sections : html`<p>${tr('কোন চুক্তি নেই', 'No agreement')}</p>`}
+      ${sections.length ? sections : html`<p>${tr('কোনো চুক্তি নেই', 'No agreement')}</p>`}
     </div>`,
   html`<button class="ghost" id="statementCsv" data-statementcsv="${kind}" data-record="${id}"
       title="${tr('এই বিবরণীর প্রতিটি মাস CSV ফাইলে (Excel/LibreOffice)', 'Every month of this statement as a CSV file (Excel/LibreOffice)')}">⬇ CSV</button>

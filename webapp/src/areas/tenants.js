@@ -18,18 +18,16 @@ import { commit } from '../ui/changes.js';
 import { statementButton } from './statement.js';
 import { registrationButton } from './tenant-registration.js';
 import {
-  PHOTO_PLACEHOLDER, draftImage, draftImagesPending, draftImagesReady, dropDraftImages, startDraftImages, uploadBox, viewableImage
+  PHOTO_PLACEHOLDER, draftImage, draftImagesPending, draftImagesState, draftImagesReady, dropDraftImages, startDraftImages, uploadBox, viewableImage
 } from './images.js';
 
-const ID_FRONT_PLACEHOLDER = 'assets/id-front.svg';
-const ID_BACK_PLACEHOLDER = 'assets/id-back.svg';
 const ID_TYPES = ['জাতীয় পরিচয়পত্র (NID)', 'পাসপোর্ট', 'ড্রাইভিং লাইসেন্স', 'জন্ম নিবন্ধন', 'অন্যান্য পরিচয়পত্র'];
 
 // The six image slots of the form, in order: key, Bengali and English title, camera hint.
 const TENANT_IMAGES = [
   ['photo', 'ভাড়াটিয়ার ছবি', 'Tenant photo', 'user'],
-  ['idFront', 'পরিচয়পত্র সামনে / প্রথম পৃষ্ঠা', 'ID front / first page', 'environment'],
-  ['idBack', 'পরিচয়পত্র পেছনে / দ্বিতীয় পৃষ্ঠা', 'ID back / second page', 'environment'],
+  ['idFront', 'পরিচয়পত্রের সামনের দিক / প্রথম পৃষ্ঠা', 'ID front / first page', 'environment'],
+  ['idBack', 'পরিচয়পত্রের পেছনের দিক / দ্বিতীয় পৃষ্ঠা', 'ID back / second page', 'environment'],
   ['extra1', 'অতিরিক্ত ডকুমেন্ট ১', 'Additional document 1', 'environment'],
   ['extra2', 'অতিরিক্ত ডকুমেন্ট ২', 'Additional document 2', 'environment'],
   ['signature', 'ভাড়াটিয়ার স্বাক্ষর (ঐচ্ছিক)', 'Tenant signature (optional)', 'environment']
@@ -37,8 +35,8 @@ const TENANT_IMAGES = [
 
 // The detail window's gallery: the documents only, captions in Bengali in both languages.
 const TENANT_DOCUMENTS = [
-  ['idFront', 'পরিচয়পত্র সামনে'],
-  ['idBack', 'পরিচয়পত্র পেছনে'],
+  ['idFront', 'পরিচয়পত্রের সামনের দিক'],
+  ['idBack', 'পরিচয়পত্রের পেছনের দিক'],
   ['extra1', 'অতিরিক্ত ১'],
   ['extra2', 'অতিরিক্ত ২'],
   ['signature', 'স্বাক্ষর']
@@ -48,6 +46,11 @@ function phones(tenant) {
   return tenant.altPhone ? html`${digitsText(tenant.phone)} • ${digitsText(tenant.altPhone)}` : digitsText(tenant.phone);
 }
 
+// A document not given yet shows as an empty frame, never as a stand-in picture of a card.
+function documentThumb(value, missing) {
+  return value ? viewableImage(value) : html`<span class="emptySlot">${missing}</span>`;
+}
+
 function tenantCard(tenant, lease) {
   return html`
     <div class="tenant-card">
@@ -55,10 +58,10 @@ function tenantCard(tenant, lease) {
       <div>
         <h4>${tenant.name}</h4>
         <p>📞 ${phones(tenant)}</p>
-        <p>🪪 ${tenant.idType}: ${tenant.idNo}</p>
-        <p>🏠 ${lease ? lease.unit : tr('কোন সক্রিয় ইউনিট নেই', 'No active unit')}</p>
+        <p>🪪 ${tenant.idType}: ${digitsText(tenant.idNo)}</p>
+        <p>🏠 ${lease ? digitsText(lease.unit) : tr('কোনো সক্রিয় ইউনিট নেই', 'No active unit')}</p>
         <div class="uploadPreview">
-          ${viewableImage(tenant.idFront || ID_FRONT_PLACEHOLDER)}${viewableImage(tenant.idBack || ID_BACK_PLACEHOLDER)}
+          ${documentThumb(tenant.idFront, tr('সামনের ছবি নেই', 'No front picture'))}${documentThumb(tenant.idBack, tr('পেছনের ছবি নেই', 'No back picture'))}
         </div>
         <div class="guest-actions">
           <button class="ghost mini" data-viewtenant="${tenant.id}">${tr('বিস্তারিত', 'Details')}</button>
@@ -95,10 +98,10 @@ export function tenantDetail(id) {
   const identity = [
     html`📞 <b>${digitsText(tenant.phone)}</b>${tenant.altPhone ? html` • ${digitsText(tenant.altPhone)}` : ''}`,
     html`✉ ${orDash(tenant.email)}`,
-    html`🪪 <b>${tenant.idType}</b>: ${tenant.idNo}`,
+    html`🪪 <b>${tenant.idType}</b>: ${digitsText(tenant.idNo)}`,
     html`${tr('লিঙ্গ', 'Gender')}: ${orDash(tenant.gender)} • ${tr('জন্মতারিখ', 'DOB')}: ${tenant.dob ? dateText(tenant.dob) : orDash(tenant.dob)} • ${tr('রক্ত', 'Blood')}: ${orDash(tenant.blood)}`,
     html`${tr('পেশা', 'Profession')}: ${orDash(tenant.profession)} • ${tenant.organization}`,
-    html`${tr('বর্তমান ইউনিট', 'Current unit')}: <b>${lease ? orDash(lease.unit) : '—'}</b>`
+    html`${tr('বর্তমান ইউনিট', 'Current unit')}: <b>${lease ? orDash(digitsText(lease.unit)) : '—'}</b>`
   ];
   const left = html`
     <div class="panel">
@@ -170,11 +173,11 @@ export function formTenant(id) {
       ${field('tPrevious', tr('আগের বাড়িওয়ালা/যোগাযোগ', 'Previous landlord/contact'), value('previousLandlord'))}
       ${textArea('tNote', tr('নোট', 'Note'), value('note'), 'span2')}
       ${section('ছবি ও পরিচয়পত্রের ফটোকপি', 'Photos & ID Copies')}
-      ${TENANT_IMAGES.map(([key, bn, en, capture]) => uploadBox(key, tr(bn, en), value(key), capture))}
+      ${TENANT_IMAGES.map(([key, bn, en, capture]) => uploadBox(key, tr(bn, en), value(key), capture, key === 'photo' ? PHOTO_PLACEHOLDER : ''))}
     </div>`;
   modal(tenant ? tr('ভাড়াটিয়া এডিট', 'Edit Tenant') : tr('নতুন ভাড়াটিয়া', 'New Tenant'), body,
     cancelAndSave('saveTenant', tenant ? tr('পরিবর্তন সংরক্ষণ', 'Save changes') : tr('ভাড়াটিয়া সংরক্ষণ', 'Save tenant'), tenant ? tenant.id : ''),
-    { onClose: dropDraftImages });
+    { onClose: dropDraftImages, state: draftImagesState });
 }
 
 // Form fields and the record members they fill, in the record's order.

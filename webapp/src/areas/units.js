@@ -2,7 +2,7 @@
 import { html } from '../logic/html.js';
 import { linkUnit } from '../logic/properties.js';
 import { tr } from '../logic/language.js';
-import { money } from '../logic/format.js';
+import { digitsText, money } from '../logic/format.js';
 import { storedOr } from '../logic/values.js';
 import { uid } from '../logic/ids.js';
 import { addRecord, settingsRecord, unitById } from '../store/document.js';
@@ -21,7 +21,7 @@ const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়
 function unitCard(unit) {
   return html`
     <div class="unit-card">
-      <div class="rowline"><div><h4>${unit.unit}</h4><small>${unit.property} • ${unit.floor}</small></div>${badge(unit.status)}</div>
+      <div class="rowline"><div><h4>${digitsText(unit.unit)}</h4><small>${unit.property} • ${digitsText(unit.floor)}</small></div>${badge(unit.status)}</div>
       <p>${unit.type}</p><p>${unit.meters}</p><p>${unit.note}</p>
       <p class="price">${money(unit.rent)} + ${money(unit.service)} ${tr('সার্ভিস', 'service')}</p>
       <div class="guest-actions"><button class="ghost mini" data-editunit="${unit.id}">${tr('এডিট', 'Edit')}</button>${delBtn('units', unit.id)}</div>
@@ -32,7 +32,7 @@ export function units() {
   const page = listPage('units', shownRecords('units'));
   return html`
     ${head(tr('বাড়ি/ফ্ল্যাট/ইউনিট', 'Properties & Units'),
-      tr('ভবন, ফ্লোর, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
+      tr('ভবন, তলা, ফ্ল্যাট, মাসিক ভাড়া ও বর্তমান অবস্থা', 'Buildings, floors, units, rent and live status'),
       html`${addBtn('unit', tr('নতুন ইউনিট', 'Add unit'))} ${addBtn('unitBatch', tr('একসাথে অনেক ইউনিট', 'Add many units'))}`)}
     ${pagedList(page, ['ইউনিট, ভবন, তলা বা মিটার', 'unit, property, floor or meter'], cardGrid(page, 'unit-grid', unitCard))}`;
 }

@@ -16,7 +16,7 @@ export const PROBLEMS = {
   amountPaisa: ['দশমিকের পরে পয়সার দুই অঙ্কের বেশি হতে পারে না', 'At most two digits after the point (paisa)'],
   amountTooLarge: ['এত বড় অঙ্ক রাখা যায় না', 'This amount is too large'],
   paidMissing: ['রসিদের জন্য আদায়ের টাকা লিখুন', 'a receipt needs an amount received'],
-  dueDay: ['১ থেকে ৩১ এর মধ্যে একটি দিন লিখুন', 'Enter a day from 1 to 31'],
+  dueDay: ['১ থেকে ৩১-এর মধ্যে একটি দিন লিখুন', 'Enter a day from 1 to 31'],
   startMissing: ['শুরুর তারিখ দিন', 'Enter the start date'],
   endBeforeStart: ['শেষ তারিখ শুরুর তারিখের আগে হতে পারে না', 'The end date cannot be before the start date'],
   moveOutMissing: ['বাসা ছাড়ার তারিখ দিন', 'Enter the move-out date'],

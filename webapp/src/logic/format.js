@@ -43,6 +43,15 @@ export function monthName(month) {
   return currentLang() === 'bn' ? bengaliDigits(`${MONTHS_BN[index - 1]} ${match[1]}`) : `${MONTHS_EN[index - 1]} ${match[1]}`;
 }
 
+// A stored month's name and year apart, as a chart writes them under its bars: { name: 'অক্টোবর',
+// year: '২০২৬' }; any other text as the name, as it is stored.
+export function monthParts(month) {
+  const match = typeof month === 'string' ? /^(\d{4})-(\d{2})$/.exec(month) : null;
+  const index = match ? Number(match[2]) : 0;
+  if (!match || index < 1 || index > 12) return { name: digitsText(month), year: '' };
+  return { name: tr(MONTHS_BN[index - 1], MONTHS_EN[index - 1]), year: digitsText(match[1]) };
+}
+
 const moneyFormats = {};
 
 // An amount rounded to paisa, as the amount in words counts it: whole taka without a point
@@ -70,7 +79,7 @@ const STATUS = {
   done: ['সম্পন্ন', 'Done', 'ok'],
   due: ['বকেয়া', 'Due', 'warn'],
   part: ['আংশিক', 'Part paid', 'part'],
-  paid: ['পরিশোধ', 'Paid', 'ok']
+  paid: ['পরিশোধিত', 'Paid', 'ok']
 };
 
 // Own members only, so that a code such as "constructor" is just an unknown code.

@@ -4,6 +4,7 @@ import { westernDigits } from './digits.js';
 import { CARD_PAGE, TABLE_PAGE } from './paging.js';
 import { matchesWords } from './search.js';
 import { hasOwn } from './values.js';
+import { methodSearchTexts } from './payment-methods.js';
 
 const hasStatus = (code) => (record) => record.status === code;
 
@@ -27,7 +28,7 @@ export const LISTS = {
   },
   payments: {
     size: TABLE_PAGE,
-    texts: (payment) => [receiptNumber(payment), payment.tenant, payment.unit, payment.method],
+    texts: (payment) => [receiptNumber(payment), payment.tenant, payment.unit, ...methodSearchTexts(payment.method)],
     byMonth: true
   },
   utilities: {
@@ -51,7 +52,7 @@ export const LISTS = {
   },
   expenses: {
     size: TABLE_PAGE,
-    texts: (expense) => [expense.category, expense.description, expense.method, expense.note]
+    texts: (expense) => [expense.category, expense.description, ...methodSearchTexts(expense.method), expense.note]
   },
   notices: {
     size: CARD_PAGE,

@@ -7,11 +7,12 @@ import { money } from '../logic/format.js';
 const SERIES_CLASSES = ['series1', 'series2'];
 const WIDTH = 960;
 const LEFT = 80;
-const HEIGHT = 200;
+const HEIGHT = 212;
 const BASE = 170;
 const TOP = 16;
 
-// `groups`: [{ label, values: [number, ...] }]; `names`: the series' names, in the values' order.
+// `groups`: [{ label, year, values: [number, ...] }]; `names`: the series' names, in the values'
+// order. A group's year is written under its label where the year starts and under the first group.
 export function barChart(groups, names) {
   const largest = Math.max(1, ...groups.flatMap((group) => group.values.map((value) => Math.max(0, value))));
   const slot = (WIDTH - LEFT) / Math.max(1, groups.length);
@@ -20,9 +21,11 @@ export function barChart(groups, names) {
     const x0 = LEFT + g * slot + 3;
     const columns = group.values.map((value, s) => {
       const height = (Math.max(0, value) / largest) * (BASE - TOP);
-      return html`<rect class="${SERIES_CLASSES[s]}" x="${(x0 + s * barWidth).toFixed(1)}" y="${(BASE - height).toFixed(1)}" width="${(barWidth - 1).toFixed(1)}" height="${height.toFixed(1)}"><title>${names[s]} ${group.label}: ${money(value)}</title></rect>`;
+      return html`<rect class="${SERIES_CLASSES[s]}" x="${(x0 + s * barWidth).toFixed(1)}" y="${(BASE - height).toFixed(1)}" width="${(barWidth - 1).toFixed(1)}" height="${height.toFixed(1)}"><title>${names[s]} ${group.label}${group.year ? ` ${group.year}` : ''}: ${money(value)}</title></rect>`;
     });
-    return html`${columns}<text x="${(x0 + slot / 2 - 3).toFixed(1)}" y="186" text-anchor="middle">${group.label}</text>`;
+    const x = (x0 + slot / 2 - 3).toFixed(1);
+    const yearShown = group.year && (g === 0 || group.year !== groups[g - 1].year);
+    return html`${columns}<text x="${x}" y="186" text-anchor="middle">${group.label}</text>${yearShown ? html`<text x="${x}" y="202" text-anchor="middle">${group.year}</text>` : ''}`;
   });
   const legend = names.map((name, s) => html`<span class="legendItem"><i class="${SERIES_CLASSES[s]}"></i>${name}</span>`);
   return html`

@@ -11,7 +11,7 @@ export function head(title, sub, actions) {
 
 export function table(headers, rows) {
   const body = rows.length ? rows
-    : html`<tr><td class="empty" colspan="${headers.length}">${tr('কোন তথ্য নেই', 'No data')}</td></tr>`;
+    : html`<tr><td class="empty" colspan="${headers.length}">${tr('কোনো তথ্য নেই', 'No data')}</td></tr>`;
   return html`<div class="tablewrap"><table><thead><tr>${headers.map((h) => html`<th>${h}</th>`)}</tr></thead><tbody>${body}</tbody></table></div>`;
 }
 

@@ -2,16 +2,21 @@
 // again after each change; a form closes once its change is made.
 // It behaves as a modal dialog for keyboards and screen readers: the page behind it is inert, the
 // focus moves in and stays inside, Esc or a click beside it closes it, and the focus goes back to
-// the control that opened it.
+// the control that opened it. A form that holds changes asks before it is closed that way; a save
+// closes it without asking.
 import { html, markupText } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { $, showMarkup } from './dom.js';
 import { onAction } from './actions.js';
 import { focusableIn, sameControl } from './focus.js';
+import { formState } from './form-state.js';
 
 let open = null;
 // While a showing window is drawn again, the new one keeps the old one's opener and focus.
 let redrawing = null;
+// A window closed in this very task: one opened right after it (the receipt after the payment form's
+// save) takes over its opener, so that the focus goes back to what opened the form.
+let justClosed = null;
 
 function setPageInert(inert) {
   Array.from(document.body.children).forEach((element) => {
@@ -26,11 +31,14 @@ function focusInside(dialog, previousFocus) {
 }
 
 // `refresh` draws a showing window again from the current document; `onClose` runs when the dialog
-// closes or another replaces it.
-export function modal(title, body, foot, { refresh = null, onClose = null } = {}) {
+// closes or another replaces it; `state` gives what a form keeps outside its controls, which counts
+// as its changes too.
+export function modal(title, body, foot, { refresh = null, onClose = null, state = null } = {}) {
   const previous = open;
-  const opener = redrawing ? redrawing.opener : previous ? previous.opener : document.activeElement;
-  open = { refresh, onClose, opener };
+  const handedOn = redrawing || previous || justClosed;
+  const opener = handedOn ? handedOn.opener : document.activeElement;
+  const showing = { refresh, onClose, opener, state, atOpen: null };
+  open = showing;
   if (previous && previous.onClose) previous.onClose();
   const hasFoot = foot !== undefined && foot !== null && markupText(foot) !== '';
   showMarkup($('#modalRoot'), html`
@@ -42,6 +50,25 @@ export function modal(title, body, foot, { refresh = null, onClose = null } = {}
   setPageInert(true);
   reachScrollers($('#modalRoot .modalBody'));
   focusInside($('#modalRoot .modal'), redrawing && redrawing.focus);
+  // A form fills some fields from its first choices right after it opens; what it holds then is
+  // what it opened with.
+  if (!refresh) queueMicrotask(() => { if (open === showing) showing.atOpen = heldNow(showing); });
+}
+
+function heldNow(showing) {
+  const body = $('#modalRoot .modalBody');
+  return body ? formState(body, showing.state) : null;
+}
+
+// True when the open form holds nothing that closing would lose, or the person lets it go.
+function mayClose() {
+  if (!open || open.refresh || open.atOpen === null || heldNow(open) === open.atOpen) return true;
+  return confirm(tr('পরিবর্তনগুলো বাদ দেবেন?', 'Discard your changes?'));
+}
+
+// Esc, a click beside the window, its ✕ and Cancel.
+function closeAsAsked() {
+  if (mayClose()) closeModal();
 }
 
 // A sheet wider than the window (a statement on a phone) scrolls inside it; the keyboard must be
@@ -69,7 +96,9 @@ function shut() {
 export function closeModal() {
   const closing = shut();
   if (!closing || !closing.opener) return;
+  justClosed = closing;
   queueMicrotask(() => {
+    justClosed = null;
     if (open) return;
     const target = closing.opener.isConnected ? closing.opener : sameControl(closing.opener, document);
     if (target) target.focus();
@@ -127,7 +156,7 @@ document.addEventListener('keydown', (event) => {
   if (!dialog) return;
   if (event.key === 'Escape') {
     event.preventDefault();
-    closeModal();
+    closeAsAsked();
   } else if (event.key === 'Tab') {
     keepTabInside(event, dialog);
   }
@@ -139,8 +168,8 @@ document.addEventListener('mousedown', (event) => {
   pressedOnOverlay = event.target.classList && event.target.classList.contains('modalOverlay');
 });
 document.addEventListener('click', (event) => {
-  if (open && pressedOnOverlay && event.target.classList.contains('modalOverlay')) closeModal();
+  if (open && pressedOnOverlay && event.target.classList.contains('modalOverlay')) closeAsAsked();
   pressedOnOverlay = false;
 });
 
-onAction('closeModal', closeModal);
+onAction('closeModal', closeAsAsked);

@@ -14,7 +14,7 @@ const LANGTEXTS = [
   ['authSub', 'নতুন ব্যবহারকারী রেজিস্টার করুন অথবা নিজের অ্যাকাউন্ট দিয়ে লগইন করুন', 'Register as a new user or login with your account'],
   ['heroTitle', 'বাড়ি ভাড়া ম্যানেজমেন্ট ডেস্কটপ অ্যাপ', 'House Rent Management Desktop App'],
   ['heroText', 'ভাড়াটিয়ার ছবি, পরিচয়পত্রের ফটোকপি, ফ্ল্যাট/ইউনিট, চুক্তি, মাসিক ভাড়া, ইউটিলিটি, বকেয়া, রসিদ ও হিসাব এক জায়গায়।', 'Tenant photo, ID copies, flats/units, agreements, monthly rent, utilities, dues, receipts and accounts in one place.'],
-  ['privacyText', 'সার্ভারে শুধু রেজিস্টার/লগইন ও অ্যাকাউন্ট কন্ট্রোল তথ্য থাকে। ভাড়াটিয়ার ছবি, পরিচয়পত্র, চুক্তি, ভাড়া ও অন্যান্য ব্যবসায়িক তথ্য এই ডিভাইসেই থাকে।', 'Only registration/login and account control data stay on the server. Tenant photos, IDs, agreements, rent and business data stay on this device.'],
+  ['privacyText', 'সার্ভারে শুধু রেজিস্টার ও লগইনের জন্য অ্যাকাউন্টের তথ্য থাকে। ভাড়াটিয়ার ছবি, পরিচয়পত্র, চুক্তি, ভাড়া ও অন্যান্য ব্যবসায়িক তথ্য এই ডিভাইসেই থাকে।', 'Only registration/login and account control data stay on the server. Tenant photos, IDs, agreements, rent and business data stay on this device.'],
   ['showLogin', 'লগইন', 'Login'],
   ['showRegister', 'রেজিস্টার', 'Register'],
   ['loginPhoneLabel', 'মোবাইল নম্বর', 'Phone number'],
@@ -25,7 +25,7 @@ const LANGTEXTS = [
   ['regPassLabel', 'পাসওয়ার্ড', 'Password'],
   ['regConfirmLabel', 'পাসওয়ার্ড নিশ্চিত করুন', 'Confirm password'],
   ['regBtn', 'রেজিস্টার করুন', 'Register'],
-  ['authNotice', 'যেকোন নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
+  ['authNotice', 'যেকোনো নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
   ['desktopInstallerTop', '⬇ ডেস্কটপ উইন্ডোজ ইনস্টলার ফাইল', '⬇ Desktop Windows Installer File'],
   ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App']
 ];
@@ -73,7 +73,8 @@ export function startClock() {
   setInterval(() => {
     const clock = $('#clock');
     if (clock) {
-      clock.textContent = new Date().toLocaleString(currentLang() === 'bn' ? 'bn-BD' : 'en-GB', { dateStyle: 'medium', timeStyle: 'short' });
+      // A 24-hour clock: Bengali has no AM/PM of its own in the browser's formats.
+      clock.textContent = new Date().toLocaleString(currentLang() === 'bn' ? 'bn-BD' : 'en-GB', { dateStyle: 'medium', timeStyle: 'short', hourCycle: 'h23' });
     }
   }, 1000);
 }

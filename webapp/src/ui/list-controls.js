@@ -166,7 +166,7 @@ export function pagedOnly(page, body) {
 
 // Cards in their grid; when none is kept, the grid stays empty and a short note says so.
 export function cardGrid(page, gridClass, card) {
-  const note = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোন তথ্য নেই', 'No data')}</p>` : '';
+  const note = page.rows.length === 0 ? html`<p class="listEmpty">${tr('কোনো তথ্য নেই', 'No data')}</p>` : '';
   return html`<div class="${gridClass}">${page.rows.map(card)}</div>${note}`;
 }
 
