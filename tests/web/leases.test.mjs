@@ -2,7 +2,7 @@
 // window and text that must show as typed.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { storedDoc, waitForStored } from './lib/app.mjs';
+import { closeChangedForm, storedDoc, waitForStored } from './lib/app.mjs';
 import {
   SETTINGS, TRICKY, documentWith, openOnDocument, showView, formFields, choices, modalParts, tableText
 } from './lib/rental.mjs';
@@ -232,7 +232,7 @@ describe('a start date and an agreement number of its own', () => {
         await page.click('#saveLease');
         assert.deepEqual([await page.$('#lAgrProblem'), await page.textContent('#lStartProblem')], [null, startProblem], lang);
         assert.deepEqual((await storedDoc(page)).leases, LEASES, lang);
-        await page.click('#cancelModal');
+        await closeChangedForm(page);
       }
       await page.click('.topbar [data-lang="en"]');
       assert.deepEqual(app.errors, []);
