@@ -172,7 +172,8 @@ describe('units', () => {
     await page.click('#saveUnit');
     const doc = await waitForStored(page, (d) => d.units[1].unit === 'A-2X');
     assert.deepEqual(doc.units.map((u) => u.id), ['U-101', 'U-102', 'U-201', 'U-202']);
-    assert.deepEqual(doc.units[1], { ...app.seed.units[1], unit: 'A-2X', rent: 11800.5, status: 'occupied' });
+    // Saved under the name of the sample's building record, the unit takes that record's id too.
+    assert.deepEqual(doc.units[1], { ...app.seed.units[1], unit: 'A-2X', rent: 11800.5, status: 'occupied', propertyId: 'PR-001' });
     for (const name of ['leases', 'payments', 'utilities', 'vehicles', 'maintenance', 'visitors']) {
       assert.deepEqual(doc[name], app.seed[name], name);
     }
@@ -180,8 +181,8 @@ describe('units', () => {
 
     await page.click('[data-editunit="U-201"]');
     await page.click('#saveUnit');
-    await page.waitForTimeout(200);
-    assert.deepEqual((await storedDoc(page)).units[2], app.seed.units[2], 'saving unchanged keeps the record as it was');
+    const saved = await waitForStored(page, (d) => d.units[2].propertyId === 'PR-001');
+    assert.deepEqual(saved.units[2], { ...app.seed.units[2], propertyId: 'PR-001' }, 'saving unchanged only links the unit to its building record');
   });
 
   test('two units may share a code: both are listed and both keep their own records', async () => {
