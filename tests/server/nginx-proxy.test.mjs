@@ -76,19 +76,33 @@ test('the deployment nginx configuration serves the account server over HTTPS', 
     // The server saw the client's address as nginx passed it on.
     assert.match(server.output(), /127\.0\.0\.1 \/api\.php 200 logged in/);
 
-    // One client holding requests open gets 32 at once; the rest are refused at the edge.
-    const held = await Promise.all(Array.from({ length: 40 }, () => new Promise((done) => {
-      const socket = connect({ host: '127.0.0.1', port: tlsPort, localAddress: '127.0.0.3', rejectUnauthorized: false }, () => {
-        socket.write('POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{');
-        setTimeout(() => done(socket), 300);
-      });
-      let answer = '';
-      socket.on('data', (chunk) => { answer += chunk; });
-      socket.answer = () => answer;
-      socket.on('error', () => {});
-    })));
+    // One client holding requests open gets 32 at once; the rest are refused at the edge. Waited for
+    // until the eighth refusal arrives; the 32 held then still have no answer.
+    const held = [];
+    await new Promise((done, fail) => {
+      let refusals = 0;
+      const timer = setTimeout(() => fail(new Error(`${refusals} refused within 10 s`)), 10000);
+      for (let i = 0; i < 40; i++) {
+        const socket = connect({ host: '127.0.0.1', port: tlsPort, localAddress: '127.0.0.3', rejectUnauthorized: false }, () => {
+          socket.write('POST /api.php HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{');
+        });
+        let answer = '';
+        socket.on('data', (chunk) => {
+          const first = answer === '';
+          answer += chunk;
+          if (first && answer.startsWith('HTTP/1.1 429') && ++refusals === 8) {
+            clearTimeout(timer);
+            done();
+          }
+        });
+        socket.answer = () => answer;
+        socket.on('error', () => {});
+        held.push(socket);
+      }
+    });
     const refused = held.filter((socket) => socket.answer().startsWith('HTTP/1.1 429'));
     assert.equal(refused.length, 8);
+    assert.equal(held.filter((socket) => socket.answer() === '').length, 32);
     // Requests faster than 20 a second beyond a burst of 40 are refused too; someone else is served.
     const burst = [];
     const started = Date.now();
