@@ -1,6 +1,7 @@
 // The receipt of the deposit and advance received when a tenant moves in: two copies like a rent
 // receipt (the tenant's and the counterfoil), printed alone on white.
 import { html } from '../logic/html.js';
+import { printButton, receiptLine, twoCopies } from './receipt-sheet.js';
 import { paperHead } from './paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money } from '../logic/format.js';
@@ -10,10 +11,6 @@ import { recordById } from '../store/document.js';
 import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
-
-function receiptLine(label, value) {
-  return html`<tr><th>${label}</th><td>${value}</td></tr>`;
-}
 
 function receiptCopy(lease, receipt, copyLabel) {
   const building = severalBuildings() ? buildingOf(lease) : '';
@@ -45,13 +42,7 @@ export function moveInReceipt(id) {
   const lease = recordById('leases', id);
   const receipt = lease ? moveInReceiptOf(lease) : null;
   if (!receipt) return;
-  modal(tr('জামানত ও অগ্রিম রসিদ', 'Deposit & Advance Receipt'), html`
-    <div class="receipt printable">
-      ${receiptCopy(lease, receipt, tr('ভাড়াটিয়ার কপি', "Tenant's copy"))}
-      <div class="cutLine" aria-hidden="true">✂</div>
-      ${receiptCopy(lease, receipt, tr('মুড়ি (বাড়িওয়ালার কপি)', "Counterfoil (landlord's copy)"))}
-    </div>`,
-  html`<button class="primary" id="printReceipt" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
+  modal(tr('জামানত ও অগ্রিম রসিদ', 'Deposit & Advance Receipt'), twoCopies((label) => receiptCopy(lease, receipt, label)), printButton(),
   { refresh: () => moveInReceipt(id) });
 }
 

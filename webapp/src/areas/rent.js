@@ -1,5 +1,6 @@
 // Rent collection, utility bills and receipts.
 import { html } from '../logic/html.js';
+import { printButton, receiptLine, twoCopies } from './receipt-sheet.js';
 import { paperHead } from './paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName, numberText } from '../logic/format.js';
@@ -147,10 +148,6 @@ function savePayment() {
   receipt(payment.id);
 }
 
-function receiptLine(label, value, className) {
-  return html`<tr><th>${label}</th><td${className ? html` class="${className}"` : ''}>${value}</td></tr>`;
-}
-
 // What the receipt of a payment shows: the figures kept at its save; for a payment saved before
 // receipts kept them, from the lease's account when the payment has one; a payment whose lease is
 // gone shows the amounts written on it, with nothing brought forward.
@@ -215,13 +212,8 @@ export function receipt(id) {
   const payment = recordById('payments', id);
   if (!payment) return;
   const figures = figuresOf(payment);
-  modal(tr('ভাড়া রসিদ', 'Rent Receipt'), html`
-    <div class="receipt printable">
-      ${receiptCopy(payment, figures, tr('ভাড়াটিয়ার কপি', "Tenant's copy"))}
-      <div class="cutLine" aria-hidden="true">✂</div>
-      ${receiptCopy(payment, figures, tr('মুড়ি (বাড়িওয়ালার কপি)', "Counterfoil (landlord's copy)"))}
-    </div>`,
-  html`${receiptMessageButtons(payment, receiptNumber(payment), figures)}<button class="primary" id="printReceipt" data-action="printReceipt">🖨 ${tr('প্রিন্ট', 'Print')}</button>`,
+  modal(tr('ভাড়া রসিদ', 'Rent Receipt'), twoCopies((label) => receiptCopy(payment, figures, label)),
+  html`${receiptMessageButtons(payment, receiptNumber(payment), figures)}${printButton()}`,
   { refresh: () => receipt(id) });
 }
 
