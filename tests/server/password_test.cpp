@@ -3,7 +3,8 @@
 // normal form C.
 #include <gtest/gtest.h>
 #include <sodium.h>
-#include <time.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
@@ -17,13 +18,18 @@ namespace {
 using tovra::server::HashCost;
 using tovra::server::PasswordHasher;
 
-// Processor time this thread spends on `work`: unlike the clock on the wall, other load does not change it.
-double thread_seconds(const std::function<void()>& work) {
-  timespec start{}, end{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+// Pages this thread brings into memory during `work`. At one pass, Argon2's work is the memory it
+// fills, page by page; unlike time, which here swung fourfold with where the kernel and the virtual
+// machine put those pages, this count does not depend on the machine.
+long pages_filled(const std::function<void()>& work) {
+  auto faults = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+  };
+  long before = faults();
   work();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-  return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+  return faults() - before;
 }
 
 std::string hash_at(const std::string& password, HashCost cost) {
@@ -36,6 +42,9 @@ std::string hash_at(const std::string& password, HashCost cost) {
 
 TEST(Password, AWrongPasswordTakesAsLongForAnUnknownPhoneAsForAKnownOneAtAnyCost) {
   ASSERT_GE(sodium_init(), 0);
+  // Small pages only, so that pages count memory wherever the kernel would have used huge ones.
+  ASSERT_EQ(prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+  // One pass each, so that the work is the memory.
   const HashCost cheap{1, 4u << 20}, dear{1, 32u << 20};
   struct Case {
     const char* what;
@@ -50,15 +59,11 @@ TEST(Password, AWrongPasswordTakesAsLongForAnUnknownPhoneAsForAKnownOneAtAnyCost
     SCOPED_TRACE(c.what);
     std::string stored = hash_at("the-right-one", c.stored);
     PasswordHasher hasher(c.current, {stored});
-    // The quickest of a few runs each: memory traffic of other programs slows a run, never speeds it.
-    double known = 1e9, unknown = 1e9;
-    for (int i = 0; i < 4; ++i) {
-      known = std::min(known, thread_seconds([&] { EXPECT_FALSE(hasher.verify(stored, "a-wrong-one")); }));
-      unknown = std::min(unknown, thread_seconds([&] { hasher.verify_nothing("a-wrong-one"); }));
-    }
-    // Eight times the work apart before; now the same work, give or take the machine's noise.
-    EXPECT_GT(known / unknown, 0.5) << known << " s against " << unknown << " s";
-    EXPECT_LT(known / unknown, 2.0) << known << " s against " << unknown << " s";
+    long known = pages_filled([&] { EXPECT_FALSE(hasher.verify(stored, "a-wrong-one")); });
+    long unknown = pages_filled([&] { hasher.verify_nothing("a-wrong-one"); });
+    // Eight times the work apart before; now the same work, give or take a few pages of bookkeeping.
+    EXPECT_GT(unknown, 1000);
+    EXPECT_NEAR(static_cast<double>(known) / static_cast<double>(unknown), 1.0, 0.1) << known << " pages against " << unknown;
     EXPECT_TRUE(hasher.verify(stored, "the-right-one"));
   }
 }
