@@ -16,6 +16,7 @@ import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
 import { increasesPanel } from './rent-increase.js';
 import { dueReminderButtons } from './reminder-links.js';
+import { sampleBanner } from './sample-data.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${lease.unit}</b>`;
@@ -69,6 +70,7 @@ export function dashboard() {
   ].map(([label, sub, figure]) => rowline(html`<b>${label}</b><small>${sub}</small>`, html`<span class="metric">${numberText(figure)}</span>`));
   return html`
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
+    ${sampleBanner()}
     <div class="cards">${cards}</div>
     <div class="grid2">
       <div class="panel"><h3>${tr('এই মাসের ভাড়া অবস্থা', 'Current month rent status')}</h3>${rentStatusList(month)}</div>
