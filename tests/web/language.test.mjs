@@ -2,7 +2,8 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { FILE_URL, ORIGINS, KEYS, chooseStart, keepSession, openApp, openWithModules, waitForStart } from './lib/app.mjs';
+import { emptyDocument } from '../../webapp/src/logic/seed.js';
+import { FILE_URL, ORIGINS, KEYS, keepSession, openApp, openWithModules, waitForStart } from './lib/app.mjs';
 
 const TEXTS = [
   ['navTitle', 'মেইন মেনু', 'MAIN MENU'],
@@ -107,11 +108,13 @@ describe('header clock', () => {
     profile = await newProfile();
     context = await launch(profile, { timezoneId: 'Asia/Dhaka' });
     await keepSession(context);
+    // A device with data, so that the page opens on the application rather than the first start's question.
+    await context.addInitScript(([key, text]) => { if (localStorage.getItem(key) === null) localStorage.setItem(key, text); },
+      [KEYS.fallback, JSON.stringify(emptyDocument())]);
     page = await context.newPage();
     await page.clock.install({ time: START });
     await page.goto(FILE_URL);
     await waitForStart(page);
-    await chooseStart(page, 'empty');
   });
   after(async () => { await context.close(); await removeProfile(profile); });
 
