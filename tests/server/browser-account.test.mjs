@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { KEYS, storedKey, waitForStart } from '../web/lib/app.mjs';
+import { KEYS, chooseStart, storedKey, waitForStart } from '../web/lib/app.mjs';
 import { launch, newProfile, removeProfile } from '../web/lib/chromium.mjs';
 import { PAGE_WAYS, startAccountServer } from './account-server.mjs';
 
@@ -52,7 +52,8 @@ for (const way of PAGE_WAYS) {
 
       await page.fill('#loginPass', 'bari-bhara');
       await page.click('#loginBtn');
-      await page.waitForSelector('#appShell:not(.hidden)');
+      // A new device asks how to begin; the sample gives every view something to draw.
+      await chooseStart(page, 'sample');
       const session = JSON.parse(await storedKey(page, KEYS.auth));
       assert.equal(session.offline, false);
       assert.deepEqual(Object.keys(session.user).sort(), ['id', 'name', 'phone']);

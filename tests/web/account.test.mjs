@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { ORIGINS, KEYS, openApp, storedKey, waitForStart } from './lib/app.mjs';
+import { ORIGINS, KEYS, chooseStart, openApp, storedKey, waitForStart } from './lib/app.mjs';
 import { ANSWERS, fakeAccountServer } from './lib/account.mjs';
 import { PAGE_WAYS, startAccountServer } from '../server/account-server.mjs';
 
@@ -23,11 +23,12 @@ const shellShown = (page) => page.evaluate(() => [
   document.getElementById('appShell').classList.contains('hidden')
 ]);
 
-// Submits and waits until the answer has been handled (the notice has left its "sent" text).
+// Submits and waits until the answer has been handled (the notice has left its "sent" text, or the
+// login page has gone: to the application, or to the first start's question).
 async function submit(page, button, sentText) {
   await page.click(button);
   await page.waitForFunction((t) => document.getElementById('authNotice').textContent !== t ||
-    !document.getElementById('appShell').classList.contains('hidden'), sentText);
+    document.getElementById('loginPage').classList.contains('hidden'), sentText);
 }
 
 async function logIn(page, phone, password) {
@@ -100,6 +101,10 @@ for (const origin of ORIGINS) {
         account.next(ANSWERS.json({ ok: 'yes', user, token: 'ignored' }));
         const before = Date.now();
         await submit(page, '#loginBtn', CHECKING.bn);
+        // A device without data asks how to begin before the application shows.
+        assert.deepEqual(await shellShown(page), [true, true]);
+        assert.equal(await page.isVisible('#startChoice'), true);
+        await chooseStart(page, 'empty');
         assert.deepEqual(await shellShown(page), [true, false]);
         const record = await session(page);
         assert.deepEqual(Object.keys(record), ['user', 'deviceId', 'offline', 'last']);
@@ -178,6 +183,7 @@ for (const origin of ORIGINS) {
         await page.fill('#loginPhone', '017');
         await page.fill('#loginPass', 'pw');
         await submit(page, '#loginBtn', CHECKING.bn);
+        await chooseStart(page, 'empty');
         const device = (await session(page)).deviceId;
         // The page comes back offline from the worker's cache: wait until the worker has filled it.
         if (site.url.startsWith('http')) await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
@@ -336,7 +342,8 @@ for (const way of PAGE_WAYS) {
       await registerAccount(server, { name: 'Karim', phone: '01811223344', password });
       const page = await openApp(context, site.url);
       await logIn(page, '01711223344', password);
-      await page.waitForSelector('#appShell:not(.hidden)');
+      await page.waitForSelector('#startChoice:not(.hidden)');
+      await chooseStart(page, 'empty');
       const online = await session(page);
       assert.equal(online.offline, false);
       const verifiers = JSON.parse(await storedKey(page, KEYS.offlineLogin));
@@ -405,7 +412,9 @@ test('the login form works while start-up is still loading the data; a login the
     assert.equal(await page.evaluate(() => document.querySelectorAll('#nav .navbtn').length), 0);
 
     await other.evaluate(() => window.letGo());
-    await page.waitForSelector('#appShell:not(.hidden)');
+    // The device has no data yet: once loaded, the login goes on to the first start's question.
+    await page.waitForSelector('#startChoice:not(.hidden)');
+    await chooseStart(page, 'empty');
     await waitForStart(page);
     assert.equal(await page.evaluate(() => window.notReloaded), true);
     assert.deepEqual({ ...(await session(page)), deviceId: null, last: null }, { user, deviceId: null, offline: false, last: null });

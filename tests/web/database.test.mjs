@@ -3,7 +3,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
 import {
-  ORIGINS, KEYS, keepSession, openApp, storedDoc, storedKey, fallbackDoc, navCounters, deleteThroughButton, waitForStored
+  ORIGINS, KEYS, chooseStart, keepSession, openApp, storedDoc, storedKey, fallbackDoc, navCounters, deleteThroughButton, waitForStored
 } from './lib/app.mjs';
 
 const SEED_IDS = {
@@ -46,7 +46,7 @@ for (const origin of ORIGINS) {
     before(async () => { site = await origin.start(); });
     after(() => site.close());
 
-    test('the first start stores the seed; a restart loads the stored document', async () => {
+    test('the first start stores nothing until asked, then the chosen sample; a restart loads the stored document', async () => {
       const profile = await newProfile();
       try {
         let context = await launch(profile);
@@ -60,9 +60,12 @@ for (const origin of ORIGINS) {
           };
         });
         let page = await openApp(context, site.url);
-        const seeded = await storedDoc(page);
+        assert.equal(await storedDoc(page), undefined);
+        assert.deepEqual(await page.evaluate(() => window.writeOptions), []);
+        const seeded = await chooseStart(page, 'sample');
         assert.deepEqual(Object.keys(seeded), ['settings', ...Object.keys(SEED_IDS)]);
         assert.deepEqual(ids(seeded), SEED_IDS);
+        for (const name of Object.keys(SEED_IDS)) assert.ok(seeded[name].every((record) => record.sample === true), name);
         assert.deepEqual(await page.evaluate(() => window.writeOptions), [{ durability: 'strict' }]);
         assert.deepEqual(await navCounters(page), { ...Object.fromEntries(Object.keys(await navCounters(page)).map((k) => [k, null])), tenants: '২', maintenance: '১' });
 
@@ -91,6 +94,7 @@ for (const origin of ORIGINS) {
         let context = await launch(profile);
         await keepSession(context);
         let page = await openApp(context, site.url);
+        await chooseStart(page, 'sample');
         for (const name of DELETABLE) {
           for (const id of SEED_IDS[name]) await deleteThroughButton(page, name, id);
         }
@@ -120,7 +124,7 @@ for (const origin of ORIGINS) {
           await keepSession(context);
           await context.addInitScript(install);
           let page = await openApp(context, site.url);
-          assert.deepEqual(ids(await fallbackDoc(page)), SEED_IDS);
+          assert.deepEqual(ids(await chooseStart(page, 'sample', fallbackDoc)), SEED_IDS);
           await deleteThroughButton(page, 'notices', 'N-001');
           await waitForStored(page, (doc) => doc.notices.length === 0, fallbackDoc);
           await context.close();
@@ -130,6 +134,7 @@ for (const origin of ORIGINS) {
           await keepSession(context);
           await context.addInitScript(install);
           page = await openApp(context, site.url);
+          assert.equal(await page.isVisible('#startChoice'), false, 'a device with the fallback copy has data');
           const doc = await fallbackDoc(page);
           assert.deepEqual(doc.notices, []);
           assert.deepEqual(doc.tenants.map((t) => t.id), SEED_IDS.tenants);
@@ -149,8 +154,9 @@ for (const origin of ORIGINS) {
         await context.addInitScript(FAILURES['IndexedDB cannot be opened']);
         await context.addInitScript(FALLBACK_FULL);
         const page = await openApp(context, site.url);
+        await page.click('#startSample');
         const warning = page.locator('#saveWarning');
-        assert.equal(await warning.isVisible(), true);
+        await warning.waitFor({ state: 'visible' });
         assert.equal(await warning.textContent(),
           'এই পরিবর্তন এই ডিভাইসে সংরক্ষণ করা যায়নি। তথ্য হারানো এড়াতে এখনই ব্যাকআপ ডাউনলোড করুন।');
 

@@ -2,6 +2,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
+import { emptyDocument } from '../../webapp/src/logic/seed.js';
 import { FILE_URL, ORIGINS, KEYS, keepSession, openApp, openWithModules, waitForStart } from './lib/app.mjs';
 
 const TEXTS = [
@@ -24,7 +25,13 @@ const TEXTS = [
   ['regBtn', 'রেজিস্টার করুন', 'Register'],
   ['authNotice', 'যেকোনো নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
   ['desktopInstallerTop', '⬇ ডেস্কটপ উইন্ডোজ ইনস্টলার ফাইল', '⬇ Desktop Windows Installer File'],
-  ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App']
+  ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App'],
+  ['startTitle', 'কীভাবে শুরু করবেন?', 'How would you like to start?'],
+  ['startSub', 'এই ডিভাইসে এখনও কোনো তথ্য নেই। এই প্রশ্ন একবারই করা হবে।', 'There is no data on this device yet. This is asked only once.'],
+  ['startEmptyLabel', 'নিজের তথ্য দিয়ে শুরু করুন', 'Start with my own data'],
+  ['startEmptyNote', 'খালি খাতা: ইউনিট, ভাড়াটিয়া ও চুক্তি আপনি নিজে যোগ করবেন।', 'An empty book: you add your own units, tenants and agreements.'],
+  ['startSampleLabel', 'নমুনা তথ্য দিয়ে ঘুরে দেখুন', 'Look around with sample data'],
+  ['startSampleNote', 'বানানো ভাড়াটিয়া ও একটি নমুনা ভবন, নমুনা হিসেবে চিহ্নিত; পরে এক ধাপে মুছে ফেলা যাবে।', 'Invented tenants and a sample building, marked as sample data; one step removes them later.']
 ];
 
 const pageTexts = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).textContent), TEXTS.map((t) => t[0]));
@@ -45,7 +52,7 @@ for (const origin of ORIGINS) {
         let context = await launch(profile);
         let page = await openApp(context, site.url);
         assert.deepEqual(await pageTexts(page), TEXTS.map((t) => t[1]));
-        assert.deepEqual(await activeLanguages(page), ['bn:true', 'en:false', 'bn:true', 'en:false']);
+        assert.deepEqual(await activeLanguages(page), ['bn:true', 'en:false', 'bn:true', 'en:false', 'bn:true', 'en:false']);
         assert.equal(await page.evaluate(() => document.body.classList.contains('light')), false);
         const fixed = await fixedTexts(page);
 
@@ -59,7 +66,7 @@ for (const origin of ORIGINS) {
         context = await launch(profile);
         page = await openApp(context, site.url);
         assert.deepEqual(await pageTexts(page), TEXTS.map((t) => t[2]));
-        assert.deepEqual(await activeLanguages(page), ['bn:false', 'en:true', 'bn:false', 'en:true']);
+        assert.deepEqual(await activeLanguages(page), ['bn:false', 'en:true', 'bn:false', 'en:true', 'bn:false', 'en:true']);
         assert.equal(await page.evaluate(() => document.body.classList.contains('light')), true);
         assert.equal(await page.evaluate((k) => localStorage.getItem(k), KEYS.theme), 'light');
         assert.equal(await page.evaluate((k) => localStorage.getItem(k), KEYS.lang), 'en');
@@ -87,7 +94,7 @@ describe('a stored language other than bn or en', () => {
 
   test('gives English texts and formats with no language button marked', async () => {
     assert.deepEqual(await pageTexts(app.page), TEXTS.map((t) => t[2]));
-    assert.deepEqual(await activeLanguages(app.page), ['bn:false', 'en:false', 'bn:false', 'en:false']);
+    assert.deepEqual(await activeLanguages(app.page), ['bn:false', 'en:false', 'bn:false', 'en:false', 'bn:false', 'en:false']);
     assert.equal(await app.page.evaluate(async () => (await import('./src/logic/format.js')).money(1234567)), '৳ 12,34,567');
   });
 });
@@ -101,6 +108,9 @@ describe('header clock', () => {
     profile = await newProfile();
     context = await launch(profile, { timezoneId: 'Asia/Dhaka' });
     await keepSession(context);
+    // A device with data, so that the page opens on the application rather than the first start's question.
+    await context.addInitScript(([key, text]) => { if (localStorage.getItem(key) === null) localStorage.setItem(key, text); },
+      [KEYS.fallback, JSON.stringify(emptyDocument())]);
     page = await context.newPage();
     await page.clock.install({ time: START });
     await page.goto(FILE_URL);

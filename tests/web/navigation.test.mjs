@@ -3,7 +3,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
 import {
-  ORIGINS, keepSession, openApp, openWithModules, storedDoc, navCounters, deleteThroughButton, waitForStored
+  ORIGINS, chooseStart, keepSession, openApp, openWithModules, storedDoc, navCounters, deleteThroughButton, waitForStored
 } from './lib/app.mjs';
 
 const NAV = [
@@ -42,7 +42,7 @@ for (const origin of ORIGINS) {
         const context = await launch(profile);
         await keepSession(context);
         const page = await openApp(context, site.url);
-        const before = await storedDoc(page);
+        const before = await chooseStart(page, 'sample');
 
         const declined = await deleteThroughButton(page, 'maintenance', 'M-001', { confirm: false });
         assert.deepEqual(declined, { type: 'confirm', message: 'এই তথ্য মুছবেন?' });

@@ -2,7 +2,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { ORIGINS, keepSession, openApp, storedDoc, navCounters, deleteThroughButton, waitForStored } from './lib/app.mjs';
+import { ORIGINS, chooseStart, keepSession, openApp, storedDoc, navCounters, deleteThroughButton, waitForStored } from './lib/app.mjs';
 
 async function waitForCounter(page, key, value) {
   await page.waitForFunction(([k, v]) => {
@@ -25,6 +25,7 @@ for (const origin of ORIGINS) {
         context = await launch(profile);
         await keepSession(context);
         const first = await openApp(context, site.url);
+        await chooseStart(first, 'sample');
         const second = await openApp(context, site.url);
 
         await deleteThroughButton(first, 'tenants', 'T-001');
@@ -53,6 +54,7 @@ for (const origin of ORIGINS) {
         context = await launch(profile);
         await keepSession(context);
         const first = await openApp(context, site.url);
+        await chooseStart(first, 'sample');
         const second = await openApp(context, site.url);
         // Neither window hears of the other's save before it makes its own change.
         const cutOff = () => { window.BroadcastChannel.prototype.postMessage = () => {}; };

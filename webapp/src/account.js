@@ -7,7 +7,8 @@ import { AUTHKEY, DEVKEY, readKey, removeKey, writeKey } from './store/local-key
 import { keepVerifier, readVerifiers } from './store/offline-logins.js';
 import { $, setInput, textIn } from './ui/dom.js';
 import { onAction } from './ui/actions.js';
-import { drawPage, showWindowTitle } from './ui/shell.js';
+import { showWindowTitle } from './ui/shell.js';
+import { hideWorkspace, showWorkspace } from './areas/start-choice.js';
 
 const CONFIG = window.TOVRA_CONFIG || {};
 
@@ -73,13 +74,12 @@ function refusalText(result, offlineText, defaultText) {
 export function enter(user, offline) {
   writeKey(AUTHKEY, JSON.stringify({ user, deviceId: deviceId(), offline: offline === true, last: new Date().toISOString() }));
   $('#loginPage').classList.add('hidden');
-  $('#appShell').classList.remove('hidden');
-  drawPage();
+  showWorkspace();
 }
 
 export function leave() {
   removeKey(AUTHKEY);
-  $('#appShell').classList.add('hidden');
+  hideWorkspace();
   $('#loginPage').classList.remove('hidden');
   showAuth('login');
   showWindowTitle();

@@ -13,7 +13,7 @@ import './areas/settings.js';
 import './ui/delete.js';
 import './ui/date-entry.js';
 import './ui/building-choice.js';
-import { cloneSeed } from './logic/seed.js';
+import { awaitStartChoice } from './areas/start-choice.js';
 import { replaceDoc } from './store/document.js';
 import { loadDocument } from './store/persist.js';
 import { LANGKEY, readKey } from './store/local-keys.js';
@@ -36,9 +36,14 @@ async function init() {
   let dataLoaded;
   bindAccountForms(new Promise((resolve) => { dataLoaded = resolve; }));
   const { doc, needsSave } = await loadDocument();
-  replaceDoc(doc || cloneSeed());
-  // Only a new, moved or rescued document is written; one just read stays as it is.
-  if (needsSave) await save();
+  // A device without data stores nothing until the landlord says how to begin (after login).
+  if (doc) {
+    replaceDoc(doc);
+    // Only a moved or rescued document is written; one just read stays as it is.
+    if (needsSave) await save();
+  } else {
+    awaitStartChoice();
+  }
   setLang(readKey(LANGKEY) || 'bn');
   prepareInstallButton();
   pointDownloadLinks();

@@ -44,6 +44,14 @@ export async function openApp(context, url) {
   return page;
 }
 
+// A logged-in device without data asks how to begin: answers it ('sample' or 'empty') and waits until
+// the application shows and the answer is stored (`read` gives what is stored, by default IndexedDB).
+export async function chooseStart(page, which, read = storedDoc) {
+  await page.click(which === 'sample' ? '#startSample' : '#startEmpty');
+  await page.waitForSelector('#appShell:not(.hidden)');
+  return waitForStored(page, () => true, read);
+}
+
 // A session left by an earlier login, so that start-up enters the shell; written only when none is
 // stored, so a logout in the test still counts.
 export async function keepSession(context) {
@@ -162,7 +170,8 @@ export async function fallbackDoc(page) {
 // script (a page from a website may load modules; one from a file may not). Code the test runs in the
 // page then imports the very module instances the page runs, for instance
 // `await import('./src/store/document.js')`. The service worker is blocked so that it cannot serve
-// the built script from its cache. `close` undoes all of it.
+// the built script from its cache. A logged-in page on its fresh profile starts on the sample. `close`
+// undoes all of it.
 export async function openWithModules({ session = true, beforeStart = async () => {}, options = {} } = {}) {
   const server = await startStaticServer(WEBAPP);
   const profile = await newProfile();
@@ -188,6 +197,7 @@ export async function openWithModules({ session = true, beforeStart = async () =
   await beforeStart(page);
   await page.goto(server.url + 'index.html');
   await waitForStart(page);
+  if (session) await chooseStart(page, 'sample');
   return {
     page,
     context,

@@ -1,7 +1,7 @@
 // A page of the installed application (from its files, logged in) started on a document of the
 // test's choosing: the document is stored first, then the page starts again and loads it.
 import { launch, newProfile, removeProfile } from './chromium.mjs';
-import { FILE_URL, keepSession, openApp, storedDoc, waitForStart } from './app.mjs';
+import { FILE_URL, chooseStart, keepSession, openApp, waitForStart } from './app.mjs';
 
 export function writeDoc(page, doc) {
   return page.evaluate((value) => new Promise((resolve, reject) => {
@@ -16,14 +16,15 @@ export function writeDoc(page, doc) {
   }), doc);
 }
 
-// `change` gets the stored seed and returns the document to start on (the seed when not given).
+// `change` gets the stored sample (the first start's answer) and returns the document to start on
+// (the sample when not given).
 // Page errors are collected in `errors`.
 export async function openOnDocument(change = (seed) => seed, options = {}) {
   const profile = await newProfile();
   const context = await launch(profile, options);
   await keepSession(context);
   let page = await openApp(context, FILE_URL);
-  const seed = await storedDoc(page);
+  const seed = await chooseStart(page, 'sample');
   const doc = change(structuredClone(seed));
   await writeDoc(page, doc);
   await page.reload();

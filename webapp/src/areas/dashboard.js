@@ -17,6 +17,7 @@ import { barChart } from '../ui/bar-chart.js';
 import { increasesPanel } from './rent-increase.js';
 import { startMissingPanel } from './lease-start.js';
 import { dueReminderButtons } from './reminder-links.js';
+import { sampleBanner } from './sample-data.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${digitsText(lease.unit)}</b>`;
@@ -72,6 +73,7 @@ export function dashboard() {
   ].map(([label, sub, figure]) => rowline(html`<b>${label}</b><small>${sub}</small>`, html`<span class="metric">${numberText(figure)}</span>`));
   return html`
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
+    ${sampleBanner()}
     <div class="cards">${cards}</div>
     ${startMissingPanel()}
     <div class="grid2">

@@ -10,6 +10,7 @@ import { field, head, textInputCell } from '../ui/builders.js';
 import { registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
 import { propertiesPanel } from './properties.js';
+import { samplePanel } from './sample-data.js';
 
 // A `settings` member that is not an object (from a hand-edited file) reads as empty.
 function storedSettings() {
@@ -29,6 +30,7 @@ export function settings() {
       ${field('sRentDay', tr('ভাড়া দেওয়ার শেষ দিন', 'Rent due day'), stored.rentDay, 'number', html`min="1" max="31"`)}
     </div>
     <div class="guest-actions"><button id="saveSettings" class="primary" data-action="saveSettings">${tr('সংরক্ষণ', 'Save')}</button></div></div>
+    ${samplePanel()}
     ${propertiesPanel()}`;
 }
 

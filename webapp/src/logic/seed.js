@@ -1,4 +1,15 @@
-// The sample data of a first start: invented names and numbers, never real people.
+/*
+ * The documents a device can start on: the sample (invented names and numbers, never real people)
+ * for looking around, or an empty one for the landlord's own data.
+ *
+ * `SEED` is the sample as shipped; every version before the choice of a first start stored it as it
+ * stands (the first ones with the tenants' e-mail addresses in Bengali letters, `SAMPLE_EDITIONS`).
+ * A sample stored since carries `sample: true` on each of its records, so that it can be told apart
+ * and removed in one step (logic/sample-data.js). Should the sample ever change, the one shipped
+ * before goes into `SAMPLE_EDITIONS`, so that its records are still recognised.
+ */
+import { COLLECTIONS } from './backup-check.js';
+
 
 const PLACE = {
   building: 'শাপলা ভিলা',
@@ -83,3 +94,29 @@ export const SEED = {
 export function cloneSeed() {
   return JSON.parse(JSON.stringify(SEED));
 }
+
+// Marks a record as one of the sample's.
+export const SAMPLE_MARK = 'sample';
+
+// The sample to store: each record of each collection marked, the settings as they are.
+export function sampleDocument() {
+  const doc = cloneSeed();
+  for (const name of COLLECTIONS) doc[name] = doc[name].map((record) => ({ ...record, [SAMPLE_MARK]: true }));
+  return doc;
+}
+
+// The settings of an empty document: every member the forms and printed sheets read, as empty text
+// or the usual default.
+export const EMPTY_SETTINGS = Object.freeze({ name: '', owner: '', phone: '', address: '', currency: 'BDT', rentDay: 5 });
+
+// A document with every collection present and empty.
+export function emptyDocument() {
+  return { settings: { ...EMPTY_SETTINGS }, ...Object.fromEntries(COLLECTIONS.map((name) => [name, []])) };
+}
+
+// Every sample a version of the application stored, the current one first.
+const FIRST_EMAILS = { 'T-001': 'আরিফ.হোসেন@example.com', 'T-002': 'সুমাইয়া.রহমান@example.com' };
+export const SAMPLE_EDITIONS = Object.freeze([
+  SEED,
+  { ...SEED, tenants: SEED.tenants.map((tenant) => ({ ...tenant, email: FIRST_EMAILS[tenant.id] })) }
+]);

@@ -18,3 +18,11 @@ export function sameControl(control, root) {
   const selector = control.tagName.toLowerCase() + data.map((a) => `[${a.name}="${CSS.escape(a.value)}"]`).join('');
   return root.querySelector(selector);
 }
+
+// The view's heading takes the focus when the control that was pressed has gone from the page.
+export function focusViewHeading() {
+  const heading = document.querySelector('#main .pagehead h2');
+  if (!heading) return;
+  heading.tabIndex = -1;
+  heading.focus();
+}

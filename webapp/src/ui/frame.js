@@ -27,7 +27,13 @@ const LANGTEXTS = [
   ['regBtn', 'রেজিস্টার করুন', 'Register'],
   ['authNotice', 'যেকোনো নতুন ব্যবহারকারী রেজিস্টার করে লগইন করতে পারবেন।', 'Any new user can register and login.'],
   ['desktopInstallerTop', '⬇ ডেস্কটপ উইন্ডোজ ইনস্টলার ফাইল', '⬇ Desktop Windows Installer File'],
-  ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App']
+  ['desktopDownloadLogin', '⬇ উইন্ডোজ ডেস্কটপ অ্যাপ', '⬇ Windows Desktop App'],
+  ['startTitle', 'কীভাবে শুরু করবেন?', 'How would you like to start?'],
+  ['startSub', 'এই ডিভাইসে এখনও কোনো তথ্য নেই। এই প্রশ্ন একবারই করা হবে।', 'There is no data on this device yet. This is asked only once.'],
+  ['startEmptyLabel', 'নিজের তথ্য দিয়ে শুরু করুন', 'Start with my own data'],
+  ['startEmptyNote', 'খালি খাতা: ইউনিট, ভাড়াটিয়া ও চুক্তি আপনি নিজে যোগ করবেন।', 'An empty book: you add your own units, tenants and agreements.'],
+  ['startSampleLabel', 'নমুনা তথ্য দিয়ে ঘুরে দেখুন', 'Look around with sample data'],
+  ['startSampleNote', 'বানানো ভাড়াটিয়া ও একটি নমুনা ভবন, নমুনা হিসেবে চিহ্নিত; পরে এক ধাপে মুছে ফেলা যাবে।', 'Invented tenants and a sample building, marked as sample data; one step removes them later.']
 ];
 
 // Names of the controls that show a sign rather than a word.
