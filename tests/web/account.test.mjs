@@ -251,7 +251,8 @@ describe('session records and the login page', () => {
       await page.fill('#loginPhone', '01711223344');
       await page.fill('#loginPass', 'bari-bhara 5');
       await page.click('#loginBtn');
-      await page.waitForSelector('#appShell:not(.hidden)');
+      await page.waitForSelector('#startChoice:not(.hidden)');
+      await chooseStart(page, 'empty');
       await page.click('#logoutBtn');
       const answers = [
         ['HTTP 500 from the server', ANSWERS.status(500, { ok: false, message: 'Server fault' }), 'Server fault'],
