@@ -31,6 +31,11 @@ const FAILURES = {
     IDBObjectStore.prototype.put = function () { throw new DOMException('disk full', 'QuotaExceededError'); };
   }
 };
+// The operations every window left in localStorage because the database would not take them.
+const unsavedOperations = (page) => page.evaluate(() => Object.keys(localStorage)
+  .filter((key) => key.startsWith('tovra_house_rent_local_db_v1_unsaved_ops:'))
+  .flatMap((key) => JSON.parse(localStorage.getItem(key))));
+
 const FALLBACK_FULL = () => {
   window.fallbackFull = true;
   const setItem = Storage.prototype.setItem;
@@ -117,7 +122,9 @@ for (const origin of ORIGINS) {
     });
 
     for (const [failure, install] of Object.entries(FAILURES)) {
-      test(`${failure}: changes go to the fallback copy and survive a restart`, async () => {
+      // A database that opened keeps the document; the change it could not take waits in
+      // localStorage as operations. One that never opened has the whole document in localStorage.
+      test(`${failure}: changes are kept in localStorage and survive a restart`, async () => {
         const profile = await newProfile();
         try {
           let context = await launch(profile);
@@ -125,19 +132,21 @@ for (const origin of ORIGINS) {
           await context.addInitScript(install);
           let page = await openApp(context, site.url);
           assert.deepEqual(ids(await chooseStart(page, 'sample', fallbackDoc)), SEED_IDS);
-          await deleteThroughButton(page, 'notices', 'N-001');
-          await waitForStored(page, (doc) => doc.notices.length === 0, fallbackDoc);
+          await deleteThroughButton(page, 'tenants', 'T-002');
+          if (failure === 'IndexedDB cannot be opened') {
+            await waitForStored(page, (doc) => doc.tenants.length === 1, fallbackDoc);
+          } else {
+            await waitForStored(page, (ops) => ops.some((op) => op.op === 'delete' && op.id === 'T-002'), unsavedOperations);
+          }
           await context.close();
 
           context = await launch(profile);
-
           await keepSession(context);
           await context.addInitScript(install);
           page = await openApp(context, site.url);
           assert.equal(await page.isVisible('#startChoice'), false, 'a device with the fallback copy has data');
-          const doc = await fallbackDoc(page);
-          assert.deepEqual(doc.notices, []);
-          assert.deepEqual(doc.tenants.map((t) => t.id), SEED_IDS.tenants);
+          assert.equal((await navCounters(page)).tenants, '১');
+          assert.deepEqual((await fallbackDoc(page)).units.map((u) => u.id), SEED_IDS.units);
           assert.equal(await page.isVisible('#saveWarning'), false);
           await context.close();
         } finally {

@@ -1,9 +1,9 @@
 // Account access: register and login against the vendor's server, the session kept on this device,
 // logging in again without the server, the install button and the download links of the login page.
 import { tr } from './logic/language.js';
-import { randomDigits } from './logic/ids.js';
 import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from './logic/password-check.js';
-import { AUTHKEY, DEVKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
+import { AUTHKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
+import { deviceId } from './store/device.js';
 import { keepVerifier, readVerifiers } from './store/offline-logins.js';
 import { $, setInput, textIn } from './ui/dom.js';
 import { onAction } from './ui/actions.js';
@@ -50,14 +50,6 @@ export async function remoteAuth(action, payload) {
   return response.ok ? answer : { ...answer, ok: false };
 }
 
-export function deviceId() {
-  let id = readKey(DEVKEY);
-  if (!id) {
-    id = 'DEV-' + randomDigits(8);
-    writeKey(DEVKEY, id);
-  }
-  return id;
-}
 
 // A refusal or failure looks like an error; progress and success look like information.
 function setNotice(text, failed = false) {

@@ -14,13 +14,15 @@ import './ui/delete.js';
 import './ui/date-entry.js';
 import './ui/building-choice.js';
 import { awaitStartChoice } from './areas/start-choice.js';
-import { replaceDoc } from './store/document.js';
-import { loadDocument } from './store/persist.js';
+import { currentDoc, replaceDoc } from './store/document.js';
+import { forgetMergedOperations, loadDocument } from './store/persist.js';
+import { markOlderWindowMerged, onNewerVersion } from './store/database.js';
 import { LANGKEY, readKey } from './store/local-keys.js';
 import { listenToOtherWindows } from './store/sync.js';
 import { $ } from './ui/dom.js';
 import { listenForActions } from './ui/actions.js';
-import { followOtherWindow, save } from './ui/changes.js';
+import { followOtherWindow, save, startChanges, takeOlderWindowChanges, takeOperations } from './ui/changes.js';
+import { hideBlockedNotice, showNewerVersion } from './ui/newer-version.js';
 import { applyTheme, setLang, startClock } from './ui/frame.js';
 import { bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText } from './account.js';
 
@@ -31,19 +33,33 @@ function registerWorker() {
   else window.addEventListener('load', start);
 }
 
+/*
+ * Changes another window left outside the database are merged and stored: a window of this version
+ * that could not save, a window of an older version that saved into localStorage after the upgrade.
+ * Only a moved or rescued document is written otherwise; one just read stays as it is.
+ */
+async function mergeLeftChanges({ needsSave, unsaved, olderWindow }) {
+  takeOperations(unsaved.ops);
+  if (olderWindow && olderWindow.doc) takeOlderWindowChanges(olderWindow.base, olderWindow.doc);
+  if (!needsSave && unsaved.ops.length === 0 && !olderWindow) return;
+  if (!(await save())) return;
+  forgetMergedOperations(unsaved.keys);
+  if (olderWindow) await markOlderWindowMerged(olderWindow).catch(() => {});
+}
+
 async function init() {
   // The account forms work from the first moment; a login that succeeds earlier waits for the data.
   let dataLoaded;
   bindAccountForms(new Promise((resolve) => { dataLoaded = resolve; }));
-  const { doc, needsSave } = await loadDocument();
+  onNewerVersion(showNewerVersion);
+  const loaded = await loadDocument();
+  hideBlockedNotice();
   // A device without data stores nothing until the landlord says how to begin (after login).
-  if (doc) {
-    replaceDoc(doc);
-    // Only a moved or rescued document is written; one just read stays as it is.
-    if (needsSave) await save();
-  } else {
-    awaitStartChoice();
-  }
+  if (loaded.doc) replaceDoc(loaded.doc);
+  else awaitStartChoice();
+  startChanges(currentDoc(), loaded.meta, loaded.needsSave);
+  if (loaded.doc) await mergeLeftChanges(loaded);
+  if (loaded.newer) showNewerVersion('newer');
   setLang(readKey(LANGKEY) || 'bn');
   prepareInstallButton();
   pointDownloadLinks();

@@ -1,17 +1,60 @@
 /*
  * The data on the device: IndexedDB first, a localStorage copy of the document when IndexedDB
- * cannot be used. The store "app" holds the document ("db"), its revision ("rev": how many saves
- * it has seen, so that a window can tell that another one saved since it read) and the copy kept
- * by the last restore ("safety"); the store "images" holds one record per picture: the head of its
- * data URL and its bytes as a Blob.
+ * cannot be opened at start-up. The store "app" holds the document ("db"), its revision ("rev": how
+ * many saves it has seen, so that a window can tell that another one saved since it read), the
+ * records' clocks ("meta", logic/apply-ops.js) and the copy kept by the last restore ("safety");
+ * the store "images" holds one record per picture: the head of its data URL and its bytes as a Blob;
+ * the store "ops" holds every operation (logic/operations.js) by its stamp, with an index by record
+ * for the history.
+ *
+ * A window of an older version can still be open when a newer one upgrades the database. Versions
+ * before the operations then save into the localStorage copy; the upgrade keeps the document as it
+ * stood ("upgradeBase"), so that what such a window writes later is read as changes against it and
+ * merged at the next start. A window of this version stops saving instead (`onNewerVersion`), and
+ * leaves its unsaved operations in localStorage for the newer one to merge.
  */
-import { readKey, writeKey } from './local-keys.js';
+import { keysStartingWith, readKey, removeKey, writeKey } from './local-keys.js';
 
 const DBNAME = 'tovra_house_rent_local_db_v1';
-const VERSION = 2;
+const VERSION = 3;
 const APP = 'app';
 const IMAGES = 'images';
+const OPS = 'ops';
+const BY_RECORD = 'record';
 const FALLBACKKEY = DBNAME + '_fallback';
+// Operations a window of this version could not write, one entry per window: merged into the
+// stored document at the next start.
+const UNSAVED_OPS_PREFIX = DBNAME + '_unsaved_ops:';
+
+let newerVersionOpen = false;
+const newerVersionListeners = [];
+
+// `listener(kind)`: 'newer' once a newer version took the database, 'blocked' while an older
+// window keeps it from upgrading.
+export function onNewerVersion(listener) {
+  newerVersionListeners.push(listener);
+}
+
+function tellNewerVersion(kind) {
+  if (kind === 'newer') newerVersionOpen = true;
+  for (const listener of newerVersionListeners) listener(kind);
+}
+
+export function isNewerVersionOpen() {
+  return newerVersionOpen;
+}
+
+// The document as the upgrade found it, and the localStorage copy of that moment: what an older
+// window's later copy is compared against.
+function keepUpgradeBase(transaction, oldVersion) {
+  if (oldVersion < 1 || oldVersion >= 3) return;
+  const app = transaction.objectStore(APP);
+  const current = app.get('db');
+  current.onsuccess = () => {
+    if (current.result === undefined) return;
+    app.put({ doc: current.result, fallbackText: readKey(FALLBACKKEY) }, 'upgradeBase');
+  };
+}
 
 // One connection for the page's lifetime; a failed open is forgotten so the next call retries.
 let connection = null;
@@ -20,18 +63,30 @@ function openDB() {
     connection = new Promise((resolve, reject) => {
       const request = indexedDB.open(DBNAME, VERSION);
       // A database of the first version has "app" already; pictures were inline then.
-      request.onupgradeneeded = () => {
+      request.onupgradeneeded = (event) => {
         const db = request.result;
         if (!db.objectStoreNames.contains(APP)) db.createObjectStore(APP);
         if (!db.objectStoreNames.contains(IMAGES)) db.createObjectStore(IMAGES);
+        if (!db.objectStoreNames.contains(OPS)) db.createObjectStore(OPS).createIndex(BY_RECORD, ['collection', 'id']);
+        keepUpgradeBase(request.transaction, event.oldVersion);
       };
+      request.onblocked = () => tellNewerVersion('blocked');
       request.onsuccess = () => {
         const opened = request.result;
         opened.onclose = () => { connection = null; };
-        opened.onversionchange = () => { opened.close(); connection = null; };
+        // Let the newer version upgrade; this window saves no more.
+        opened.onversionchange = () => {
+          opened.close();
+          connection = Promise.reject(new Error('a newer version is open'));
+          connection.catch(() => {});
+          tellNewerVersion('newer');
+        };
         resolve(opened);
       };
-      request.onerror = () => reject(request.error);
+      request.onerror = () => {
+        if (request.error && request.error.name === 'VersionError') tellNewerVersion('newer');
+        reject(request.error);
+      };
     });
     connection.catch(() => { connection = null; });
   }
@@ -56,9 +111,33 @@ export function writeFallback(doc) {
   return writeKey(FALLBACKKEY, JSON.stringify(doc));
 }
 
+// { ops, keys }: what every window of this version left unsaved, and where.
+export function readUnsavedOperations() {
+  const keys = keysStartingWith(UNSAVED_OPS_PREFIX);
+  const ops = [];
+  for (const key of keys) {
+    try {
+      const kept = JSON.parse(readKey(key));
+      if (Array.isArray(kept)) ops.push(...kept);
+    } catch (e) { /* a damaged entry holds nothing usable */ }
+  }
+  return { ops, keys };
+}
+
+// `ops` are every operation the window has not saved: they replace what it kept before.
+export function keepUnsavedOperations(window, ops) {
+  return writeKey(UNSAVED_OPS_PREFIX + window, JSON.stringify(ops));
+}
+
+export function forgetUnsavedOperations(windows) {
+  for (const window of windows) removeKey(window.startsWith(UNSAVED_OPS_PREFIX) ? window : UNSAVED_OPS_PREFIX + window);
+}
+
 /*
- * What is stored: { doc, rev, images: Map key → record, safety, fromFallback }. Saves that missed
- * IndexedDB left the only copy in the fallback; it beats seeding over it.
+ * What is stored: { doc, rev, meta, images: Map key → record, safety, fromFallback, olderWindow }.
+ * Saves that missed IndexedDB left the only copy in the fallback; it beats seeding over it.
+ * `olderWindow` is { base, doc } when a window of an older version wrote the localStorage copy
+ * after the upgrade: its changes are those of `doc` against `base`.
  */
 export async function readStored() {
   try {
@@ -66,15 +145,36 @@ export async function readStored() {
     const tx = conn.transaction([APP, IMAGES], 'readonly');
     const app = tx.objectStore(APP);
     const images = tx.objectStore(IMAGES);
-    const [doc, rev, safety, keys, records] = await Promise.all([
-      done(app.get('db')), done(app.get('rev')), done(app.get('safety')), done(images.getAllKeys()), done(images.getAll())
+    const [doc, rev, meta, safety, upgradeBase, keys, records] = await Promise.all([
+      done(app.get('db')), done(app.get('rev')), done(app.get('meta')), done(app.get('safety')), done(app.get('upgradeBase')),
+      done(images.getAllKeys()), done(images.getAll())
     ]);
     const stored = new Map(keys.map((key, i) => [key, records[i]]));
-    if (doc === undefined) return { doc: readFallback(), rev: rev || 0, images: stored, safety, fromFallback: true };
-    return { doc, rev: rev || 0, images: stored, safety, fromFallback: false };
+    if (doc === undefined) return { doc: readFallback(), rev: rev || 0, meta: undefined, images: stored, safety, fromFallback: true };
+    const fallbackText = readKey(FALLBACKKEY);
+    const olderWindow = upgradeBase && fallbackText !== null && fallbackText !== upgradeBase.fallbackText
+      ? { base: upgradeBase.doc, doc: readFallback(), fallbackText } : null;
+    return { doc, rev: rev || 0, meta, images: stored, safety, fromFallback: false, olderWindow };
   } catch (e) {
-    return { doc: readFallback(), rev: 0, images: new Map(), safety: undefined, fromFallback: true };
+    if (newerVersionOpen) return { doc: undefined, rev: 0, meta: undefined, images: new Map(), safety: undefined, fromFallback: false, newer: true };
+    return { doc: readFallback(), rev: 0, meta: undefined, images: new Map(), safety: undefined, fromFallback: true, unopened: true };
   }
+}
+
+// The older window's copy was merged: its next one is compared against what it held.
+export async function markOlderWindowMerged({ doc, fallbackText }) {
+  const conn = await openDB();
+  const tx = conn.transaction(APP, 'readwrite');
+  tx.objectStore(APP).put({ doc, fallbackText }, 'upgradeBase');
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+// The operations on one record, in stamp order.
+export async function readRecordOperations(collection, id) {
+  const conn = await openDB();
+  const index = conn.transaction(OPS, 'readonly').objectStore(OPS).index(BY_RECORD);
+  const ops = await done(index.getAll([collection, id]));
+  return ops.sort((a, b) => (a.stamp < b.stamp ? -1 : a.stamp > b.stamp ? 1 : 0));
 }
 
 // The stored revision alone: cheap enough to ask whenever another window says it saved.
@@ -86,13 +186,14 @@ export async function readRevision() {
 /*
  * One transaction, so that it all happens or none of it does: if the stored revision is still
  * `baseRev`, write the document, add and remove pictures, keep or drop the safety copy, and count
- * one more revision. Resolves "stored", or "conflict" when another window saved first (nothing is
- * written then). Strict durability: reported done only once it is on disk.
+ * one more revision, with the records' clocks and the operations that made the change. Resolves
+ * "stored", or "conflict" when another window saved first (nothing is written then). Strict
+ * durability: reported done only once it is on disk.
  */
-export async function writeStored({ doc, baseRev, addImages, removeImages, safety }) {
+export async function writeStored({ doc, meta, ops = [], baseRev, addImages, removeImages, safety }) {
   const conn = await openDB();
   return new Promise((resolve, reject) => {
-    const tx = conn.transaction([APP, IMAGES], 'readwrite', { durability: 'strict' });
+    const tx = conn.transaction([APP, IMAGES, OPS], 'readwrite', { durability: 'strict' });
     let outcome = 'stored';
     tx.oncomplete = () => resolve(outcome);
     tx.onerror = () => reject(tx.error);
@@ -111,7 +212,10 @@ export async function writeStored({ doc, baseRev, addImages, removeImages, safet
       for (const key of removeImages) images.delete(key);
       if (safety === null) app.delete('safety');
       else if (safety !== undefined) app.put(safety, 'safety');
+      const log = tx.objectStore(OPS);
+      for (const op of ops) log.put(op, op.stamp);
       app.put(doc, 'db');
+      if (meta !== undefined) app.put(meta, 'meta');
       app.put(current + 1, 'rev');
     };
   });

@@ -20,3 +20,16 @@ export function writeKey(key, value) {
 export function removeKey(key) {
   try { localStorage.removeItem(key); } catch (e) { /* nothing stored to remove */ }
 }
+
+export function keysStartingWith(prefix) {
+  try {
+    const keys = [];
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (key !== null && key.startsWith(prefix)) keys.push(key);
+    }
+    return keys;
+  } catch (e) {
+    return [];
+  }
+}

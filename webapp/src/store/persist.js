@@ -3,7 +3,10 @@
  * an older document into the picture store), writing it after a change, and the backup copy with
  * every picture inline again.
  */
-import { readRevision, readStored, writeFallback, writeStored } from './database.js';
+import {
+  forgetUnsavedOperations, isNewerVersionOpen, keepUnsavedOperations, readRevision, readStored, readUnsavedOperations, writeFallback, writeStored
+} from './database.js';
+import { windowId } from './device.js';
 import {
   forgetPictures, markPicturesSaved, moveInlinePictures, pictureDataUrl, picturesNotIn, takeStoredPictures, unsavedPictures
 } from './pictures.js';
@@ -15,20 +18,32 @@ let baseRevision = 0;
 let safetyCopy;
 
 /*
- * { doc, needsSave }: the stored document (undefined when there is none) and whether it must be
- * written back: it came from the fallback, or its pictures were still inline. Otherwise start-up
- * leaves what it just read alone.
+ * { doc, meta, needsSave, olderWindow, unsaved, newer }: the stored document (undefined when there
+ * is none), the records' clocks, and whether it must be written back: it came from the fallback, or
+ * its pictures were still inline. Otherwise start-up leaves what it just read alone. `olderWindow`
+ * and `unsaved` ({ ops, keys }) are changes made elsewhere that are still to be merged (store/database.js);
+ * `newer` says that a newer version holds the database.
  */
 export async function loadDocument() {
   const stored = await readStored();
   takeStoredPictures(stored.images);
   baseRevision = stored.rev;
   safetyCopy = stored.safety;
+  fallbackOnly = stored.unopened === true;
   const { doc } = stored;
-  if (!doc) return { doc: undefined, needsSave: true };
+  const extra = { meta: stored.meta, olderWindow: stored.olderWindow || null, unsaved: stored.newer ? { ops: [], keys: [] } : readUnsavedOperations(), newer: stored.newer === true };
+  if (!doc) return { doc: undefined, needsSave: true, ...extra };
   const inline = holdsInlineImages(doc);
   if (inline) moveInlinePictures(doc);
-  return { doc, needsSave: inline || stored.fromFallback };
+  return { doc, needsSave: inline || stored.fromFallback, ...extra };
+}
+
+// Start-up could not open IndexedDB: the whole document lives in localStorage for this session.
+let fallbackOnly = false;
+
+// The unsaved operations of windows gone, once merged and stored.
+export function forgetMergedOperations(keys) {
+  forgetUnsavedOperations(keys);
 }
 
 export async function anotherWindowSaved() {
@@ -56,31 +71,46 @@ function withoutUnstoredPictures(doc, lost) {
 }
 
 /*
- * Writes the document; `safety` (a document, or null to drop it) replaces the kept safety copy.
- * Resolves { stored, conflict, picturesLost }: conflict when another window saved since this one
- * read (nothing written); picturesLost when only the fallback could be written and it cannot hold
- * the pictures taken since the last save.
+ * Writes the document with the records' clocks (`meta`) and the operations (`ops`) of the change;
+ * `safety` (a document, or null to drop it) replaces the kept safety copy. `whole` says that the
+ * database does not hold this document yet (it was put in place, or read from the fallback): when
+ * the database cannot take it, the whole of it goes to the localStorage copy. Resolves { stored,
+ * conflict, picturesLost, provisional, newer }: conflict when another window saved since this one
+ * read (nothing written); provisional when IndexedDB failed and only the operations were kept in
+ * localStorage, to be merged at the next start (they stay pending here); newer when a newer version
+ * took the database, which saves no more here; picturesLost when the document could only go to the
+ * fallback and it cannot hold the pictures taken since the last save.
  */
-export async function persist(doc, { safety } = {}) {
+export async function persist(doc, { safety, meta, ops = [], whole = false } = {}) {
   moveInlinePictures(doc);
   const nextSafety = safety === undefined ? safetyCopy : safety || undefined;
   const keep = referencedKeys(doc);
   for (const key of referencedKeys(nextSafety)) keep.add(key);
   const addImages = [...unsavedPictures()].filter(([key]) => keep.has(key));
   const removeImages = picturesNotIn(keep);
-  try {
-    const outcome = await writeStored({ doc, baseRev: baseRevision, addImages, removeImages, safety });
-    if (outcome === 'conflict') return { stored: false, conflict: true, picturesLost: false };
-    baseRevision += 1;
-    markPicturesSaved(addImages.map(([key]) => key));
-    forgetPictures(removeImages);
-    safetyCopy = nextSafety;
-    return { stored: true, conflict: false, picturesLost: false };
-  } catch (e) {
-    const lost = new Set([...unsavedPictures().keys()].filter((key) => keep.has(key)));
-    const stored = writeFallback(lost.size ? withoutUnstoredPictures(doc, lost) : doc);
-    return { stored, conflict: false, picturesLost: stored && lost.size > 0 };
+  const answer = { stored: false, conflict: false, picturesLost: false, provisional: false, newer: false };
+  if (!fallbackOnly) {
+    try {
+      const outcome = await writeStored({ doc, meta, ops, baseRev: baseRevision, addImages, removeImages, safety });
+      if (outcome === 'conflict') return { ...answer, conflict: true };
+      baseRevision += 1;
+      markPicturesSaved(addImages.map(([key]) => key));
+      forgetPictures(removeImages);
+      safetyCopy = nextSafety;
+      forgetUnsavedOperations([windowId()]);
+      return { ...answer, stored: true };
+    } catch (e) {
+      if (isNewerVersionOpen()) {
+        // The newer version merges operations at its start; a document put in place here it cannot.
+        return { ...answer, stored: !whole && keepUnsavedOperations(windowId(), ops), provisional: true, newer: true };
+      }
+      // The database holds the document: what it could not take waits in localStorage as operations.
+      if (!whole) return { ...answer, stored: keepUnsavedOperations(windowId(), ops), provisional: true };
+    }
   }
+  const lost = new Set([...unsavedPictures().keys()].filter((key) => keep.has(key)));
+  const stored = writeFallback(lost.size ? withoutUnstoredPictures(doc, lost) : doc);
+  return { ...answer, stored, picturesLost: stored && lost.size > 0 };
 }
 
 // A tenant as a backup holds it: every picture inline as its data URL, members in their order.

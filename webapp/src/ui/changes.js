@@ -1,24 +1,129 @@
 /*
  * The one path of every change: edit the document, start saving it, draw what depends on it.
  *
- * Saves of a window run one after another. Each writes the whole document as it stands, on the
- * condition that no other window saved since this one read; when one did, this window takes the
- * stored document and makes its own changes again on it, then writes. So two windows never lose a
- * change made in either. For that, a change must find the records it edits in the document it is
- * given (by id), never keep records from an earlier one.
+ * An action edits the document in memory; what it changed becomes operations (logic/operations.js),
+ * read off the document against a shadow of the records as last saved (logic/change-operations.js).
+ * Saves of a window run one after another. Each writes the document, the records' clocks and the
+ * new operations, on the condition that no other window saved since this one read; when one did,
+ * this window takes the stored document and applies its own unsaved operations to it, which the
+ * merge (logic/apply-ops.js) settles field by field, then writes. Applying an operation again
+ * changes nothing, so a change written and still pending is never made twice. A document taken
+ * whole (a restore, the first start's choice) is made again by its change on the stored one.
  */
+import { applyOperations, emptyMeta } from '../logic/apply-ops.js';
+import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
+import { receive, startClock, tick } from '../logic/hlc.js';
+import { isPlainRecord } from '../logic/values.js';
 import { currentDoc, markChanged, replaceDoc } from '../store/document.js';
+import { windowId } from '../store/device.js';
 import { prepareAccounts } from '../store/accounts.js';
 import { anotherWindowSaved, loadDocument, persist } from '../store/persist.js';
 import { announceSave } from '../store/sync.js';
 import { noteSavedChange } from '../store/backup-record.js';
 import { showSaveWarning } from './save-warning.js';
+import { showNewerVersion } from './newer-version.js';
 import { drawPage } from './shell.js';
 import { closeFormOrRefresh } from './dialog.js';
 
-// Changes made in memory and not yet written, oldest first.
+// Changes made in memory and not yet written, oldest first: { ops, members } read off the document,
+// or { replace } for a change that put another document in place.
 const pending = [];
 let queue = Promise.resolve();
+
+// The records' clocks of the document in memory, and what it was when this window last took or
+// changed it: the shadow of its records, its other members, and which document that was.
+let meta = emptyMeta();
+let shadow = null;
+let members = null;
+let described = null;
+let clock = null;
+// The database does not hold the document in memory as a whole: it was put in place, or read from
+// the localStorage copy, and not stored since.
+let wholeUnstored = false;
+
+function describe(doc) {
+  shadow = shadowOf(doc);
+  members = membersOf(doc);
+  described = doc;
+}
+
+function nextStamp() {
+  const next = tick(clock, Date.now());
+  clock = next.clock;
+  return next.stamp;
+}
+
+// Moves this window's clock past every stamp the document has seen, so its next change is newer.
+function catchUp(latest) {
+  if (typeof latest !== 'string' || latest === '') return;
+  const next = receive(clock, latest, Date.now());
+  if (!next.refused) clock = next.clock;
+}
+
+function noteLatest(ops) {
+  for (const op of ops) if (!meta.latest || op.stamp > meta.latest) meta.latest = op.stamp;
+}
+
+function applyMembers(doc, changed) {
+  for (const [name, value] of Object.entries(changed)) {
+    if (value === undefined) delete doc[name];
+    else doc[name] = value;
+  }
+}
+
+// Applies operations from elsewhere (other windows' unsaved ones, the merge of a window of an older
+// version) to the document in memory; they are saved with this window's next save.
+export function takeOperations(ops) {
+  if (ops.length === 0) return null;
+  const doc = currentDoc();
+  const report = applyOperations(doc, meta, ops, { now: Date.now() });
+  catchUp(report.latestStamp);
+  noteLatest(ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op)));
+  pending.push({ ops: ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op)), members: {} });
+  describe(doc);
+  markChanged();
+  return report;
+}
+
+// A window of an older version saved its whole document into localStorage after the upgrade: its
+// changes against the document it started from are applied as this window's.
+export function takeOlderWindowChanges(base, doc) {
+  if (!isPlainRecord(base) || !isPlainRecord(doc)) return;
+  const ops = changeOperations(shadowOf(base), doc, nextStamp);
+  const changed = changedMembers(membersOf(base), doc);
+  applyMembers(currentDoc(), changed);
+  takeOperations(ops);
+  pending.push({ ops: [], members: changed });
+  members = membersOf(currentDoc());
+}
+
+// The document read at start-up, with its records' clocks.
+export function startChanges(doc, storedMeta, fromFallback = false) {
+  wholeUnstored = fromFallback;
+  clock = startClock(windowId());
+  meta = isPlainRecord(storedMeta) && isPlainRecord(storedMeta.records) ? storedMeta : emptyMeta();
+  catchUp(meta.latest);
+  describe(doc);
+}
+
+// What `change` did to the document in memory, as a pending entry.
+function capture(change) {
+  const doc = currentDoc();
+  if (doc !== described) {
+    meta = emptyMeta();
+    describe(doc);
+    wholeUnstored = true;
+    return { replace: change };
+  }
+  const ops = changeOperations(shadow, doc, nextStamp);
+  if (ops.length) {
+    applyOperations(doc, meta, ops);
+    noteLatest(ops);
+  }
+  const changed = changedMembers(members, doc);
+  members = membersOf(doc);
+  return { ops, members: changed };
+}
 
 function inTurn(step) {
   const run = queue.then(step);
@@ -26,12 +131,24 @@ function inTurn(step) {
   return run;
 }
 
-// The stored document in place of the one in memory, with this window's unwritten changes made again.
+// The stored document in place of the one in memory, with this window's unsaved changes applied again.
 async function takeStored() {
-  const { doc } = await loadDocument();
-  if (!doc) return;
-  replaceDoc(doc);
-  for (const change of pending) change(currentDoc());
+  const loaded = await loadDocument();
+  if (!loaded.doc) return;
+  replaceDoc(loaded.doc);
+  meta = isPlainRecord(loaded.meta) && isPlainRecord(loaded.meta.records) ? loaded.meta : emptyMeta();
+  catchUp(meta.latest);
+  for (const entry of pending) {
+    if (entry.replace) {
+      entry.replace(currentDoc());
+      meta = emptyMeta();
+      continue;
+    }
+    applyOperations(currentDoc(), meta, entry.ops);
+    noteLatest(entry.ops);
+    applyMembers(currentDoc(), entry.members);
+  }
+  describe(currentDoc());
   markChanged();
   drawPage();
   prepareAccounts();
@@ -39,26 +156,37 @@ async function takeStored() {
 
 async function writeOut(options) {
   for (;;) {
-    const written = pending.length;
+    const written = pending.slice();
     // A restore names the document it replaced only once it has replaced it, perhaps again.
     const safety = typeof options.safety === 'function' ? options.safety() : options.safety;
-    const outcome = await persist(currentDoc(), { safety });
+    const ops = written.flatMap((entry) => entry.ops || []);
+    const whole = wholeUnstored || written.some((entry) => entry.replace);
+    const outcome = await persist(currentDoc(), { safety, meta, ops, whole });
     if (outcome.conflict) {
       await takeStored();
       continue;
     }
-    if (outcome.stored) {
-      pending.splice(0, written);
+    if (outcome.stored && !outcome.provisional) {
+      wholeUnstored = false;
+      for (const entry of written) forgetChange(entry);
       noteSavedChange();
     }
-    showSaveWarning(!outcome.stored, outcome.picturesLost);
-    if (outcome.stored) announceSave();
+    if (outcome.newer) showNewerVersion('newer');
+    else showSaveWarning(!outcome.stored, outcome.picturesLost);
+    if (outcome.stored && !outcome.provisional) announceSave();
     return outcome.stored;
   }
 }
 
 // Resolves true once the document is kept on the device. `safety` (or a function giving it): see `persist`.
 export function save(options = {}) {
+  // A document put in place without a change (the first start's choice, a rescued copy) starts
+  // afresh; should another window have stored one meanwhile, that one stands.
+  if (currentDoc() !== described) {
+    meta = emptyMeta();
+    describe(currentDoc());
+    wholeUnstored = true;
+  }
   return inTurn(() => writeOut(options));
 }
 
@@ -71,7 +199,7 @@ export function followOtherWindow() {
 
 // A change whose result was taken back in memory must not be made again on a stored document.
 export function forgetChange(change) {
-  const at = pending.indexOf(change);
+  const at = pending.findIndex((entry) => entry === change || entry.replace === change);
   if (at >= 0) pending.splice(at, 1);
 }
 
@@ -81,7 +209,7 @@ export function forgetChange(change) {
 export function commit(change, options) {
   change(currentDoc());
   markChanged();
-  pending.push(change);
+  pending.push(capture(change));
   const saving = save(options);
   closeFormOrRefresh();
   drawPage();

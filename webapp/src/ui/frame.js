@@ -5,6 +5,7 @@ import { LANGKEY, THEMEKEY, readKey, writeKey } from '../store/local-keys.js';
 import { $, $$ } from './dom.js';
 import { onAction } from './actions.js';
 import { refreshSaveWarning } from './save-warning.js';
+import { refreshNewerVersion } from './newer-version.js';
 import { drawPage } from './shell.js';
 
 const LANGTEXTS = [
@@ -63,6 +64,7 @@ export function setLang(code) {
   // The login notice is back to its default information, so it loses an error's look.
   $('#authNotice').classList.remove('noticeError');
   refreshSaveWarning();
+  refreshNewerVersion();
   if (currentDoc()) drawPage();
 }
 
