@@ -12,6 +12,7 @@
  */
 import { applyOperations, emptyMeta } from '../logic/apply-ops.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
+import { copyValue } from '../logic/operations.js';
 import { receive, startClock, tick } from '../logic/hlc.js';
 import { isPlainRecord } from '../logic/values.js';
 import { currentDoc, markChanged, replaceDoc } from '../store/document.js';
@@ -71,6 +72,41 @@ function applyMembers(doc, changed) {
   }
 }
 
+// The shadow follows records the operations changed, so that they are not read off again as changes.
+function followInShadow(changed) {
+  const doc = currentDoc();
+  for (const { collection, id } of changed) {
+    const record = Array.isArray(doc[collection]) ? doc[collection].find((item) => isPlainRecord(item) && item.id === id) : undefined;
+    if (!shadow[collection]) continue;
+    if (record) shadow[collection].set(id, copyValue(record));
+    else shadow[collection].delete(id);
+  }
+}
+
+// The records' clocks of the document in memory (read only).
+export function currentMeta() {
+  return meta;
+}
+
+/*
+ * Operations made by the caller rather than read off the document (bringing a deleted record back):
+ * `build(stamp)` gives them, each stamp of its own from `nextStamp`. Saved and drawn like `commit`.
+ */
+export function commitOperations(build) {
+  const ops = build(nextStamp);
+  if (ops.length === 0) return Promise.resolve(false);
+  const report = applyOperations(currentDoc(), meta, ops);
+  noteLatest(ops);
+  followInShadow(report.changed);
+  markChanged();
+  pending.push({ ops, members: {} });
+  const saving = save();
+  closeFormOrRefresh();
+  drawPage();
+  prepareAccounts();
+  return saving;
+}
+
 // Applies operations from elsewhere (other windows' unsaved ones, the merge of a window of an older
 // version) to the document in memory; they are saved with this window's next save.
 export function takeOperations(ops) {
@@ -80,7 +116,7 @@ export function takeOperations(ops) {
   catchUp(report.latestStamp);
   noteLatest(ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op)));
   pending.push({ ops: ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op)), members: {} });
-  describe(doc);
+  followInShadow(report.changed);
   markChanged();
   return report;
 }
