@@ -28,7 +28,7 @@ import {
 } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
-import { commit } from '../ui/changes.js';
+import { commit, onOtherWindowChange } from '../ui/changes.js';
 import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
 import { receiptMessageButtons } from './reminder-links.js';
 
@@ -93,7 +93,17 @@ function fillPayment() {
   setInput('pUtility', inputAmount(proposed.utility));
   setInput('pPaid', inputAmount(proposed.paid));
   showMarkup($('#pPrevious'), html`${balanceText(proposed.previous)} • ${sourcesText(proposed)}`);
+  proposalShown = amountsShown();
 }
+
+// The amounts the open form proposed last: while they stand untyped, another window's payment
+// makes the form propose again from the account as it now is.
+let proposalShown = null;
+const amountsShown = () => ['pLease', 'pMonth', 'pRent', 'pService', 'pUtility', 'pPaid'].map((id) => $('#' + id)?.value ?? '').join('\u0000');
+
+onOtherWindowChange(() => {
+  if ($('#pLease') && proposalShown === amountsShown()) fillPayment();
+});
 
 export function formPayment() {
   modal(tr('ভাড়া গ্রহণ', 'Receive Rent'), html`

@@ -15,6 +15,7 @@ import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, o
 import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
+import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
 import { statementButton } from './statement.js';
 import { registrationButton } from './tenant-registration.js';
 import {
@@ -135,6 +136,7 @@ function idTypeIndex(stored) {
 
 export function formTenant(id) {
   const tenant = id ? tenantById(id) : undefined;
+  noteOpenedRecord('tenants', tenant);
   const value = (name) => (tenant ? tenant[name] : '');
   const drafts = {};
   TENANT_IMAGES.forEach(([key]) => { drafts[key] = (tenant && tenant[key]) || ''; });
@@ -190,6 +192,8 @@ const TENANT_TEXTS = [
   ['familyMembers', 'tFamily'], ['previousLandlord', 'tPrevious']
 ];
 
+const TENANT_INPUTS = { ...Object.fromEntries(TENANT_TEXTS), name: 'tName', phone: 'tPhone', note: 'tNote' };
+
 const NAME_AND_PHONE = ['নাম ও মোবাইল দিন', 'Enter name and phone'];
 
 // Save waits for pictures still being prepared, so none is left out; the button shows that it works.
@@ -226,11 +230,9 @@ async function saveTenant(button) {
   Object.assign(record, { altPhone, emergencyPhone });
   TENANT_IMAGES.forEach(([key]) => { record[key] = draftImage(key) || ''; });
   record.note = textIn('tNote');
-  commit(() => {
-    const stored = tenantById(record.id);
-    if (stored) Object.assign(stored, record);
-    else addRecord('tenants', record);
-  });
+  const edit = editedRecordChange('tenants', record, (whole) => addRecord('tenants', whole), TENANT_INPUTS);
+  commit(edit.change);
+  edit.tell();
 }
 
 registerView('tenants', tenants);

@@ -15,6 +15,7 @@ import { addBtn, badge, cancelAndSave, choiceList, delBtn, field, head, textArea
 import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
+import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
 
 const UNIT_STATUSES = [['available', 'খালি'], ['occupied', 'ভাড়াকৃত'], ['maintenance', 'মেরামত']];
 
@@ -39,6 +40,7 @@ export function units() {
 
 export function formUnit(id) {
   const unit = unitById(id);
+  noteOpenedRecord('units', unit);
   const settingsName = settingsRecord().name;
   // A new unit is proposed for the building shown.
   const proposed = chosenBuilding() || settingsName;
@@ -57,6 +59,10 @@ export function formUnit(id) {
     </div>`,
   cancelAndSave('saveUnit', tr('সংরক্ষণ', 'Save'), unit ? unit.id : ''));
 }
+
+const UNIT_INPUTS = {
+  property: 'uProperty', unit: 'uUnit', floor: 'uFloor', type: 'uType', rent: 'uRent', service: 'uService', status: 'uStatus', meters: 'uMeters', note: 'uNote'
+};
 
 const UNIT_MISSING = ['ইউনিট নম্বর দিন', 'Enter unit'];
 
@@ -84,12 +90,12 @@ function saveUnit(button) {
     meters: textIn('uMeters'),
     note: textIn('uNote')
   };
+  const edit = editedRecordChange('units', record, (whole) => addRecord('units', whole), UNIT_INPUTS);
   commit((doc) => {
-    const stored = unitById(record.id);
-    if (stored) Object.assign(stored, record);
-    else addRecord('units', record);
-    linkUnit(doc, stored || record);
+    edit.change();
+    linkUnit(doc, unitById(record.id));
   });
+  edit.tell();
 }
 
 registerView('units', units);

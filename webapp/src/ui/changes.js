@@ -10,10 +10,12 @@
  * changes nothing, so a change written and still pending is never made twice. A document taken
  * whole (a restore, the first start's choice) is made again by its change on the stored one.
  */
-import { applyOperations, emptyMeta } from '../logic/apply-ops.js';
+import { applyOperations, emptyMeta, fieldStamp, isAlive, recordClock } from '../logic/apply-ops.js';
+import { fieldLabel } from '../logic/field-labels.js';
+import { tr } from '../logic/language.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
 import { copyValue } from '../logic/operations.js';
-import { receive, startClock, tick } from '../logic/hlc.js';
+import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
 import { isPlainRecord } from '../logic/values.js';
 import { currentDoc, markChanged, replaceDoc } from '../store/document.js';
 import { windowId } from '../store/device.js';
@@ -23,8 +25,9 @@ import { announceSave } from '../store/sync.js';
 import { noteSavedChange } from '../store/backup-record.js';
 import { showSaveWarning } from './save-warning.js';
 import { showNewerVersion } from './newer-version.js';
+import { showMergeNotice } from './merge-notice.js';
 import { drawPage } from './shell.js';
-import { closeFormOrRefresh } from './dialog.js';
+import { closeFormOrRefresh, refreshDialog } from './dialog.js';
 
 // Changes made in memory and not yet written, oldest first: { ops, members } read off the document,
 // or { replace } for a change that put another document in place.
@@ -41,6 +44,44 @@ let clock = null;
 // The database does not hold the document in memory as a whole: it was put in place, or read from
 // the localStorage copy, and not stored since.
 let wholeUnstored = false;
+
+// The fields this window wrote lately, to tell when a later change of another window replaced one.
+const ownWrites = [];
+const OWN_WRITES_KEPT = 200;
+
+function noteOwnWrites(ops) {
+  for (const op of ops) {
+    if (op.op !== 'set') continue;
+    for (const field of Object.keys(op.fields)) ownWrites.push({ collection: op.collection, id: op.id, field, value: op.fields[field], stamp: op.stamp });
+  }
+  if (ownWrites.length > OWN_WRITES_KEPT) ownWrites.splice(0, ownWrites.length - OWN_WRITES_KEPT);
+}
+
+// This window's values that another window's later change replaced, taken off the list once said.
+function lostOwnWrites() {
+  const lost = [];
+  for (let i = ownWrites.length - 1; i >= 0; i--) {
+    const write = ownWrites[i];
+    const entry = recordClock(meta, write.collection, write.id);
+    if (!entry || !isAlive(entry)) continue;
+    const stamp = fieldStamp(entry, write.field);
+    if (stamp > write.stamp && stampDevice(stamp) !== windowId()) {
+      lost.unshift(write);
+      ownWrites.splice(i, 1);
+    }
+  }
+  return lost;
+}
+
+function tellLostWrites(lost) {
+  if (lost.length === 0) return;
+  const shown = (value) => (value === null || value === '' ? '—' : typeof value === 'object' ? JSON.stringify(value) : String(value));
+  showMergeNotice(lost.map((write) => {
+    const name = fieldLabel(write.collection, write.field);
+    return tr(`অন্য একটি উইন্ডো পরে "${name}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
+      `Another window changed "${name}" later; this window's value was: ${shown(write.value)}`);
+  }));
+}
 
 function describe(doc) {
   shadow = shadowOf(doc);
@@ -155,6 +196,7 @@ function capture(change) {
   if (ops.length) {
     applyOperations(doc, meta, ops);
     noteLatest(ops);
+    noteOwnWrites(ops);
   }
   const changed = changedMembers(members, doc);
   members = membersOf(doc);
@@ -188,6 +230,16 @@ async function takeStored() {
   markChanged();
   drawPage();
   prepareAccounts();
+  refreshDialog();
+  for (const listener of otherWindowListeners) listener();
+  tellLostWrites(lostOwnWrites());
+}
+
+const otherWindowListeners = [];
+
+// `listener()` runs after this window took what another window saved (an open form may propose anew).
+export function onOtherWindowChange(listener) {
+  otherWindowListeners.push(listener);
 }
 
 async function writeOut(options) {
