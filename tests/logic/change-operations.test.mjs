@@ -6,6 +6,7 @@ import fc from 'fast-check';
 import { applyOperations, emptyMeta } from '../../webapp/src/logic/apply-ops.js';
 import { changeOperations, changedMembers, shadowOf } from '../../webapp/src/logic/change-operations.js';
 import { startClock, tick } from '../../webapp/src/logic/hlc.js';
+import { trackChanges } from '../../webapp/src/logic/change-tracker.js';
 
 function stamper(device) {
   let clock = startClock(device);
@@ -110,4 +111,39 @@ test('applied where another window changed other fields, both changes stand', ()
   applyOperations(theirs, meta, changeOperations(shadowOf(base()), theirs, stamper('W2')));
   applyOperations(theirs, meta, changeOperations(shadow, mine, stamper('W1')));
   assert.deepEqual(theirs.tenants[0], { id: 'T-1', name: 'Rahim Uddin', phone: '019' });
+});
+
+// The same edits made through the change tracker's view: its operations, applied to the document as
+// it was, give the document as it is, and the document holds no proxy.
+test('edits through the tracker\'s view give the operations that make the document what it became', () => {
+  fc.assert(fc.property(fc.array(fc.array(editArb, { maxLength: 4 }), { maxLength: 6 }), (changes) => {
+    const doc = base();
+    const elsewhere = base();
+    const meta = emptyMeta();
+    const next = stamper('W1');
+    for (const steps of changes) {
+      const tracker = trackChanges(doc);
+      for (const step of steps) edit(tracker.view, step);
+      applyOperations(elsewhere, meta, tracker.finish(next).ops);
+    }
+    assert.deepEqual(withIds(elsewhere), withIds(doc));
+    assert.deepEqual(structuredClone(doc), JSON.parse(JSON.stringify(doc)));
+  }));
+});
+
+test('the tracker sees writes deep in a record, whole lists put in place, and the settings', () => {
+  const doc = { ...base(), leases: [{ id: 'L-1', rentChanges: [{ from: '2026-01', rent: 10000 }] }] };
+  const tracker = trackChanges(doc);
+  const view = tracker.view;
+  view.leases[0].rentChanges.push({ from: '2027-01', rent: 11000 });
+  view.tenants = view.tenants.filter((tenant) => tenant.id !== 'T-2');
+  view.units.push({ ...view.units[0], id: 'U-2' });
+  view.settings.name = 'Villa';
+  const { ops, members } = tracker.finish(stamper('W1'));
+  assert.deepEqual(ops.map((op) => [op.op, op.collection, op.id]), [
+    ['create', 'units', 'U-2'], ['delete', 'tenants', 'T-2'], ['set', 'leases', 'L-1']
+  ]);
+  assert.deepEqual(ops.find((op) => op.collection === 'leases').fields.rentChanges.length, 2);
+  assert.deepEqual(members, { settings: { name: 'Villa' } });
+  assert.doesNotThrow(() => structuredClone(doc));
 });

@@ -1,10 +1,10 @@
 /*
- * The operations a change made, read off the document: every action edits the document in place
- * (logic/payments.js, the forms), and the window compares the result with a shadow of the records as
- * last saved, one copy per record. What differs becomes operations (logic/operations.js): a record
- * the shadow lacks is created, a field that differs is set, a record the document lacks is deleted.
+ * The operations that take one document to another, read off both whole: what a window of an older
+ * version changed in its copy of the document. What differs becomes operations (logic/operations.js):
+ * a record the shadow of the first lacks is created, a field that differs is set, a record the
+ * second lacks is deleted. (A change made here is noted as it runs: logic/change-tracker.js.)
  *
- * The shadow holds copies, never the document's own records, so an edit in place always shows. Only
+ * The shadow holds each record as JSON, never the document's own records, so an edit in place always shows. Only
  * records with a text id take part: an entry a hand-edited file left without one stays in the
  * document as it is, and the first record of an id stands for it, as in the merge.
  */
@@ -12,20 +12,16 @@ import { COLLECTIONS } from './backup-check.js';
 import { copyValue, createOperation, deleteOperation, sameValue, setOperation } from './operations.js';
 import { hasOwn, isPlainRecord } from './values.js';
 
-function recordsById(list) {
-  const byId = new Map();
-  for (const record of Array.isArray(list) ? list : []) {
-    if (isPlainRecord(record) && typeof record.id === 'string' && record.id !== '' && !byId.has(record.id)) byId.set(record.id, record);
-  }
-  return byId;
-}
+const hasId = (record) => isPlainRecord(record) && typeof record.id === 'string' && record.id !== '';
 
-// { collection: Map id → copy of the record } of every collection.
+// { collection: Map id → the record as JSON } of every collection. JSON, because reading a record
+// out is the quickest way to compare tens of thousands of them after every change.
 export function shadowOf(doc) {
   const shadow = {};
   for (const name of COLLECTIONS) {
     const copies = new Map();
-    for (const [id, record] of recordsById(isPlainRecord(doc) ? doc[name] : null)) copies.set(id, copyValue(record));
+    const list = isPlainRecord(doc) && Array.isArray(doc[name]) ? doc[name] : [];
+    for (const record of list) if (hasId(record) && !copies.has(record.id)) copies.set(record.id, JSON.stringify(record));
     shadow[name] = copies;
   }
   return shadow;
@@ -33,25 +29,32 @@ export function shadowOf(doc) {
 
 /*
  * The operations that take the shadow to `doc`, each with a stamp of its own from `nextStamp()`; the
- * shadow is brought up to `doc` as it goes. Records a change did not touch cost a comparison only.
+ * shadow is brought up to `doc` as it goes. A record whose JSON differs only in the order of its
+ * members gives no operation.
  */
 export function changeOperations(shadow, doc, nextStamp) {
   const ops = [];
   for (const name of COLLECTIONS) {
     const before = shadow[name];
-    const now = recordsById(isPlainRecord(doc) && hasOwn(doc, name) ? doc[name] : null);
-    for (const [id, record] of now) {
-      const was = before.get(id);
+    const list = isPlainRecord(doc) && hasOwn(doc, name) && Array.isArray(doc[name]) ? doc[name] : [];
+    const seen = new Set();
+    for (const record of list) {
+      if (!hasId(record) || seen.has(record.id)) continue;
+      seen.add(record.id);
+      const text = JSON.stringify(record);
+      const was = before.get(record.id);
+      if (was === text) continue;
       if (was === undefined) ops.push(createOperation(name, record, nextStamp()));
-      else if (!sameValue(was, record)) {
-        const op = setOperation(name, was, record, nextStamp());
+      else {
+        const op = setOperation(name, JSON.parse(was), record, nextStamp());
         if (op) ops.push(op);
-      } else continue;
-      before.set(id, copyValue(record));
+      }
+      before.set(record.id, text);
     }
-    for (const [id, record] of before) {
-      if (now.has(id)) continue;
-      ops.push(deleteOperation(name, record, nextStamp()));
+    if (seen.size === before.size) continue;
+    for (const [id, text] of before) {
+      if (seen.has(id)) continue;
+      ops.push(deleteOperation(name, JSON.parse(text), nextStamp()));
       before.delete(id);
     }
   }

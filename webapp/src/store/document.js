@@ -13,6 +13,18 @@ export function replaceDoc(doc) {
   revision++;
 }
 
+// Runs `run` with `view` (logic/change-tracker.js) standing for the document, so that whatever the
+// change reaches through the store's functions is noted too. A document the change put in place stays.
+export function withDocumentView(view, run) {
+  const doc = db;
+  db = view;
+  try {
+    run();
+  } finally {
+    if (db === view) db = doc;
+  }
+}
+
 // Called by the one path of every change, after the document was edited in place.
 export function markChanged() {
   revision++;

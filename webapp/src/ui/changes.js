@@ -1,8 +1,8 @@
 /*
  * The one path of every change: edit the document, start saving it, draw what depends on it.
  *
- * An action edits the document in memory; what it changed becomes operations (logic/operations.js),
- * read off the document against a shadow of the records as last saved (logic/change-operations.js).
+ * An action edits the document in memory through a view that notes what it writes
+ * (logic/change-tracker.js); what it changed becomes operations (logic/operations.js).
  * Saves of a window run one after another. Each writes the document, the records' clocks and the
  * new operations, on the condition that no other window saved since this one read; when one did,
  * this window takes the stored document and applies its own unsaved operations to it, which the
@@ -14,10 +14,11 @@ import { applyOperations, emptyMeta, fieldStamp, isAlive, recordClock } from '..
 import { fieldLabel } from '../logic/field-labels.js';
 import { tr } from '../logic/language.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
-import { copyValue } from '../logic/operations.js';
+import { trackChanges } from '../logic/change-tracker.js';
 import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
 import { isPlainRecord } from '../logic/values.js';
-import { currentDoc, markChanged, replaceDoc } from '../store/document.js';
+import { currentDoc, markChanged, replaceDoc, withDocumentView } from '../store/document.js';
+import { moveInlinePictures } from '../store/pictures.js';
 import { windowId } from '../store/device.js';
 import { prepareAccounts } from '../store/accounts.js';
 import { anotherWindowSaved, loadDocument, persist } from '../store/persist.js';
@@ -34,58 +35,16 @@ import { closeFormOrRefresh, refreshDialog } from './dialog.js';
 const pending = [];
 let queue = Promise.resolve();
 
-// The records' clocks of the document in memory, and what it was when this window last took or
-// changed it: the shadow of its records, its other members, and which document that was.
+// The records' clocks of the document in memory, and which document this window last took or
+// changed (one put in place otherwise is new to the clocks).
 let meta = emptyMeta();
-let shadow = null;
-let members = null;
 let described = null;
 let clock = null;
 // The database does not hold the document in memory as a whole: it was put in place, or read from
 // the localStorage copy, and not stored since.
 let wholeUnstored = false;
 
-// The fields this window wrote lately, to tell when a later change of another window replaced one.
-const ownWrites = [];
-const OWN_WRITES_KEPT = 200;
-
-function noteOwnWrites(ops) {
-  for (const op of ops) {
-    if (op.op !== 'set') continue;
-    for (const field of Object.keys(op.fields)) ownWrites.push({ collection: op.collection, id: op.id, field, value: op.fields[field], stamp: op.stamp });
-  }
-  if (ownWrites.length > OWN_WRITES_KEPT) ownWrites.splice(0, ownWrites.length - OWN_WRITES_KEPT);
-}
-
-// This window's values that another window's later change replaced, taken off the list once said.
-function lostOwnWrites() {
-  const lost = [];
-  for (let i = ownWrites.length - 1; i >= 0; i--) {
-    const write = ownWrites[i];
-    const entry = recordClock(meta, write.collection, write.id);
-    if (!entry || !isAlive(entry)) continue;
-    const stamp = fieldStamp(entry, write.field);
-    if (stamp > write.stamp && stampDevice(stamp) !== windowId()) {
-      lost.unshift(write);
-      ownWrites.splice(i, 1);
-    }
-  }
-  return lost;
-}
-
-function tellLostWrites(lost) {
-  if (lost.length === 0) return;
-  const shown = (value) => (value === null || value === '' ? '—' : typeof value === 'object' ? JSON.stringify(value) : String(value));
-  showMergeNotice(lost.map((write) => {
-    const name = fieldLabel(write.collection, write.field);
-    return tr(`অন্য একটি উইন্ডো পরে "${name}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
-      `Another window changed "${name}" later; this window's value was: ${shown(write.value)}`);
-  }));
-}
-
 function describe(doc) {
-  shadow = shadowOf(doc);
-  members = membersOf(doc);
   described = doc;
 }
 
@@ -113,17 +72,6 @@ function applyMembers(doc, changed) {
   }
 }
 
-// The shadow follows records the operations changed, so that they are not read off again as changes.
-function followInShadow(changed) {
-  const doc = currentDoc();
-  for (const { collection, id } of changed) {
-    const record = Array.isArray(doc[collection]) ? doc[collection].find((item) => isPlainRecord(item) && item.id === id) : undefined;
-    if (!shadow[collection]) continue;
-    if (record) shadow[collection].set(id, copyValue(record));
-    else shadow[collection].delete(id);
-  }
-}
-
 // The records' clocks of the document in memory (read only).
 export function currentMeta() {
   return meta;
@@ -136,9 +84,8 @@ export function currentMeta() {
 export function commitOperations(build) {
   const ops = build(nextStamp);
   if (ops.length === 0) return Promise.resolve(false);
-  const report = applyOperations(currentDoc(), meta, ops);
+  applyOperations(currentDoc(), meta, ops);
   noteLatest(ops);
-  followInShadow(report.changed);
   markChanged();
   pending.push({ ops, members: {} });
   const saving = save();
@@ -157,7 +104,6 @@ export function takeOperations(ops) {
   catchUp(report.latestStamp);
   noteLatest(ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op)));
   pending.push({ ops: ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op)), members: {} });
-  followInShadow(report.changed);
   markChanged();
   return report;
 }
@@ -171,7 +117,6 @@ export function takeOlderWindowChanges(base, doc) {
   applyMembers(currentDoc(), changed);
   takeOperations(ops);
   pending.push({ ops: [], members: changed });
-  members = membersOf(currentDoc());
 }
 
 // The document read at start-up, with its records' clocks.
@@ -183,24 +128,33 @@ export function startChanges(doc, storedMeta, fromFallback = false) {
   describe(doc);
 }
 
-// What `change` did to the document in memory, as a pending entry.
-function capture(change) {
+// Runs `change` on the document in memory; what it did, as a pending entry.
+function applyChange(change) {
   const doc = currentDoc();
   if (doc !== described) {
+    // Put in place without a save: new to the clocks.
     meta = emptyMeta();
     describe(doc);
+  }
+  const tracker = trackChanges(doc);
+  withDocumentView(tracker.view, () => {
+    change(tracker.view);
+    // Pictures go to their store before the operations are read, so that no operation holds one.
+    if (currentDoc() === tracker.view) moveInlinePictures(tracker.view);
+  });
+  if (currentDoc() !== doc) {
+    meta = emptyMeta();
+    describe(currentDoc());
     wholeUnstored = true;
     return { replace: change };
   }
-  const ops = changeOperations(shadow, doc, nextStamp);
+  const { ops, members } = tracker.finish(nextStamp);
   if (ops.length) {
     applyOperations(doc, meta, ops);
     noteLatest(ops);
     noteOwnWrites(ops);
   }
-  const changed = changedMembers(members, doc);
-  members = membersOf(doc);
-  return { ops, members: changed };
+  return { ops, members };
 }
 
 function inTurn(step) {
@@ -295,9 +249,8 @@ export function forgetChange(change) {
 // navigation are drawn at once, without waiting for the save; the form that made the change closes
 // and a showing detail window follows. The result is the save's.
 export function commit(change, options) {
-  change(currentDoc());
+  pending.push(applyChange(change));
   markChanged();
-  pending.push(capture(change));
   const saving = save(options);
   closeFormOrRefresh();
   drawPage();
