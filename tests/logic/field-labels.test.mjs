@@ -68,11 +68,15 @@ test('what a deleted record is called: its naming fields as shown, the empty one
     ['tenants', { phone: '0171' }, '0171'],
     ['payments', { serial: 7, tenant: 'Rahim', month: '2026-10', paid: 5000 }, '7 • Rahim • October 2026'],
     ['leases', { agreementNo: 'AGR-1', tenant: '' }, 'AGR-1'],
+    ['payments', { tenant: 'Rahim' }, 'Rahim', 'RC-001 • Rahim'],
     ['units', { unit: { odd: true }, property: 'Tower' }, 'Tower'],
     ['tenants', {}, ''],
     ['nowhere', { name: 'x' }, '']
   ];
-  for (const [collection, fields, title] of cases) assert.equal(recordTitle(collection, fields), title, JSON.stringify(fields));
+  for (const [collection, fields, title, withId = title] of cases) {
+    assert.equal(recordTitle(collection, fields), title, JSON.stringify(fields));
+    assert.equal(recordTitle(collection, fields, 'RC-001'), collection === 'payments' ? withId : title, `${JSON.stringify(fields)} with its id`);
+  }
   useLang('bn');
   assert.equal(recordTitle('payments', { serial: 7, month: '2026-10' }), '৭ • অক্টোবর ২০২৬');
 });

@@ -41,7 +41,7 @@ async function loadTitle(collection, id) {
   let title = '';
   try {
     const deletion = (await readRecordOperations(collection, id)).filter((op) => op.op === 'delete').pop();
-    title = deletion ? recordTitle(collection, deletion.was || {}) : '';
+    title = deletion ? recordTitle(collection, deletion.was || {}, id) : '';
   } catch (error) {
     title = '';
   }

@@ -79,7 +79,7 @@ function entriesMarkup(collection, id, log) {
 function titleOf(collection, id, log) {
   const record = recordById(collection, id);
   const deletion = (log || []).filter((op) => op.op === 'delete').pop();
-  const title = recordTitle(collection, record || (deletion && deletion.was) || {});
+  const title = recordTitle(collection, record || (deletion && deletion.was) || {}, id);
   return `${collectionLabel(collection)}: ${title || id}`;
 }
 

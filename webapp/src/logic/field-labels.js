@@ -7,6 +7,7 @@
 import { tr } from './language.js';
 import { dateText, digitsText, money, monthName, statusLabel } from './format.js';
 import { methodText } from './payment-methods.js';
+import { receiptNumber } from './receipt-serials.js';
 import { hasOwn, isPlainRecord } from './values.js';
 
 export const COLLECTION_LABELS = {
@@ -149,13 +150,15 @@ export function fieldValueText(collection, field, value) {
 // What a record is called in a list of deleted records, from its fields (a delete's `was`).
 const TITLE_FIELDS = {
   properties: ['name'], units: ['unit', 'property'], tenants: ['name', 'phone'], leases: ['agreementNo', 'tenant'],
-  payments: ['serial', 'tenant', 'month'], utilities: ['tenant', 'month'], vehicles: ['vehicleNo', 'tenant'],
+  payments: ['tenant', 'month'], utilities: ['tenant', 'month'], vehicles: ['vehicleNo', 'tenant'],
   maintenance: ['issue', 'unit'], visitors: ['visitor', 'date'], expenses: ['description', 'category'], notices: ['title', 'date']
 };
 
-export function recordTitle(collection, fields) {
+// A payment is known by its receipt number: its serial, or for an older one its id.
+export function recordTitle(collection, fields, id = '') {
+  const receipt = collection === 'payments' ? digitsText(receiptNumber({ ...fields, id })) : '';
   const parts = (own(TITLE_FIELDS, collection) || [])
     .filter((field) => !isEmpty(own(fields, field)) && typeof own(fields, field) !== 'object')
     .map((field) => fieldValueText(collection, field, own(fields, field)));
-  return shortened(parts.join(' • '));
+  return shortened((receipt ? [receipt, ...parts] : parts).join(' • '));
 }
