@@ -65,7 +65,9 @@ function entryItem(collection, entry) {
     </li>`;
 }
 
+// `log` is undefined while it is being read, null when it could not be.
 function entriesMarkup(collection, id, log) {
+  if (log === undefined) return html`<p class="formNote historyLoading">${tr('ইতিহাস পড়া হচ্ছে…', 'Reading the history…')}</p>`;
   if (log === null) return html`<p class="listEmpty">${tr('এই ডিভাইসে ইতিহাস পড়া গেল না', 'The history could not be read on this device')}</p>`;
   const entries = recordHistory(log, collection, id).reverse();
   if (!entries.length) {
@@ -91,9 +93,11 @@ function footOf(collection, id) {
   return button && recordById(collection, id) ? button(id) : '';
 }
 
+const historyTitle = (collection, id, log) => `${tr('ইতিহাস', 'History')} • ${titleOf(collection, id, log)}`;
+
 function drawHistory(collection, id, log) {
   viewing = { collection, id, log };
-  modal(`${tr('ইতিহাস', 'History')} • ${titleOf(collection, id, log)}`,
+  modal(historyTitle(collection, id, log),
     html`<div id="historyEntries" data-collection="${collection}" data-record="${id}">${entriesMarkup(collection, id, log)}</div>`,
     footOf(collection, id),
     { refresh: () => { drawHistory(collection, id, viewing.log); reloadHistory(collection, id); } });
@@ -106,10 +110,13 @@ async function reloadHistory(collection, id) {
   if (!list || list.dataset.collection !== collection || list.dataset.record !== id) return;
   viewing = { collection, id, log };
   showMarkup(list, entriesMarkup(collection, id, log));
+  $('#modalTitle').textContent = historyTitle(collection, id, log);
 }
 
-export async function showHistory(collection, id) {
-  drawHistory(collection, id, await readLog(collection, id));
+// The window opens at once and shows the history once it is read.
+export function showHistory(collection, id) {
+  drawHistory(collection, id, undefined);
+  return reloadHistory(collection, id);
 }
 
 const PROBLEMS = {
