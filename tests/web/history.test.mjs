@@ -110,7 +110,7 @@ describe('deleted records', () => {
 });
 
 describe('records at odds', () => {
-  test('two active agreements on one unit are listed on the dashboard, with each to open, until one goes', async () => {
+  test('two active agreements on one unit are listed on the dashboard, with each to open, until it is settled', async () => {
     const lease = (id, tenantId, tenant) => ({ id, agreementNo: 'AGR-' + id, tenantId, tenant, unit: 'A-1', unitId: 'U1', start: '2026-01-01', monthlyRent: 10000, status: 'active' });
     const doc = documentWith({
       units: [{ id: 'U1', unit: 'A-1', status: 'occupied', rent: 10000 }],
@@ -145,6 +145,24 @@ describe('records at odds', () => {
       await page.click('[data-deltype="leases"][data-delid="L2"]');
       await waitForStored(page, (stored) => stored.leases.length === 1);
       await showView(page, 'dashboard');
+      assert.equal(await panel(), null);
+
+      // A unit shown as available while an agreement holds it: the panel offers the unit's form.
+      const unitStatus = async (status) => {
+        await page.selectOption('#uStatus', status);
+        await page.click('#saveUnit');
+        await waitForStored(page, (stored) => stored.units[0].status === status);
+      };
+      await showView(page, 'units');
+      await page.click('[data-editunit="U1"]');
+      await unitStatus('available');
+      await showView(page, 'dashboard');
+      assert.deepEqual(await panel(), {
+        title: '⚠ Needs your attention',
+        lines: [['Unit A-1 is shown as available, but an agreement is active: AGR-L1 (Rahim)', ['Unit A-1', 'Agreement AGR-L1']]]
+      });
+      await page.click('#conflictsPanel [data-editunit="U1"]');
+      await unitStatus('occupied');
       assert.equal(await panel(), null);
       assert.deepEqual(errors, []);
     } finally {
