@@ -3,7 +3,6 @@
 // the log, once, and filled in when it arrives.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
-import { isAlive } from '../logic/apply-ops.js';
 import { stampTime } from '../logic/hlc.js';
 import { COLLECTIONS } from '../logic/backup-check.js';
 import { collectionLabel, recordTitle } from '../logic/field-labels.js';
@@ -14,6 +13,7 @@ import { $$ } from '../ui/dom.js';
 import { onAction } from '../ui/actions.js';
 import { drawPage } from '../ui/shell.js';
 import { currentMeta } from '../ui/changes.js';
+import { isDeleted } from './record-history.js';
 
 const PAGE = 20;
 let shown = PAGE;
@@ -29,7 +29,7 @@ function deletedRecords() {
   for (const collection of COLLECTIONS) {
     const byId = isPlainRecord(records[collection]) ? records[collection] : {};
     for (const [id, clock] of Object.entries(byId)) {
-      if (isPlainRecord(clock) && clock.deleted !== null && !isAlive(clock)) found.push({ collection, id, deleted: clock.deleted });
+      if (isDeleted(collection, id)) found.push({ collection, id, deleted: clock.deleted });
     }
   }
   return found.sort((a, b) => (a.deleted < b.deleted ? 1 : a.deleted > b.deleted ? -1 : 0));

@@ -30,6 +30,7 @@ export function historyButton(collection, id) {
   return html`<button class="ghost" id="recordHistory" data-history="${collection}" data-historyid="${id}">🕘 ${tr('ইতিহাস', 'History')}</button>`;
 }
 
+// Deleted: the record's latest delete is newer than its latest create.
 export function isDeleted(collection, id) {
   const clock = recordClock(currentMeta(), collection, id);
   return Boolean(clock) && clock.deleted !== null && !isAlive(clock);
