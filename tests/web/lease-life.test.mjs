@@ -130,7 +130,7 @@ describe('ending a lease', () => {
     assert.equal(await page.getAttribute('#main tbody tr:first-child', 'class'), 'endedRow');
     assert.deepEqual((await tableText(page)).rows[0].slice(4, 8), ['\nMoved out 31 Oct 2026', '৳ 12,000 + ৳ 1,000', '৳ 20,000', 'Ended']);
     await page.click('[data-viewlease="L-1"]');
-    assert.deepEqual(await page.$$eval('.modalFoot button', (buttons) => buttons.map((b) => b.id)), ['leaseStatement', 'settlementSheet']);
+    assert.deepEqual(await page.$$eval('.modalFoot button', (buttons) => buttons.map((b) => b.id)), ['recordHistory', 'leaseStatement', 'settlementSheet']);
     await page.click('#leaseStatement');
     assert.match(await page.textContent('.statement'), /Settled from deposit and advance • ৳ 14,500/);
     assert.match(await page.textContent('.statementTotal'), /Balance now: ৳ 0/);

@@ -177,7 +177,7 @@ describe('agreements list and form', () => {
     };
     assert.deepEqual(await panels('L-1'), {
       title: 'Agreement Details',
-      foot: [['leaseStatement', '📄 Statement'], ['endLease', 'End agreement']],
+      foot: [['recordHistory', '🕘 History'], ['leaseStatement', '📄 Statement'], ['endLease', 'End agreement']],
       grid: true,
       panels: [
         [['H3', 'AGR-2026-001'], ['Tenant', 'Tenant: Rahim'], ['Unit', 'Unit: C-1'], ['Term', 'Term: 1 Jan 2026 → 31 Dec 2026'],
@@ -188,7 +188,7 @@ describe('agreements list and form', () => {
     });
     const second = await panels('L-2');
     // An ended agreement cannot be ended again.
-    assert.deepEqual(second.foot, [['leaseStatement', '📄 Statement']]);
+    assert.deepEqual(second.foot, [['recordHistory', '🕘 History'], ['leaseStatement', '📄 Statement']]);
     // The tenant was renamed after the agreement: the copy stays.
     assert.deepEqual([second.panels[0][1], second.panels[0][3]], [['Tenant', 'Tenant: Old Name'], ['Term', 'Term: 1 Jan 2026 → —']]);
     assert.deepEqual(second.panels[1].slice(2), [['Due day', 'Due day: 12'], ['Increment', 'Increment: yearly 5%'],

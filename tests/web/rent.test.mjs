@@ -234,7 +234,7 @@ describe('rent collection and receipts', () => {
   test('the receipt: two copies alike, the owner and settings at the head, charges, balances, the amount in words', async () => {
     await page.evaluate(() => { window.print = () => { window.printed = (window.printed || 0) + 1; }; });
     await page.click('[data-receipt="RC-2"]');
-    assert.deepEqual(await modalParts(page), { title: 'Rent Receipt', foot: [['printReceipt', 'primary', '🖨 Print']] });
+    assert.deepEqual(await modalParts(page), { title: 'Rent Receipt', foot: [['recordHistory', 'ghost', '🕘 History'], ['printReceipt', 'primary', '🖨 Print']] });
     assert.deepEqual(await readReceipt(page), {
       printables: 1,
       copies: ["Tenant's copy", "Counterfoil (landlord's copy)"],
@@ -262,7 +262,7 @@ describe('rent collection and receipts', () => {
     await page.click('.topbar [data-lang="bn"]');
     await page.click('[data-receipt="RC-1"]');
     const bengali = await readReceipt(page);
-    assert.deepEqual(await modalParts(page), { title: 'ভাড়া রসিদ', foot: [['printReceipt', 'primary', '🖨 প্রিন্ট']] });
+    assert.deepEqual(await modalParts(page), { title: 'ভাড়া রসিদ', foot: [['recordHistory', 'ghost', '🕘 ইতিহাস'], ['printReceipt', 'primary', '🖨 প্রিন্ট']] });
     assert.deepEqual([bengali.right[0][1], bengali.copies], ['ভাড়া রসিদ', ['ভাড়াটিয়ার কপি', 'মুড়ি (বাড়িওয়ালার কপি)']]);
     assert.deepEqual(bengali.rows.map((row) => row[1]), ['বাড়ি ভাড়া', 'সার্ভিস চার্জ', 'ইউটিলিটি', 'অন্যান্য', 'ছাড়', 'এই রসিদের বিল',
       'আগের বকেয়া', 'মোট প্রদেয়', 'আদায়', 'অবশিষ্ট বকেয়া', 'পদ্ধতি', 'নোট']);

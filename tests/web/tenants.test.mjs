@@ -274,7 +274,7 @@ describe('tenants', () => {
       ],
       heading: 'পরিচয়পত্র ও ডকুমেন্ট',
       gallery: [['assets/id-front.svg', 'assets/id-front.svg', 'পরিচয়পত্রের সামনের দিক'], ['assets/id-back.svg', 'assets/id-back.svg', 'পরিচয়পত্রের পেছনের দিক']],
-      foot: [['tenantStatement', 'ghost', '📄 বিবরণী'], ['tenantRegistration', 'ghost', '🪪 নিবন্ধন ফরম'], ['editTenantFromDetail', 'primary', '✏ এডিট']]
+      foot: [['recordHistory', 'ghost', '🕘 ইতিহাস'], ['tenantStatement', 'ghost', '📄 বিবরণী'], ['tenantRegistration', 'ghost', '🪪 নিবন্ধন ফরম'], ['editTenantFromDetail', 'primary', '✏ এডিট']]
     });
     assert.deepEqual(await page.$$eval('.grid2 > .panel', (panels) => panels.length), 2);
     assert.equal(await page.$$eval('.grid2 > .panel:first-child > hr.soft', (hrs) => hrs.length), 1);
@@ -295,7 +295,7 @@ describe('tenants', () => {
         'Emergency: — • — • ', 'Previous landlord: —', 'Note: —'],
       heading: 'ID & Documents',
       gallery: [],
-      foot: [['tenantStatement', 'ghost', '📄 Statement'], ['tenantRegistration', 'ghost', '🪪 Police form'], ['editTenantFromDetail', 'primary', '✏ Edit']]
+      foot: [['recordHistory', 'ghost', '🕘 History'], ['tenantStatement', 'ghost', '📄 Statement'], ['tenantRegistration', 'ghost', '🪪 Police form'], ['editTenantFromDetail', 'primary', '✏ Edit']]
     });
 
     await page.click('#editTenantFromDetail');

@@ -18,6 +18,7 @@ import { increasesPanel } from './rent-increase.js';
 import { startMissingPanel } from './lease-start.js';
 import { dueReminderButtons } from './reminder-links.js';
 import { sampleBanner } from './sample-data.js';
+import { conflictsPanel } from './conflicts.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${digitsText(lease.unit)}</b>`;
@@ -74,6 +75,7 @@ export function dashboard() {
   return html`
     ${head(tr('ড্যাশবোর্ড', 'Dashboard'), tr('বাড়ি, ভাড়াটিয়া, মাসিক ভাড়া ও বকেয়ার সারসংক্ষেপ', 'Overview of properties, tenants, monthly rent and dues'))}
     ${sampleBanner()}
+    ${conflictsPanel()}
     <div class="cards">${cards}</div>
     ${startMissingPanel()}
     <div class="grid2">

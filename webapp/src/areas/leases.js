@@ -25,6 +25,7 @@ import { moveInReceipt, moveInReceiptButton } from './move-in-receipt.js';
 import { issueMoveInReceipt, openingBalance } from '../logic/move-in.js';
 import { openingOf } from '../logic/ledger.js';
 import { increaseRuleText, rentChangeLines } from './rent-increase.js';
+import { historyButton } from './record-history.js';
 
 export function leases() {
   const page = listPage('leases', shownRecords('leases'));
@@ -178,7 +179,7 @@ export function leaseDetail(id) {
       ${openingLine(lease)}
       ${rentChangeLines(lease)}
     </div></div>`,
-  html`${moveInReceiptButton(lease)}${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
+  html`${historyButton('leases', lease.id)}${moveInReceiptButton(lease)}${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
 }
 
 registerView('leases', leases);

@@ -31,6 +31,7 @@ import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit, onOtherWindowChange } from '../ui/changes.js';
 import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
 import { receiptMessageButtons } from './reminder-links.js';
+import { historyButton } from './record-history.js';
 
 export function payments() {
   const page = listPage('payments', shownNewestFirst('payments'));
@@ -223,7 +224,7 @@ export function receipt(id) {
   if (!payment) return;
   const figures = figuresOf(payment);
   modal(tr('ভাড়া রসিদ', 'Rent Receipt'), twoCopies((label) => receiptCopy(payment, figures, label)),
-  html`${receiptMessageButtons(payment, receiptNumber(payment), figures)}${printButton()}`,
+  html`${historyButton('payments', payment.id)}${receiptMessageButtons(payment, receiptNumber(payment), figures)}${printButton()}`,
   { refresh: () => receipt(id) });
 }
 

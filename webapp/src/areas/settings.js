@@ -1,4 +1,4 @@
-// The landlord's settings: names, contact and the rent due day.
+// The landlord's settings: names, contact and the rent due day; the buildings and the deleted records.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { isPlainRecord } from '../logic/values.js';
@@ -11,6 +11,7 @@ import { registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
 import { propertiesPanel } from './properties.js';
 import { samplePanel } from './sample-data.js';
+import { deletedPanel } from './deleted-records.js';
 
 // A `settings` member that is not an object (from a hand-edited file) reads as empty.
 function storedSettings() {
@@ -31,7 +32,8 @@ export function settings() {
     </div>
     <div class="guest-actions"><button id="saveSettings" class="primary" data-action="saveSettings">${tr('সংরক্ষণ', 'Save')}</button></div></div>
     ${samplePanel()}
-    ${propertiesPanel()}`;
+    ${propertiesPanel()}
+    ${deletedPanel()}`;
 }
 
 function saveSettings() {

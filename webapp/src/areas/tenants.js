@@ -18,6 +18,7 @@ import { commit } from '../ui/changes.js';
 import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
 import { statementButton } from './statement.js';
 import { registrationButton } from './tenant-registration.js';
+import { historyButton } from './record-history.js';
 import {
   PHOTO_PLACEHOLDER, draftImage, draftImagesPending, draftImagesState, draftImagesReady, dropDraftImages, startDraftImages, uploadBox, viewableImage
 } from './images.js';
@@ -125,7 +126,7 @@ export function tenantDetail(id) {
     .map(([key, caption]) => html`<div>${viewableImage(tenant[key])}<small>${caption}</small></div>`);
   const right = html`<div class="panel"><h3>${tr('পরিচয়পত্র ও ডকুমেন্ট', 'ID & Documents')}</h3><div class="docGallery">${gallery}</div></div>`;
   modal(tenant.name, html`<div class="grid2">${left}${right}</div>`,
-    html`${statementButton('tenant', tenant.id)}${registrationButton(tenant.id)}<button class="primary" id="editTenantFromDetail" data-edittenant="${tenant.id}">✏ ${tr('এডিট', 'Edit')}</button>`,
+    html`${historyButton('tenants', tenant.id)}${statementButton('tenant', tenant.id)}${registrationButton(tenant.id)}<button class="primary" id="editTenantFromDetail" data-edittenant="${tenant.id}">✏ ${tr('এডিট', 'Edit')}</button>`,
     { refresh: () => tenantDetail(id) });
 }
 
