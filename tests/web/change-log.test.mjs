@@ -205,3 +205,56 @@ describe('an upgrade with a window of the older version open', () => {
     });
   });
 });
+
+describe('the log stays small', () => {
+  let site;
+  before(async () => { site = await http.start(); });
+  after(() => site.close());
+
+  const storedOps = (page) => page.evaluate((name) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const request = open.result.transaction('ops').objectStore('ops').getAll();
+      request.onsuccess = () => { open.result.close(); resolve(request.result); };
+      request.onerror = () => reject(request.error);
+    };
+  }), DB_NAME);
+
+  test('operations older than a year are folded away at the next start, except those about money', async () => {
+    await withTwoWindows(site.url, async (page) => {
+      await editTenant(page, 'T-001', { tProfession: 'শিক্ষক' });
+      await page.click('#saveTenant');
+      await page.click('#nav [data-view="payments"]');
+      await page.click('[data-add="payment"]');
+      await page.click('#savePayment');
+      const doc = await waitForStored(page, (d) => d.payments.length > 0 && tenantOf(d, 'T-001').profession === 'শিক্ষক');
+      const payment = doc.payments[doc.payments.length - 1].id;
+      await waitForStored(page, (ops) => ops.some((op) => op.id === payment), storedOps);
+
+      const twoYearsAgo = Date.now() - 2 * 365 * 24 * 60 * 60 * 1000;
+      const old = (n, collection, id) => {
+        const stamp = `${String(twoYearsAgo + n).padStart(15, '0')}-00000-DEV-OLD.W1`;
+        return { op: 'set', collection, id, fields: { note: `old ${n}` }, was: { note: '' }, stamp, device: 'DEV-OLD.W1' };
+      };
+      const written = [old(1, 'tenants', 'T-001'), old(2, 'payments', payment), old(3, 'tenants', 'T-UNKNOWN')];
+      await page.evaluate(([name, ops]) => new Promise((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('ops', 'readwrite');
+          for (const op of ops) tx.objectStore('ops').put(op, op.stamp);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+        open.onerror = () => reject(open.error);
+      }), [DB_NAME, written]);
+
+      await page.reload();
+      const kept = await waitForStored(page, (ops) => !ops.some((op) => op.stamp === written[0].stamp), storedOps);
+      assert.equal(kept.some((op) => op.stamp === written[0].stamp), false, 'an old change of a tenant is folded away');
+      assert.ok(kept.some((op) => op.stamp === written[1].stamp), 'a payment keeps its history');
+      assert.ok(kept.some((op) => op.stamp === written[2].stamp), 'what the document has not seen is no history yet');
+      assert.ok(kept.some((op) => op.id === 'T-001' && op.fields?.profession === 'শিক্ষক'), 'this year\'s changes stay');
+    });
+  });
+});

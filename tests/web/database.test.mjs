@@ -2,9 +2,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import {
-  ORIGINS, KEYS, chooseStart, keepSession, openApp, storedDoc, storedKey, fallbackDoc, navCounters, deleteThroughButton, waitForStored
-} from './lib/app.mjs';
+import { KEYS, ORIGINS, chooseStart, deleteThroughButton, fallbackDoc, keepSession, navCounters, openApp, storedDoc, storedKey, unsavedOperations, waitForStored } from './lib/app.mjs';
 
 const SEED_IDS = {
   properties: ['PR-001'],
@@ -31,11 +29,6 @@ const FAILURES = {
     IDBObjectStore.prototype.put = function () { throw new DOMException('disk full', 'QuotaExceededError'); };
   }
 };
-// The operations every window left in localStorage because the database would not take them.
-const unsavedOperations = (page) => page.evaluate(() => Object.keys(localStorage)
-  .filter((key) => key.startsWith('tovra_house_rent_local_db_v1_unsaved_ops:'))
-  .flatMap((key) => JSON.parse(localStorage.getItem(key))));
-
 const FALLBACK_FULL = () => {
   window.fallbackFull = true;
   const setItem = Storage.prototype.setItem;

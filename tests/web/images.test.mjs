@@ -7,7 +7,7 @@ import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { closeChangedForm, storedDoc, waitForStored } from './lib/app.mjs';
+import { closeChangedForm, storedDoc, storedRevision, waitForStored } from './lib/app.mjs';
 import { openOnDocument } from './lib/fixture.mjs';
 
 const run = promisify(execFile);
@@ -35,12 +35,6 @@ before(async () => {
   await writeFile(file('cut.jpg'), (await readFile(file('camera.jpg'))).subarray(0, 200));
 });
 after(() => rm(dir, { recursive: true, force: true }));
-
-// The sample tenants' numbers, typed with Bengali digits and dashes, as a save stores them.
-const SAVED_PHONES = [
-  { phone: '01711000101', emergencyPhone: '01711000102' },
-  { phone: '01811000201', emergencyPhone: '01811000202' }
-];
 
 const galleryInput = (key) => `input[data-imgkey="${key}"]:not([capture])`;
 const cameraInput = (key) => `input[data-imgkey="${key}"][capture]`;
@@ -172,7 +166,8 @@ describe('image slots and the pipeline', () => {
     assert.equal(await page.getAttribute('#prev_photo', 'src'), 'assets/tenant2.svg');
     await page.click('#saveTenant');
     const saved = (await waitForStored(page, (d) => d.tenants[1].extra1 !== '')).tenants[1];
-    assert.deepEqual(saved, { ...app.seed.tenants[1], ...SAVED_PHONES[1], extra1: black });
+    // A save writes only what the form changed: the numbers stay as they were stored.
+    assert.deepEqual(saved, { ...app.seed.tenants[1], extra1: black });
     assert.deepEqual(app.errors, []);
   });
 
@@ -197,7 +192,7 @@ describe('image slots and the pipeline', () => {
     await page.click('[data-clearimg="idFront"]');
     await page.click('#saveTenant');
     const saved = (await waitForStored(page, (d) => d.tenants[0].photo === '')).tenants[0];
-    assert.deepEqual(saved, { ...app.seed.tenants[0], ...SAVED_PHONES[0], photo: '', idFront: '' });
+    assert.deepEqual(saved, { ...app.seed.tenants[0], photo: '', idFront: '' });
     assert.deepEqual(await page.$$eval('.tenant-card:first-child img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
       ['assets/photo-placeholder.svg', 'assets/id-back.svg']);
     assert.equal(await page.textContent('.tenant-card:first-child .uploadPreview .emptySlot'), 'সামনের ছবি নেই');
@@ -240,9 +235,10 @@ describe('image slots and the pipeline', () => {
     await openTenantForm(page, 'T-002');
     await page.waitForTimeout(2500);
     assert.equal(await page.getAttribute('#prev_signature', 'src'), null);
+    const revision = await storedRevision(page);
     await page.click('#saveTenant');
-    const saved = await waitForStored(page, (doc) => doc.tenants[1].phone === SAVED_PHONES[1].phone);
-    assert.deepEqual(saved.tenants, [app.seed.tenants[0], { ...app.seed.tenants[1], ...SAVED_PHONES[1] }]);
+    await waitForStored(page, (stored) => stored > revision, storedRevision);
+    assert.deepEqual((await storedDoc(page)).tenants, [app.seed.tenants[0], app.seed.tenants[1]]);
   });
 
   test('picking the same file again after a clear takes it again', async () => {

@@ -8,7 +8,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { fallbackDoc, storedDoc, storedLayout, waitForStored } from './lib/app.mjs';
+import { storedDoc, storedLayout, unsavedOperations, waitForStored } from './lib/app.mjs';
 import { openOnDocument } from './lib/fixture.mjs';
 
 const run = promisify(execFile);
@@ -81,7 +81,8 @@ describe('pictures in their own store', () => {
     await page.fill('#uNote', 'fresh paint');
     await page.click('#saveUnit');
     await waitForStored(page, (doc) => doc.units[1].note === 'fresh paint');
-    assert.deepEqual(await page.evaluate(() => window.puts), { app: 2, images: 0 });
+    // The document, the records' clocks and the revision; the one operation of the change.
+    assert.deepEqual(await page.evaluate(() => window.puts), { app: 3, images: 0, ops: 1 });
   });
 
   test('a replaced picture and the pictures of a deleted tenant leave the store', async () => {
@@ -156,7 +157,7 @@ describe('when IndexedDB refuses to write', () => {
   before(async () => { app = await openOnDocument(); });
   after(() => app.close());
 
-  test('the fallback keeps the document without the new picture and the page says so', async () => {
+  test('a change IndexedDB refuses waits in localStorage without the new picture, and the page says so', async () => {
     const { page } = app;
     await page.evaluate(() => {
       IDBObjectStore.prototype.put = function () { throw new DOMException('disk full', 'QuotaExceededError'); };
@@ -168,8 +169,9 @@ describe('when IndexedDB refuses to write', () => {
     await page.setInputFiles('input[data-imgkey="photo"]:not([capture])', file('small.jpg'));
     await page.waitForFunction(() => document.getElementById('prev_photo').src.startsWith('data:image/jpeg'));
     await page.click('#saveTenant');
-    const doc = await waitForStored(page, (d) => d && d.tenants.length === 3, fallbackDoc);
-    assert.deepEqual([doc.tenants[2].name, doc.tenants[2].photo], ['Rina', '']);
+    const ops = await waitForStored(page, (kept) => kept.some((op) => op.op === 'create' && op.fields.name === 'Rina'), unsavedOperations);
+    const created = ops.find((op) => op.op === 'create' && op.fields.name === 'Rina');
+    assert.equal(created.fields.photo, '');
     assert.equal(await page.textContent('#saveWarning'),
       'ছবিগুলো এই ডিভাইসে রাখা যায়নি (শুধু লেখা তথ্য সংরক্ষিত হয়েছে)। ছবি হারানো এড়াতে এখনই ব্যাকআপ ডাউনলোড করুন।');
   });

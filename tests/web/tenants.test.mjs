@@ -241,10 +241,12 @@ describe('tenants', () => {
       assert.equal(await page.inputValue('#tIdType'), ID_TYPES[chosen], type);
       await page.click('#cancelModal');
     }
+    // The stored text is replaced only by a type the landlord picks.
     await page.click('[data-edittenant="T-7"]');
+    await page.selectOption('#tIdType', ID_TYPES[2]);
     await page.click('#saveTenant');
     const doc = await waitForStored(page, (d) => d.tenants[7].idType !== 'Student card');
-    assert.equal(doc.tenants[7].idType, ID_TYPES[0]);
+    assert.equal(doc.tenants[7].idType, ID_TYPES[2]);
   });
 
   test('the detail window: identity block, details with dashes for empty values, gallery of non-empty documents only', async () => {
@@ -320,8 +322,8 @@ describe('tenants', () => {
     await page.click('#saveTenant');
     const doc = await waitForStored(page, (d) => d.tenants[0].name === 'আরিফ হোসেন খান');
     assert.deepEqual(doc.tenants.map((x) => x.id), ['T-001', 'T-002']);
-    // The sample's numbers, typed with Bengali digits and a dash, are stored in the one form on this save.
-    assert.deepEqual(doc.tenants[0], { ...t, name: 'আরিফ হোসেন খান', blood: 'O-', phone: '01711000101', emergencyPhone: '01711000102' });
+    // Only what was typed is written: the numbers stay as they were stored.
+    assert.deepEqual(doc.tenants[0], { ...t, name: 'আরিফ হোসেন খান', blood: 'O-' });
     for (const name of ['leases', 'payments', 'utilities', 'vehicles', 'visitors']) {
       assert.deepEqual(doc[name], app.seed[name], name);
     }
@@ -353,8 +355,8 @@ describe('tenants', () => {
     assert.equal(await page.textContent('#tPhoneProblem'), 'মোবাইল নম্বর ১১ সংখ্যার হবে (০১XXXXXXXXX)');
     await fillForm(page, { tPhone: '01711000999' });
     await page.click('#saveTenant');
-    assert.deepEqual((await waitForStored(page, (d) => d.tenants[0].idType !== '')).tenants[0],
-      { ...foreign, phone: '01711000999', nationality: 'বাংলাদেশি', idType: ID_TYPES[0] });
+    // Only the mended phone is written; the rest stays as stored.
+    assert.deepEqual((await waitForStored(page, (d) => d.tenants[0].phone === '01711000999')).tenants[0], { ...foreign, phone: '01711000999' });
 
     const inputs = [...TEXT_INPUTS, 'tEmail'];
     const typed = Object.fromEntries(inputs.map((id) => [id, hostile(id)]));

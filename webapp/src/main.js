@@ -21,7 +21,7 @@ import { LANGKEY, readKey } from './store/local-keys.js';
 import { listenToOtherWindows } from './store/sync.js';
 import { $ } from './ui/dom.js';
 import { listenForActions } from './ui/actions.js';
-import { followOtherWindow, save, startChanges, takeOlderWindowChanges, takeOperations } from './ui/changes.js';
+import { compactHistory, followOtherWindow, save, startChanges, takeOlderWindowChanges, takeOperations } from './ui/changes.js';
 import { hideBlockedNotice, showNewerVersion } from './ui/newer-version.js';
 import { applyTheme, setLang, startClock } from './ui/frame.js';
 import { bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText } from './account.js';
@@ -45,6 +45,11 @@ async function mergeLeftChanges({ needsSave, unsaved, olderWindow }) {
   if (!(await save())) return;
   forgetMergedOperations(unsaved.keys);
   if (olderWindow) await markOlderWindowMerged(olderWindow).catch(() => {});
+}
+
+function whenIdle(work) {
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => work(), { timeout: 10000 });
+  else setTimeout(work, 1000);
 }
 
 async function init() {
@@ -71,6 +76,7 @@ async function init() {
   listenToOtherWindows(followOtherWindow);
   reenter();
   dataLoaded();
+  if (loaded.doc && !loaded.newer) whenIdle(compactHistory);
 }
 
 init();

@@ -105,6 +105,28 @@ export function storedDoc(page) {
   }), DB_NAME);
 }
 
+// The operations every window left in localStorage because the database would not take them.
+export function unsavedOperations(page) {
+  return page.evaluate(() => Object.keys(localStorage)
+    .filter((key) => key.startsWith('tovra_house_rent_local_db_v1_unsaved_ops:'))
+    .flatMap((key) => JSON.parse(localStorage.getItem(key))));
+}
+
+// How many saves the stored document has seen: a save that changes nothing still counts one.
+export function storedRevision(page) {
+  return page.evaluate((name) => new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const conn = open.result;
+      if (!conn.objectStoreNames.contains('app')) { conn.close(); resolve(0); return; }
+      const get = conn.transaction('app').objectStore('app').get('rev');
+      get.onsuccess = () => { conn.close(); resolve(get.result || 0); };
+      get.onerror = () => reject(get.error);
+    };
+  }), DB_NAME);
+}
+
 // The stored document as it is, pictures by reference, and the keys of the stored pictures.
 export function storedLayout(page) {
   return page.evaluate((name) => new Promise((resolve, reject) => {

@@ -21,8 +21,15 @@ function byId(list) {
   return records;
 }
 
+// Every view's objects, to the objects they stand for.
+const targetOf = new WeakMap();
+
+// The object a view stands for (a change that kept the document it was given, say), else `value`.
+export function untracked(value) {
+  return value !== null && typeof value === 'object' && targetOf.has(value) ? targetOf.get(value) : value;
+}
+
 export function trackChanges(doc) {
-  const targetOf = new WeakMap();
   const proxyOf = new WeakMap();
   // collection → Map record → its JSON before the change's first write to it
   const written = new Map();
@@ -109,6 +116,8 @@ export function trackChanges(doc) {
       return delete target[key];
     }
   });
+
+  targetOf.set(view, doc);
 
   /*
    * The operations of what was noted, each with a stamp of its own from `nextStamp()`, and the

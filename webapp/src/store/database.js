@@ -22,6 +22,9 @@ const IMAGES = 'images';
 const OPS = 'ops';
 const BY_RECORD = 'record';
 const FALLBACKKEY = DBNAME + '_fallback';
+// Set when a document put in place (a restore, the first start's choice) went to the localStorage
+// copy because the database refused it: that copy then stands for the stored one at the next start.
+const FALLBACK_WHOLE_KEY = DBNAME + '_fallback_whole';
 // Operations a window of this version could not write, one entry per window: merged into the
 // stored document at the next start.
 const UNSAVED_OPS_PREFIX = DBNAME + '_unsaved_ops:';
@@ -111,6 +114,15 @@ export function writeFallback(doc) {
   return writeKey(FALLBACKKEY, JSON.stringify(doc));
 }
 
+// The localStorage copy holds a document put in place that the database refused.
+export function markFallbackWhole() {
+  writeKey(FALLBACK_WHOLE_KEY, '1');
+}
+
+export function forgetFallbackWhole() {
+  removeKey(FALLBACK_WHOLE_KEY);
+}
+
 // { ops, keys }: what every window of this version left unsaved, and where.
 export function readUnsavedOperations() {
   const keys = keysStartingWith(UNSAVED_OPS_PREFIX);
@@ -152,6 +164,8 @@ export async function readStored() {
     const stored = new Map(keys.map((key, i) => [key, records[i]]));
     if (doc === undefined) return { doc: readFallback(), rev: rev || 0, meta: undefined, images: stored, safety, fromFallback: true };
     const fallbackText = readKey(FALLBACKKEY);
+    const whole = readKey(FALLBACK_WHOLE_KEY) !== null ? readFallback() : undefined;
+    if (whole) return { doc: whole, rev: rev || 0, meta: undefined, images: stored, safety, fromFallback: true, fallbackWhole: true };
     const olderWindow = upgradeBase && fallbackText !== null && fallbackText !== upgradeBase.fallbackText
       ? { base: upgradeBase.doc, doc: readFallback(), fallbackText } : null;
     return { doc, rev: rev || 0, meta, images: stored, safety, fromFallback: false, olderWindow };
@@ -167,6 +181,28 @@ export async function markOlderWindowMerged({ doc, fallbackText }) {
   const tx = conn.transaction(APP, 'readwrite');
   tx.objectStore(APP).put({ doc, fallbackText }, 'upgradeBase');
   await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+// Deletes the operations stamped before the time `before` (ms) that `drop(op)` says are folded away;
+// resolves how many went. Only the old part of the log is read: the stamps sort by their time.
+export async function dropOldOperations(before, drop) {
+  const conn = await openDB();
+  return new Promise((resolve, reject) => {
+    const tx = conn.transaction(OPS, 'readwrite');
+    let dropped = 0;
+    const walk = tx.objectStore(OPS).openCursor(IDBKeyRange.upperBound(String(Math.max(0, before)).padStart(15, '0'), true));
+    walk.onsuccess = () => {
+      const cursor = walk.result;
+      if (!cursor) return;
+      if (drop(cursor.value)) {
+        cursor.delete();
+        dropped += 1;
+      }
+      cursor.continue();
+    };
+    tx.oncomplete = () => resolve(dropped);
+    tx.onerror = () => reject(tx.error);
+  });
 }
 
 // The operations on one record, in stamp order.

@@ -4,7 +4,7 @@
  * every picture inline again.
  */
 import {
-  forgetUnsavedOperations, isNewerVersionOpen, keepUnsavedOperations, readRevision, readStored, readUnsavedOperations, writeFallback, writeStored
+  forgetFallbackWhole, forgetUnsavedOperations, isNewerVersionOpen, markFallbackWhole, keepUnsavedOperations, readRevision, readStored, readUnsavedOperations, writeFallback, writeStored
 } from './database.js';
 import { windowId } from './device.js';
 import {
@@ -70,6 +70,16 @@ function withoutUnstoredPictures(doc, lost) {
   return { ...doc, tenants };
 }
 
+// Operations with the fields that refer to pictures not yet stored emptied.
+function withoutUnstoredPicturesIn(ops, lost) {
+  return ops.map((op) => {
+    if (op.collection !== 'tenants' || !op.fields || !IMAGE_FIELDS.some((field) => lost.has(referencedKey(op.fields[field])))) return op;
+    const fields = { ...op.fields };
+    for (const field of IMAGE_FIELDS) if (lost.has(referencedKey(fields[field]))) fields[field] = '';
+    return { ...op, fields };
+  });
+}
+
 /*
  * Writes the document with the records' clocks (`meta`) and the operations (`ops`) of the change;
  * `safety` (a document, or null to drop it) replaces the kept safety copy. `whole` says that the
@@ -98,18 +108,26 @@ export async function persist(doc, { safety, meta, ops = [], whole = false } = {
       forgetPictures(removeImages);
       safetyCopy = nextSafety;
       forgetUnsavedOperations([windowId()]);
+      // What the localStorage copy held is in the database now.
+      if (whole) forgetFallbackWhole();
       return { ...answer, stored: true };
     } catch (e) {
       if (isNewerVersionOpen()) {
         // The newer version merges operations at its start; a document put in place here it cannot.
         return { ...answer, stored: !whole && keepUnsavedOperations(windowId(), ops), provisional: true, newer: true };
       }
-      // The database holds the document: what it could not take waits in localStorage as operations.
-      if (!whole) return { ...answer, stored: keepUnsavedOperations(windowId(), ops), provisional: true };
+      // The database holds the document: what it could not take waits in localStorage as operations,
+      // without the pictures taken since, which localStorage cannot hold.
+      if (!whole) {
+        const lost = new Set(addImages.map(([key]) => key));
+        const stored = keepUnsavedOperations(windowId(), lost.size ? withoutUnstoredPicturesIn(ops, lost) : ops);
+        return { ...answer, stored, provisional: true, picturesLost: stored && lost.size > 0 };
+      }
     }
   }
   const lost = new Set([...unsavedPictures().keys()].filter((key) => keep.has(key)));
   const stored = writeFallback(lost.size ? withoutUnstoredPictures(doc, lost) : doc);
+  if (stored && !fallbackOnly) markFallbackWhole();
   return { ...answer, stored, picturesLost: stored && lost.size > 0 };
 }
 

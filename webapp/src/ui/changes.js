@@ -14,12 +14,14 @@ import { applyOperations, emptyMeta, fieldStamp, isAlive, recordClock } from '..
 import { fieldLabel } from '../logic/field-labels.js';
 import { tr } from '../logic/language.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
-import { trackChanges } from '../logic/change-tracker.js';
+import { trackChanges, untracked } from '../logic/change-tracker.js';
 import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
 import { isPlainRecord } from '../logic/values.js';
 import { currentDoc, markChanged, replaceDoc, withDocumentView } from '../store/document.js';
 import { moveInlinePictures } from '../store/pictures.js';
 import { windowId } from '../store/device.js';
+import { dropOldOperations } from '../store/database.js';
+import { YEAR_MS, compactLog } from '../logic/history.js';
 import { prepareAccounts } from '../store/accounts.js';
 import { anotherWindowSaved, loadDocument, persist } from '../store/persist.js';
 import { announceSave } from '../store/sync.js';
@@ -43,6 +45,44 @@ let clock = null;
 // The database does not hold the document in memory as a whole: it was put in place, or read from
 // the localStorage copy, and not stored since.
 let wholeUnstored = false;
+
+// The fields this window wrote lately, to tell when a later change of another window replaced one.
+const ownWrites = [];
+const OWN_WRITES_KEPT = 200;
+
+function noteOwnWrites(ops) {
+  for (const op of ops) {
+    if (op.op !== 'set') continue;
+    for (const field of Object.keys(op.fields)) ownWrites.push({ collection: op.collection, id: op.id, field, value: op.fields[field], stamp: op.stamp });
+  }
+  if (ownWrites.length > OWN_WRITES_KEPT) ownWrites.splice(0, ownWrites.length - OWN_WRITES_KEPT);
+}
+
+// This window's values that another window's later change replaced, taken off the list once said.
+function lostOwnWrites() {
+  const lost = [];
+  for (let i = ownWrites.length - 1; i >= 0; i--) {
+    const write = ownWrites[i];
+    const entry = recordClock(meta, write.collection, write.id);
+    if (!entry || !isAlive(entry)) continue;
+    const stamp = fieldStamp(entry, write.field);
+    if (stamp > write.stamp && stampDevice(stamp) !== windowId()) {
+      lost.unshift(write);
+      ownWrites.splice(i, 1);
+    }
+  }
+  return lost;
+}
+
+function tellLostWrites(lost) {
+  if (lost.length === 0) return;
+  const shown = (value) => (value === null || value === '' ? '—' : typeof value === 'object' ? JSON.stringify(value) : String(value));
+  showMergeNotice(lost.map((write) => {
+    const name = fieldLabel(write.collection, write.field);
+    return tr(`অন্য একটি উইন্ডো পরে "${name}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
+      `Another window changed "${name}" later; this window's value was: ${shown(write.value)}`);
+  }));
+}
 
 function describe(doc) {
   described = doc;
@@ -70,6 +110,15 @@ function applyMembers(doc, changed) {
     if (value === undefined) delete doc[name];
     else doc[name] = value;
   }
+}
+
+/*
+ * The log stays small: operations older than a year that the document already holds are folded
+ * away (logic/history.js says which stay: money and the last delete of a deleted record). Runs when
+ * the page is idle, never in the way of start-up.
+ */
+export function compactHistory(now = Date.now()) {
+  return dropOldOperations(now - YEAR_MS, (op) => compactLog([op], meta, now).dropped === 1).catch(() => 0);
 }
 
 // The records' clocks of the document in memory (read only).
@@ -200,7 +249,7 @@ async function writeOut(options) {
   for (;;) {
     const written = pending.slice();
     // A restore names the document it replaced only once it has replaced it, perhaps again.
-    const safety = typeof options.safety === 'function' ? options.safety() : options.safety;
+    const safety = untracked(typeof options.safety === 'function' ? options.safety() : options.safety);
     const ops = written.flatMap((entry) => entry.ops || []);
     const whole = wholeUnstored || written.some((entry) => entry.replace);
     const outcome = await persist(currentDoc(), { safety, meta, ops, whole });
