@@ -56,7 +56,12 @@ function formProperty(button) {
     </div>`,
   cancelAndSave('saveProperty', tr('সংরক্ষণ', 'Save')));
   document.getElementById('prNote').value = building.note;
+  shownBuilding = { ...building };
 }
+
+// The building as its form showed it: a save writes only what was typed over it, so that another
+// window's change of another field stands.
+let shownBuilding = null;
 
 function saveProperty() {
   const grid = document.querySelector('.modal [data-formername]');
@@ -66,7 +71,9 @@ function saveProperty() {
   if (name === '') check.note('prName', PROBLEMS.required);
   else if (propertyNameTaken(currentDoc(), target, name)) check.note('prName', NAME_TAKEN);
   if (!check.passed()) return;
-  const fields = { name, address: textIn('prAddress'), owner: textIn('prOwner'), phone: textIn('prPhone'), note: textIn('prNote') };
+  const typed = { name, address: textIn('prAddress'), owner: textIn('prOwner'), phone: textIn('prPhone'), note: textIn('prNote') };
+  const shown = target.id && shownBuilding && shownBuilding.id === target.id ? shownBuilding : null;
+  const fields = shown ? Object.fromEntries(Object.entries(typed).filter(([key, value]) => value !== (shown[key] ?? ''))) : typed;
   commit((doc) => storeProperty(doc, target, fields, () => uid('P')));
 }
 

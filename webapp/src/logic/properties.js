@@ -11,7 +11,7 @@
  * and phone; what it leaves empty comes from the settings, which stay the business's own.
  */
 import { buildingName } from './buildings.js';
-import { isPlainRecord } from './values.js';
+import { hasOwn, isPlainRecord } from './values.js';
 
 const FIELDS = ['name', 'address', 'owner', 'phone', 'note'];
 const listOf = (doc, name) => (doc && Array.isArray(doc[name]) ? doc[name] : []).filter(isPlainRecord);
@@ -66,7 +66,7 @@ export function unitsOfProperty(doc, building) {
 
 /*
  * Stores a building: the record `id`, or a new one (for a building known by the name `formerName`
- * only, or none), with the fields given. Its units (by id or by the former name) take the new name
+ * only, or none), with the fields given (a stored record keeps the fields not given). Its units (by id or by the former name) take the new name
  * in `property` and the record's id in `propertyId`, so that every view that reads a unit's building
  * by name follows a renamed building. `makeId` gives a new id.
  */
@@ -74,12 +74,14 @@ export function storeProperty(doc, { id, formerName = '' }, fields, makeId) {
   if (!Array.isArray(doc.properties)) doc.properties = [];
   let record = id ? doc.properties.find((item) => isPlainRecord(item) && item.id === id) : null;
   const before = record ? asBuilding(record) : { id: '', name: buildingName(formerName) };
+  const fresh = !record;
   if (!record) {
     record = { id: makeId() };
     doc.properties.push(record);
   }
   const units = unitsOfProperty(doc, { id: record.id, name: before.name });
-  for (const key of FIELDS) record[key] = text(fields[key]);
+  // A stored record takes only the fields given; a new one gets them all.
+  for (const key of FIELDS) if (fresh || hasOwn(fields, key)) record[key] = text(fields[key]);
   record.name = buildingName(record.name);
   for (const unit of units) {
     unit.property = record.name;
