@@ -2,7 +2,7 @@
 // with a large document, and the time of one save at that size next to a bare IndexedDB put of the
 // same object in the same page. Goal: a save within 1.3x of the bare put.
 import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
-import { WEBAPP, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
+import { WEBAPP, chooseStart, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
 import { startStaticServer } from '../tests/web/lib/server.mjs';
 import { checkBuilt } from './lib/built-app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
@@ -53,6 +53,8 @@ async function startupMedians() {
     const page = await context.newPage();
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
+    // A device without data asks how to begin: the sample is what is measured first.
+    await chooseStart(page, 'sample');
     const sample = median(await startupTimes(page));
     const size = await loadLargeDocument(page);
     const large = median(await startupTimes(page));
