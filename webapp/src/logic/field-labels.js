@@ -105,10 +105,14 @@ const SHORT_LENGTH = 60;
 
 const own = (table, key) => (isPlainRecord(table) && hasOwn(table, key) ? table[key] : undefined);
 
-// The field's label in the page's language, or its key when no table names it.
-export function fieldLabel(collection, field) {
+// The field's label in the page's language (or in `language`, 'bn' or 'en'), or its key when no
+// table names it.
+export function fieldLabel(collection, field, language) {
   const names = own(own(LABELS, collection), field) || own(COMMON, field);
-  return names ? tr(names[0], names[1]) : field;
+  if (!names) return field;
+  if (language === 'bn') return names[0];
+  if (language === 'en') return names[1];
+  return tr(names[0], names[1]);
 }
 
 export function collectionLabel(collection) {

@@ -12,7 +12,6 @@
  */
 import { applyOperations, emptyMeta, fieldStamp, isAlive, recordClock } from '../logic/apply-ops.js';
 import { fieldLabel } from '../logic/field-labels.js';
-import { tr } from '../logic/language.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
 import { trackChanges, untracked } from '../logic/change-tracker.js';
 import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
@@ -78,9 +77,9 @@ function tellLostWrites(lost) {
   if (lost.length === 0) return;
   const shown = (value) => (value === null || value === '' ? '—' : typeof value === 'object' ? JSON.stringify(value) : String(value));
   showMergeNotice(lost.map((write) => {
-    const name = fieldLabel(write.collection, write.field);
-    return tr(`অন্য একটি উইন্ডো পরে "${name}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
-      `Another window changed "${name}" later; this window's value was: ${shown(write.value)}`);
+    const [bn, en] = [fieldLabel(write.collection, write.field, 'bn'), fieldLabel(write.collection, write.field, 'en')];
+    return [`অন্য একটি উইন্ডো পরে "${bn}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
+      `Another window changed "${en}" later; this window's value was: ${shown(write.value)}`];
   }));
 }
 

@@ -6,6 +6,7 @@ import { $, $$ } from './dom.js';
 import { onAction } from './actions.js';
 import { refreshSaveWarning } from './save-warning.js';
 import { refreshNewerVersion } from './newer-version.js';
+import { refreshMergeNotice } from './merge-notice.js';
 import { drawPage } from './shell.js';
 
 const LANGTEXTS = [
@@ -65,6 +66,7 @@ export function setLang(code) {
   $('#authNotice').classList.remove('noticeError');
   refreshSaveWarning();
   refreshNewerVersion();
+  refreshMergeNotice();
   if (currentDoc()) drawPage();
 }
 

@@ -1,21 +1,18 @@
 // A notice above the view after a save merged with another window's changes; it stays until closed
-// or the next such notice, so that it is read.
+// or the next such notice, so that it is read, and follows a language switch.
 import { tr } from '../logic/language.js';
 import { $ } from './dom.js';
 import { onAction } from './actions.js';
 
-export function showMergeNotice(lines) {
-  let box = $('#mergeNotice');
-  if (!box) {
-    box = document.createElement('div');
-    box.id = 'mergeNotice';
-    box.className = 'notice mergeNotice';
-    box.setAttribute('role', 'status');
-    document.body.append(box);
-  }
-  box.replaceChildren(...lines.map((line) => {
+// [Bengali, English] of each line shown.
+let shownLines = [];
+
+function draw() {
+  const box = $('#mergeNotice');
+  if (!box) return;
+  box.replaceChildren(...shownLines.map((line) => {
     const paragraph = document.createElement('p');
-    paragraph.textContent = line;
+    paragraph.textContent = tr(...line);
     return paragraph;
   }));
   const close = document.createElement('button');
@@ -24,7 +21,26 @@ export function showMergeNotice(lines) {
   close.dataset.action = 'closeMergeNotice';
   close.textContent = tr('ঠিক আছে', 'OK');
   box.append(close);
-  box.classList.remove('hidden');
 }
 
-onAction('closeMergeNotice', () => $('#mergeNotice')?.remove());
+export function showMergeNotice(lines) {
+  shownLines = lines;
+  if (!$('#mergeNotice')) {
+    const box = document.createElement('div');
+    box.id = 'mergeNotice';
+    box.className = 'notice mergeNotice';
+    box.setAttribute('role', 'status');
+    document.body.append(box);
+  }
+  draw();
+}
+
+// After a language switch.
+export function refreshMergeNotice() {
+  draw();
+}
+
+onAction('closeMergeNotice', () => {
+  shownLines = [];
+  $('#mergeNotice')?.remove();
+});

@@ -7,7 +7,6 @@
  */
 import { formSave } from '../logic/form-save.js';
 import { copyValue, diffRecord } from '../logic/operations.js';
-import { tr } from '../logic/language.js';
 import { isPlainRecord } from '../logic/values.js';
 import { recordById } from '../store/document.js';
 import { fieldLabel } from '../logic/field-labels.js';
@@ -69,13 +68,13 @@ export function editedRecordChange(collection, edited, add, inputs = {}) {
   };
   const tell = () => {
     if (!merged || (merged.changedElsewhere.length === 0)) return;
-    const names = (fields) => fields.map((field) => fieldLabel(collection, field)).join(', ');
+    const names = (fields, language) => fields.map((field) => fieldLabel(collection, field, language)).join(', ');
     const kept = merged.changedElsewhere.filter((field) => !merged.bothChanged.includes(field));
-    const lines = [tr('এই তথ্য ফর্ম খোলার পর অন্য একটি উইন্ডোতে বদলানো হয়েছে।', 'This record was changed in another window after the form opened.')];
-    if (kept.length) lines.push(tr(`সেখানকার পরিবর্তন রাখা হয়েছে: ${names(kept)}`, `Its changes were kept: ${names(kept)}`));
+    const lines = [['এই তথ্য ফর্ম খোলার পর অন্য একটি উইন্ডোতে বদলানো হয়েছে।', 'This record was changed in another window after the form opened.']];
+    if (kept.length) lines.push([`সেখানকার পরিবর্তন রাখা হয়েছে: ${names(kept, 'bn')}`, `Its changes were kept: ${names(kept, 'en')}`]);
     if (merged.bothChanged.length) {
-      lines.push(tr(`দুই উইন্ডোতেই বদলানো হয়েছে, এখানকারটি রাখা হয়েছে: ${names(merged.bothChanged)}`,
-        `Changed in both windows, this window's value stands: ${names(merged.bothChanged)}`));
+      lines.push([`দুই উইন্ডোতেই বদলানো হয়েছে, এখানকারটি রাখা হয়েছে: ${names(merged.bothChanged, 'bn')}`,
+        `Changed in both windows, this window's value stands: ${names(merged.bothChanged, 'en')}`]);
     }
     showMergeNotice(lines);
   };
