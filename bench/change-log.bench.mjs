@@ -9,6 +9,7 @@ import { startStaticServer } from '../tests/web/lib/server.mjs';
 import { checkBuilt } from './lib/built-app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
+import { startupTimes, watchFirstDrawing } from './lib/startup-times.mjs';
 
 // BENCH_QUICK=1 (make test): a couple of rounds and a smaller log, to show the benchmark still runs to its end.
 const QUICK = Boolean(process.env.BENCH_QUICK);
@@ -67,30 +68,6 @@ function fillLog([name, count]) {
   });
 }
 
-function watchFirstDrawing() {
-  const drawn = () => {
-    const shell = document.getElementById('appShell');
-    return shell && !shell.classList.contains('hidden') && document.querySelectorAll('#nav .navbtn').length === 14;
-  };
-  new MutationObserver((changes, observer) => {
-    if (drawn()) {
-      window.drawnAt = performance.now();
-      observer.disconnect();
-    }
-  }).observe(document, { subtree: true, childList: true, attributes: true });
-}
-
-async function startupTimes(page) {
-  const times = [];
-  for (let i = 0; i < STARTS; i++) {
-    await page.reload();
-    await waitForStart(page);
-    await page.waitForFunction(() => window.drawnAt !== undefined);
-    times.push(await page.evaluate(() => window.drawnAt));
-  }
-  return times;
-}
-
 async function startupMedians() {
   await checkBuilt();
   const server = await startStaticServer(WEBAPP);
@@ -103,9 +80,9 @@ async function startupMedians() {
     await page.goto(server.url + 'index.html');
     await waitForStart(page);
     await loadLargeDocument(page);
-    const without = median(await startupTimes(page));
+    const without = median(await startupTimes(page, STARTS));
     await page.evaluate(fillLog, [DB_NAME, LOG_SIZE]);
-    const withLog = median(await startupTimes(page));
+    const withLog = median(await startupTimes(page, STARTS));
     return { without, withLog };
   } finally {
     await context.close();

@@ -7,6 +7,7 @@ import { startStaticServer } from '../tests/web/lib/server.mjs';
 import { checkBuilt } from './lib/built-app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
+import { startupTimes, watchFirstDrawing } from './lib/startup-times.mjs';
 import { saveTimes } from './lib/save-times.mjs';
 
 // BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
@@ -16,31 +17,6 @@ const SAVES = QUICK ? 2 : 7;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
-
-// Records, in the page, the moment the shell shows with its navigation drawn.
-function watchFirstDrawing() {
-  const drawn = () => {
-    const shell = document.getElementById('appShell');
-    return shell && !shell.classList.contains('hidden') && document.querySelectorAll('#nav .navbtn').length === 14;
-  };
-  new MutationObserver((changes, observer) => {
-    if (drawn()) {
-      window.drawnAt = performance.now();
-      observer.disconnect();
-    }
-  }).observe(document, { subtree: true, childList: true, attributes: true });
-}
-
-async function startupTimes(page) {
-  const times = [];
-  for (let i = 0; i < STARTS; i++) {
-    await page.reload();
-    await waitForStart(page);
-    await page.waitForFunction(() => window.drawnAt !== undefined);
-    times.push(await page.evaluate(() => window.drawnAt));
-  }
-  return times;
-}
 
 async function startupMedians() {
   await checkBuilt();
@@ -55,9 +31,9 @@ async function startupMedians() {
     await waitForStart(page);
     // A device without data asks how to begin: the sample is what is measured first.
     await chooseStart(page, 'sample');
-    const sample = median(await startupTimes(page));
+    const sample = median(await startupTimes(page, STARTS));
     const size = await loadLargeDocument(page);
-    const large = median(await startupTimes(page));
+    const large = median(await startupTimes(page, STARTS));
     return { sample, large, size };
   } finally {
     await context.close();
