@@ -147,3 +147,14 @@ test('the tracker sees writes deep in a record, whole lists put in place, and th
   assert.deepEqual(members, { settings: { name: 'Villa' } });
   assert.doesNotThrow(() => structuredClone(doc));
 });
+
+test('a record the change added is read back as itself, so it can be found by identity', () => {
+  const doc = base();
+  const tracker = trackChanges(doc);
+  const payment = { id: 'P-1', paid: 500 };
+  tracker.view.payments.push(payment);
+  assert.ok(tracker.view.payments.includes(payment));
+  payment.receiptFigures = { received: 500 };
+  const { ops } = tracker.finish(stamper('W1'));
+  assert.deepEqual(ops.map((op) => [op.op, op.fields]), [['create', { paid: 500, receiptFigures: { received: 500 } }]]);
+});

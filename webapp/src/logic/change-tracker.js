@@ -72,7 +72,12 @@ export function trackChanges(doc) {
     };
     const inner = (element) => {
       if (owner.member !== undefined || owner.record) return wrap(element, owner);
-      return isPlainRecord(element) ? wrap(element, { collection: owner.collection, record: element }) : element;
+      if (!isPlainRecord(element)) return element;
+      // A record this change added is read as itself: it is created whole at the end anyway, and
+      // the change may still look for it by identity (a payment in its account).
+      const before = listsBefore.get(owner.collection);
+      if (before && (!hasId(element) || before.get(element.id) !== element)) return element;
+      return wrap(element, { collection: owner.collection, record: element });
     };
     const proxy = new Proxy(value, {
       get(target, key, receiver) {
