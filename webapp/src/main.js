@@ -1,10 +1,10 @@
 // Start-up: every area registers its views, forms and actions on import; then `init` runs once.
 import './areas/units.js';
-import './areas/unit-batch.js';
+import './areas/parts/unit-batch.js';
 import './areas/tenants.js';
 import './areas/leases.js';
-import './areas/rent.js';
-import './areas/statement.js';
+import './areas/payments.js';
+import './areas/parts/statement.js';
 import './areas/dashboard.js';
 import './areas/operations.js';
 import './areas/expenses.js';
@@ -24,7 +24,7 @@ import { listenForActions } from './ui/actions.js';
 import { compactHistory, followOtherWindow, save, startChanges, takeOlderWindowChanges, takeOperations } from './ui/changes.js';
 import { hideBlockedNotice, showNewerVersion } from './ui/newer-version.js';
 import { applyTheme, setLang, startClock } from './ui/frame.js';
-import { bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText } from './account.js';
+import { bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText } from './areas/account.js';
 
 function registerWorker() {
   if (!('serviceWorker' in navigator)) return;

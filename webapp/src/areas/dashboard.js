@@ -14,11 +14,11 @@ import { monthsText } from '../logic/reminders.js';
 import { head, statCard, table } from '../ui/builders.js';
 import { navCounters, registerView } from '../ui/shell.js';
 import { barChart } from '../ui/bar-chart.js';
-import { increasesPanel } from './rent-increase.js';
-import { startMissingPanel } from './lease-start.js';
-import { dueReminderButtons } from './reminder-links.js';
-import { sampleBanner } from './sample-data.js';
-import { conflictsPanel } from './conflicts.js';
+import { increasesPanel } from './parts/rent-increase.js';
+import { startMissingPanel } from './parts/lease-start.js';
+import { dueReminderButtons } from './parts/reminder-links.js';
+import { sampleBanner } from './parts/sample-data.js';
+import { conflictsPanel } from './parts/conflicts.js';
 
 function leaseTitle(lease) {
   return html`<b>${lease.tenant} • ${digitsText(lease.unit)}</b>`;

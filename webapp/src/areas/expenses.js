@@ -12,8 +12,8 @@ import { onAction } from '../ui/actions.js';
 import { addBtn, choiceCell, choiceOption, delBtn, field, head, notesCell, table } from '../ui/builders.js';
 import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
-import { keepRecord, recordForm } from './record-form.js';
-import { buildingCell, buildingMember } from './building-field.js';
+import { keepRecord, recordForm } from './parts/record-form.js';
+import { buildingCell, buildingMember } from './parts/building-field.js';
 
 // Stored as these Bengali texts whatever the language.
 

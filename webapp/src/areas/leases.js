@@ -8,7 +8,7 @@ import { PROBLEMS, termProblem, unitLetProblem } from '../logic/checks.js';
 import { agreementNoProblem, proposedAgreementNo } from '../logic/agreements.js';
 import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode, unitById } from '../store/document.js';
 import { shownRecords, unitOf } from '../store/building-choice.js';
-import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
+import { pickedUnit, unitLink, unitOptions } from './parts/unit-choice.js';
 import { $, setInput, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
 import { onAction } from '../ui/actions.js';
@@ -19,13 +19,13 @@ import {
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
-import { statementButton } from './statement.js';
-import { leaseEndButton, moveOutLine } from './lease-end.js';
-import { moveInReceipt, moveInReceiptButton } from './move-in-receipt.js';
+import { statementButton } from './parts/statement.js';
+import { leaseEndButton, moveOutLine } from './parts/lease-end.js';
+import { moveInReceipt, moveInReceiptButton } from './parts/move-in-receipt.js';
 import { issueMoveInReceipt, openingBalance } from '../logic/move-in.js';
 import { openingOf } from '../logic/ledger.js';
-import { increaseRuleText, rentChangeLines } from './rent-increase.js';
-import { historyButton } from './record-history.js';
+import { increaseRuleText, rentChangeLines } from './parts/rent-increase.js';
+import { historyButton } from './parts/record-history.js';
 
 export function leases() {
   const page = listPage('leases', shownRecords('leases'));

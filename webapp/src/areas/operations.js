@@ -14,9 +14,9 @@ import { addBtn, badge, choiceCell, delBtn, field, head, notesCell, orDash, tabl
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
-import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
-import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
-import { keepRecord, recordForm } from './record-form.js';
+import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './parts/lease-choice.js';
+import { pickedUnit, unitLink, unitOptions } from './parts/unit-choice.js';
+import { keepRecord, recordForm } from './parts/record-form.js';
 
 export function vehicles() {
   const page = listPage('vehicles', shownRecords('vehicles'));

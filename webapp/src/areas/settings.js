@@ -9,9 +9,9 @@ import { onAction } from '../ui/actions.js';
 import { field, head, textInputCell } from '../ui/builders.js';
 import { registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
-import { propertiesPanel } from './properties.js';
-import { samplePanel } from './sample-data.js';
-import { deletedPanel } from './deleted-records.js';
+import { propertiesPanel } from './parts/properties.js';
+import { samplePanel } from './parts/sample-data.js';
+import { deletedPanel } from './parts/deleted-records.js';
 
 // A `settings` member that is not an object (from a hand-edited file) reads as empty.
 function storedSettings() {

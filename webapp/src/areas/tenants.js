@@ -16,12 +16,12 @@ import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
-import { statementButton } from './statement.js';
-import { registrationButton } from './tenant-registration.js';
-import { historyButton } from './record-history.js';
+import { statementButton } from './parts/statement.js';
+import { registrationButton } from './parts/tenant-registration.js';
+import { historyButton } from './parts/record-history.js';
 import {
   PHOTO_PLACEHOLDER, draftImage, draftImagesPending, draftImagesState, draftImagesReady, dropDraftImages, startDraftImages, uploadBox, viewableImage
-} from './images.js';
+} from './parts/images.js';
 
 const ID_TYPES = ['জাতীয় পরিচয়পত্র (NID)', 'পাসপোর্ট', 'ড্রাইভিং লাইসেন্স', 'জন্ম নিবন্ধন', 'অন্যান্য পরিচয়পত্র'];
 

@@ -1,14 +1,14 @@
 // Account access: register and login against the vendor's server, the session kept on this device,
 // logging in again without the server, the install button and the download links of the login page.
-import { tr } from './logic/language.js';
-import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from './logic/password-check.js';
-import { AUTHKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
-import { deviceId } from './store/device.js';
-import { keepVerifier, readVerifiers } from './store/offline-logins.js';
-import { $, setInput, textIn } from './ui/dom.js';
-import { onAction } from './ui/actions.js';
-import { showWindowTitle } from './ui/shell.js';
-import { hideWorkspace, showWorkspace } from './areas/start-choice.js';
+import { tr } from '../logic/language.js';
+import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from '../logic/password-check.js';
+import { AUTHKEY, readKey, removeKey, writeKey } from '../store/local-keys.js';
+import { deviceId } from '../store/device.js';
+import { keepVerifier, readVerifiers } from '../store/offline-logins.js';
+import { $, setInput, textIn } from '../ui/dom.js';
+import { onAction } from '../ui/actions.js';
+import { showWindowTitle } from '../ui/shell.js';
+import { hideWorkspace, showWorkspace } from './start-choice.js';
 
 const CONFIG = window.TOVRA_CONFIG || {};
 

@@ -1,18 +1,18 @@
 // The buildings the landlord describes: name, address, owner or manager, phone and notes, listed in
 // the settings. A building known only by its units' name becomes a record when first edited.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { digitsText, numberText } from '../logic/format.js';
-import { uid } from '../logic/ids.js';
-import { PROBLEMS } from '../logic/checks.js';
-import { propertyList, propertyNameTaken, removeProperty, storeProperty, unitsOfProperty } from '../logic/properties.js';
-import { currentDoc } from '../store/document.js';
-import { textIn } from '../ui/dom.js';
-import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { cancelAndSave, field, notesCell, table, textInputCell } from '../ui/builders.js';
-import { commit } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { digitsText, numberText } from '../../logic/format.js';
+import { uid } from '../../logic/ids.js';
+import { PROBLEMS } from '../../logic/checks.js';
+import { propertyList, propertyNameTaken, removeProperty, storeProperty, unitsOfProperty } from '../../logic/properties.js';
+import { currentDoc } from '../../store/document.js';
+import { textIn } from '../../ui/dom.js';
+import { formCheck } from '../../ui/form-check.js';
+import { onAction } from '../../ui/actions.js';
+import { modal } from '../../ui/dialog.js';
+import { cancelAndSave, field, notesCell, table, textInputCell } from '../../ui/builders.js';
+import { commit } from '../../ui/changes.js';
 
 const NAME_TAKEN = ['এই নামে আরেকটি ভবন আছে', 'Another building has this name'];
 

@@ -1,10 +1,10 @@
 // Image capture for the tenant form (camera or file, scaled to a JPEG data URL) and the viewer.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { showMarkup } from '../ui/dom.js';
-import { pictureSource } from '../store/pictures.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { onAction } from '../../ui/actions.js';
+import { modal } from '../../ui/dialog.js';
+import { showMarkup } from '../../ui/dom.js';
+import { pictureSource } from '../../store/pictures.js';
 
 export const PHOTO_PLACEHOLDER = 'assets/photo-placeholder.svg';
 const IMAGE_MAX_SIDE = 1000;

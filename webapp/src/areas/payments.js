@@ -1,7 +1,7 @@
 // Rent collection, utility bills and receipts.
 import { html } from '../logic/html.js';
-import { printButton, receiptLine, twoCopies } from './receipt-sheet.js';
-import { paperHead } from './paper-head.js';
+import { printButton, receiptLine, twoCopies } from './parts/receipt-sheet.js';
+import { paperHead } from './parts/paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName, numberText } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
@@ -29,9 +29,9 @@ import {
 import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit, onOtherWindowChange } from '../ui/changes.js';
-import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
-import { receiptMessageButtons } from './reminder-links.js';
-import { historyButton } from './record-history.js';
+import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './parts/lease-choice.js';
+import { receiptMessageButtons } from './parts/reminder-links.js';
+import { historyButton } from './parts/record-history.js';
 
 export function payments() {
   const page = listPage('payments', shownNewestFirst('payments'));

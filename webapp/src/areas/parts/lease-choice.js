@@ -1,11 +1,11 @@
 // Records made for a tenancy pick one of the active leases and copy its tenant and unit (and the
 // unit's id, where the lease has it). The chosen building's leases are offered first.
-import { html } from '../logic/html.js';
-import { digitsText } from '../logic/format.js';
-import { activeLeases } from '../store/document.js';
-import { buildingOf, proposedFirst, severalBuildings } from '../store/building-choice.js';
-import { textIn } from '../ui/dom.js';
-import { choiceOption } from '../ui/builders.js';
+import { html } from '../../logic/html.js';
+import { digitsText } from '../../logic/format.js';
+import { activeLeases } from '../../store/document.js';
+import { buildingOf, proposedFirst, severalBuildings } from '../../store/building-choice.js';
+import { textIn } from '../../ui/dom.js';
+import { choiceOption } from '../../ui/builders.js';
 
 export function offeredLeaseOptions() {
   const named = severalBuildings();
