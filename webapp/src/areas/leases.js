@@ -11,12 +11,10 @@ import { shownRecords, unitOf } from '../store/building-choice.js';
 import { pickedUnit, unitLink, unitOptions } from './parts/unit-choice.js';
 import { $, setInput, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
   addBtn, badge, cancelAndSave, choiceCell, choiceList, choiceOption, delBtn, field, head, labelledLine, notesCell, table, textInputCell, checkCell
 } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './parts/statement.js';
@@ -182,8 +180,12 @@ export function leaseDetail(id) {
   html`${historyButton('leases', lease.id)}${moveInReceiptButton(lease)}${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
 }
 
-registerView('leases', leases);
-registerForm('lease', formLease);
-onAction('data-viewlease', (button) => leaseDetail(button.dataset.viewlease));
-onAction('fillLeaseAmounts', fillLeaseAmounts, 'change');
-onAction('saveLease', saveLease);
+export const leasesWiring = {
+  views: { leases },
+  forms: { lease: formLease },
+  actions: [
+    ['data-viewlease', (button) => leaseDetail(button.dataset.viewlease)],
+    ['fillLeaseAmounts', fillLeaseAmounts, 'change'],
+    ['saveLease', saveLease]
+  ]
+};

@@ -9,10 +9,8 @@ import { shownRecords } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, orDash, textArea } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
@@ -236,8 +234,12 @@ async function saveTenant(button) {
   edit.tell();
 }
 
-registerView('tenants', tenants);
-registerForm('tenant', () => formTenant());
-onAction('data-viewtenant', (button) => tenantDetail(button.dataset.viewtenant));
-onAction('data-edittenant', (button) => formTenant(button.dataset.edittenant));
-onAction('saveTenant', saveTenant);
+export const tenantsWiring = {
+  views: { tenants },
+  forms: { tenant: () => formTenant() },
+  actions: [
+    ['data-viewtenant', (button) => tenantDetail(button.dataset.viewtenant)],
+    ['data-edittenant', (button) => formTenant(button.dataset.edittenant)],
+    ['saveTenant', saveTenant]
+  ]
+};

@@ -10,7 +10,6 @@ import { momentText } from '../../logic/history-text.js';
 import { isPlainRecord } from '../../logic/values.js';
 import { readRecordOperations } from '../../store/database.js';
 import { $$ } from '../../ui/dom.js';
-import { onAction } from '../../ui/actions.js';
 import { drawPage } from '../../ui/shell.js';
 import { currentMeta } from '../../ui/changes.js';
 import { isDeleted } from './record-history.js';
@@ -79,7 +78,11 @@ export function deletedPanel() {
     </div>`;
 }
 
-onAction('moreDeleted', () => {
+function showMoreDeleted() {
   shown += PAGE;
   drawPage();
-});
+}
+
+export const deletedRecordsWiring = {
+  actions: [['moreDeleted', showMoreDeleted]]
+};

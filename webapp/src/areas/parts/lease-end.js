@@ -14,7 +14,6 @@ import { buildingOf, severalBuildings } from '../../store/building-choice.js';
 import { moveInReceiptOf } from '../../logic/move-in.js';
 import { $, dateIn, showMarkup, textIn } from '../../ui/dom.js';
 import { formCheck } from '../../ui/form-check.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 import { cancelAndSave, field, labelledLine, textInputCell } from '../../ui/builders.js';
 import { commit } from '../../ui/changes.js';
@@ -145,10 +144,14 @@ export function settlementSheet(id) {
   { refresh: () => settlementSheet(id) });
 }
 
-onAction('data-endlease', (button) => formEndLease(button.dataset.endlease));
-onAction('data-settlement', (button) => settlementSheet(button.dataset.settlement));
-// Also while a date is typed, so that the form has its final shape before the landlord leaves the
-// field: a change on leaving it would move the buttons from under a click.
-onAction('fillSettlement', fillSettlement, 'change');
-onAction('fillSettlement', fillSettlement, 'input');
-onAction('saveEndLease', saveEndLease);
+export const leaseEndWiring = {
+  actions: [
+    ['data-endlease', (button) => formEndLease(button.dataset.endlease)],
+    ['data-settlement', (button) => settlementSheet(button.dataset.settlement)],
+    // Also while a date is typed, so that the form has its final shape before the landlord leaves the
+    // field: a change on leaving it would move the buttons from under a click.
+    ['fillSettlement', fillSettlement, 'change'],
+    ['fillSettlement', fillSettlement, 'input'],
+    ['saveEndLease', saveEndLease]
+  ]
+};

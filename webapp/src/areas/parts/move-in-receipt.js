@@ -9,7 +9,6 @@ import { amountInWords } from '../../logic/number-words.js';
 import { moveInReceiptOf } from '../../logic/move-in.js';
 import { recordById } from '../../store/document.js';
 import { buildingOf, severalBuildings } from '../../store/building-choice.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 
 function receiptCopy(lease, receipt, copyLabel) {
@@ -53,4 +52,6 @@ export function moveInReceiptButton(lease) {
     : '';
 }
 
-onAction('data-moveinreceipt', (button) => moveInReceipt(button.dataset.moveinreceipt));
+export const moveInReceiptWiring = {
+  actions: [['data-moveinreceipt', (button) => moveInReceipt(button.dataset.moveinreceipt)]]
+};

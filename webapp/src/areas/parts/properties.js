@@ -9,7 +9,6 @@ import { propertyList, propertyNameTaken, removeProperty, storeProperty, unitsOf
 import { currentDoc } from '../../store/document.js';
 import { textIn } from '../../ui/dom.js';
 import { formCheck } from '../../ui/form-check.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 import { cancelAndSave, field, notesCell, table, textInputCell } from '../../ui/builders.js';
 import { commit } from '../../ui/changes.js';
@@ -82,6 +81,10 @@ function deleteProperty(button) {
   commit((doc) => removeProperty(doc, button.dataset.delproperty));
 }
 
-onAction('data-editproperty', formProperty);
-onAction('saveProperty', saveProperty);
-onAction('data-delproperty', deleteProperty);
+export const propertiesWiring = {
+  actions: [
+    ['data-editproperty', formProperty],
+    ['saveProperty', saveProperty],
+    ['data-delproperty', deleteProperty]
+  ]
+};

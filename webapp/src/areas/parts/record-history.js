@@ -11,7 +11,6 @@ import { recordById } from '../../store/document.js';
 import { readRecordOperations } from '../../store/database.js';
 import { windowId } from '../../store/device.js';
 import { $, showMarkup } from '../../ui/dom.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 import { commitOperations, currentMeta } from '../../ui/changes.js';
 
@@ -143,5 +142,9 @@ export async function bringBack(collection, id) {
   return saved;
 }
 
-onAction('data-history', (button) => showHistory(button.dataset.history, button.dataset.historyid));
-onAction('data-restore', (button) => bringBack(button.dataset.restore, button.dataset.restoreid));
+export const recordHistoryWiring = {
+  actions: [
+    ['data-history', (button) => showHistory(button.dataset.history, button.dataset.historyid)],
+    ['data-restore', (button) => bringBack(button.dataset.restore, button.dataset.restoreid)]
+  ]
+};

@@ -10,7 +10,6 @@ import { recordById } from '../../store/document.js';
 import { currentIncreases } from '../../store/accounts.js';
 import { listPage, pagedOnly } from '../../ui/list-controls.js';
 import { formCheck } from '../../ui/form-check.js';
-import { onAction } from '../../ui/actions.js';
 import { closeModal, modal } from '../../ui/dialog.js';
 import { cancelAndSave, field, labelledLine } from '../../ui/builders.js';
 import { commit } from '../../ui/changes.js';
@@ -101,6 +100,10 @@ export function rentChangeLines(lease) {
       : html`${money(change.previous)} → ${money(change.rent)}${change.rule ? html` (${change.rule})` : ''}`))}`;
 }
 
-onAction('data-raiserent', (button) => formRaiseRent(button.dataset.raiserent));
-onAction('data-skipraise', (button) => skipRaise(button.dataset.skipraise));
-onAction('saveRaise', saveRaise);
+export const rentIncreaseWiring = {
+  actions: [
+    ['data-raiserent', (button) => formRaiseRent(button.dataset.raiserent)],
+    ['data-skipraise', (button) => skipRaise(button.dataset.skipraise)],
+    ['saveRaise', saveRaise]
+  ]
+};

@@ -6,7 +6,6 @@ import { numberText } from '../../logic/format.js';
 import { holdsSampleData, removeSampleData, sampleFindings } from '../../logic/sample-data.js';
 import { currentDoc, documentRevision } from '../../store/document.js';
 import { $ } from '../../ui/dom.js';
-import { onAction } from '../../ui/actions.js';
 import { focusViewHeading } from '../../ui/focus.js';
 import { commit } from '../../ui/changes.js';
 
@@ -71,4 +70,6 @@ function askToRemove() {
   $('#viewAnnounce').textContent = tr('নমুনা তথ্য মুছে ফেলা হয়েছে।', 'The sample data was removed.');
 }
 
-onAction('removeSampleData', askToRemove);
+export const sampleDataWiring = {
+  actions: [['removeSampleData', askToRemove]]
+};

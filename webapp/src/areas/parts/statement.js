@@ -9,7 +9,6 @@ import { currentAccounts } from '../../store/accounts.js';
 import { unpaidMonths } from '../../logic/ledger.js';
 import { buildingOf, severalBuildings } from '../../store/building-choice.js';
 import { recordById, records } from '../../store/document.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 import { downloadCsv, downloadXlsx } from '../../ui/list-export.js';
 import { statementSheet } from '../../logic/export-columns.js';
@@ -142,7 +141,11 @@ export function statementButton(kind, id) {
     : html`<button class="ghost" id="leaseStatement" data-statementlease="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`;
 }
 
-onAction('data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant));
-onAction('data-statementlease', (button) => leaseStatement(button.dataset.statementlease));
-onAction('data-statementcsv', statementCsv);
-onAction('data-statementxlsx', statementXlsx);
+export const statementWiring = {
+  actions: [
+    ['data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant)],
+    ['data-statementlease', (button) => leaseStatement(button.dataset.statementlease)],
+    ['data-statementcsv', statementCsv],
+    ['data-statementxlsx', statementXlsx]
+  ]
+};

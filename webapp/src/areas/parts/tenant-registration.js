@@ -7,7 +7,6 @@ import { leaseByTenant, settingsRecord, tenantById } from '../../store/document.
 import { placeOf, unitOf } from '../../store/building-choice.js';
 import { headingOf } from './paper-head.js';
 import { pictureSource } from '../../store/pictures.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 
 function residenceOf(tenant) {
@@ -57,4 +56,6 @@ export function registrationButton(id) {
   return html`<button class="ghost" id="tenantRegistration" data-registrationform="${id}">🪪 ${tr('নিবন্ধন ফরম', 'Police form')}</button>`;
 }
 
-onAction('data-registrationform', (button) => tenantRegistration(button.dataset.registrationform));
+export const tenantRegistrationWiring = {
+  actions: [['data-registrationform', (button) => tenantRegistration(button.dataset.registrationform)]]
+};

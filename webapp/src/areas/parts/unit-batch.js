@@ -10,10 +10,8 @@ import { addRecord, records, settingsRecord } from '../../store/document.js';
 import { chosenBuilding } from '../../store/building-choice.js';
 import { $, showMarkup, textIn } from '../../ui/dom.js';
 import { formCheck } from '../../ui/form-check.js';
-import { onAction } from '../../ui/actions.js';
 import { modal } from '../../ui/dialog.js';
 import { cancelAndSave, field } from '../../ui/builders.js';
-import { registerForm } from '../../ui/shell.js';
 import { commit } from '../../ui/changes.js';
 
 // Form fields by the names the plan reads.
@@ -99,6 +97,10 @@ function saveUnitBatch() {
   });
 }
 
-registerForm('unitBatch', formUnitBatch);
-onAction('showUnitBatch', showPlan, 'input');
-onAction('saveUnitBatch', saveUnitBatch);
+export const unitBatchWiring = {
+  forms: { unitBatch: formUnitBatch },
+  actions: [
+    ['showUnitBatch', showPlan, 'input'],
+    ['saveUnitBatch', saveUnitBatch]
+  ]
+};
