@@ -24,7 +24,7 @@ export const navItems = [
   { key: 'settings', icon: '⚙', bn: 'সেটিংস', en: 'Settings' }
 ];
 
-// Each area adds its views (by navigation key) and its forms for new records (by `data-add` kind).
+// The views (by navigation key) and the forms for new records (by `data-add` kind), registered by main.js.
 const views = {};
 const forms = {};
 
