@@ -1,30 +1,88 @@
-// Start-up: every area registers its views, forms and actions on import; then `init` runs once.
-import './areas/units.js';
-import './areas/unit-batch.js';
-import './areas/tenants.js';
-import './areas/leases.js';
-import './areas/rent.js';
-import './areas/statement.js';
-import './areas/dashboard.js';
-import './areas/operations.js';
-import './areas/expenses.js';
-import './areas/backup.js';
-import './areas/settings.js';
-import './ui/delete.js';
-import './ui/date-entry.js';
-import './ui/building-choice.js';
-import { awaitStartChoice } from './areas/start-choice.js';
+// Start-up: every module's views, forms and actions are registered here; then `init` runs once.
 import { currentDoc, replaceDoc } from './store/document.js';
 import { forgetMergedOperations, loadDocument } from './store/persist.js';
 import { markOlderWindowMerged, onNewerVersion } from './store/database.js';
 import { LANGKEY, readKey } from './store/local-keys.js';
 import { listenToOtherWindows } from './store/sync.js';
 import { $ } from './ui/dom.js';
-import { listenForActions } from './ui/actions.js';
-import { compactHistory, followOtherWindow, save, startChanges, takeOlderWindowChanges, takeOperations } from './ui/changes.js';
-import { hideBlockedNotice, showNewerVersion } from './ui/newer-version.js';
-import { applyTheme, setLang, startClock } from './ui/frame.js';
-import { bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText } from './account.js';
+import { listenForActions, onAction } from './ui/actions.js';
+import {
+  compactHistory, followOtherWindow, onOtherWindowChange, save, startChanges, takeOlderWindowChanges, takeOperations
+} from './ui/changes.js';
+import { hideBlockedNotice, newerVersionWiring, showNewerVersion } from './ui/newer-version.js';
+import { applyTheme, frameWiring, setLang, startClock } from './ui/frame.js';
+import { registerForm, registerFramePart, registerView, shellWiring } from './ui/shell.js';
+import { dialogWiring } from './ui/dialog.js';
+import { menuWiring } from './ui/menu.js';
+import { listExportWiring } from './ui/list-export.js';
+import { listControlsWiring } from './ui/list-controls.js';
+import { mergeNoticeWiring } from './ui/merge-notice.js';
+import { deleteWiring } from './ui/delete.js';
+import { dateEntryWiring } from './ui/date-entry.js';
+import { buildingChoiceWiring } from './ui/building-choice.js';
+import {
+  accountWiring, bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText
+} from './areas/account.js';
+import { awaitStartChoice, startChoiceWiring } from './areas/start-choice.js';
+import { dashboardWiring } from './areas/dashboard.js';
+import { unitsWiring } from './areas/units.js';
+import { unitBatchWiring } from './areas/parts/unit-batch.js';
+import { tenantsWiring } from './areas/tenants.js';
+import { imagesWiring } from './areas/parts/images.js';
+import { tenantRegistrationWiring } from './areas/parts/tenant-registration.js';
+import { statementWiring } from './areas/parts/statement.js';
+import { recordHistoryWiring } from './areas/parts/record-history.js';
+import { leasesWiring } from './areas/leases.js';
+import { leaseEndWiring } from './areas/parts/lease-end.js';
+import { moveInReceiptWiring } from './areas/parts/move-in-receipt.js';
+import { rentIncreaseWiring } from './areas/parts/rent-increase.js';
+import { paymentsWiring } from './areas/payments.js';
+import { utilitiesWiring } from './areas/utilities.js';
+import { vehiclesWiring } from './areas/vehicles.js';
+import { maintenanceWiring } from './areas/maintenance.js';
+import { visitorsWiring } from './areas/visitors.js';
+import { expensesWiring } from './areas/expenses.js';
+import { noticesWiring } from './areas/notices.js';
+import { reportsWiring } from './areas/reports.js';
+import { backupWiring } from './areas/backup.js';
+import { settingsWiring } from './areas/settings.js';
+import { propertiesWiring } from './areas/parts/properties.js';
+import { deletedRecordsWiring } from './areas/parts/deleted-records.js';
+import { sampleDataWiring } from './areas/parts/sample-data.js';
+
+/*
+ * Every module offers the page what it has as one object, its wiring: views by navigation key,
+ * forms by `data-add` kind, actions as [name, handler, event] (ui/actions.js), parts of the frame
+ * drawn with the navigation, listeners on the document and on other windows' changes. They are all
+ * registered here, once, before `init`.
+ */
+const pageWiring = [
+  dialogWiring, menuWiring, shellWiring, listExportWiring, listControlsWiring, newerVersionWiring, mergeNoticeWiring,
+  deleteWiring, dateEntryWiring, buildingChoiceWiring, frameWiring
+];
+// The views in the menu's order, each followed by the windows and panels of its own.
+const viewWiring = [
+  dashboardWiring,
+  unitsWiring, unitBatchWiring,
+  tenantsWiring, imagesWiring, tenantRegistrationWiring, statementWiring, recordHistoryWiring,
+  leasesWiring, leaseEndWiring, moveInReceiptWiring, rentIncreaseWiring,
+  paymentsWiring, utilitiesWiring, vehiclesWiring, maintenanceWiring, visitorsWiring, expensesWiring, noticesWiring,
+  reportsWiring, backupWiring,
+  settingsWiring, propertiesWiring, deletedRecordsWiring, sampleDataWiring
+];
+// Before and beside the views: the first start's choice and the account forms.
+const entryWiring = [startChoiceWiring, accountWiring];
+
+function wire({ views = {}, forms = {}, actions = [], frameParts = [], documentEvents = [], otherWindowChanges = [] }) {
+  Object.entries(views).forEach(([key, draw]) => registerView(key, draw));
+  Object.entries(forms).forEach(([kind, open]) => registerForm(kind, open));
+  actions.forEach(([name, handler, event]) => onAction(name, handler, event));
+  frameParts.forEach((draw) => registerFramePart(draw));
+  documentEvents.forEach(([type, listener]) => document.addEventListener(type, listener));
+  otherWindowChanges.forEach((listener) => onOtherWindowChange(listener));
+}
+
+[...pageWiring, ...viewWiring, ...entryWiring].forEach(wire);
 
 function registerWorker() {
   if (!('serviceWorker' in navigator)) return;

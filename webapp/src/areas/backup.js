@@ -10,11 +10,10 @@ import { currentDoc, replaceDoc } from '../store/document.js';
 import { keptSafetyCopy, tenantWithPictures } from '../store/persist.js';
 import { backupParts } from '../logic/backup-text.js';
 import { backupRecord, noteBackup } from '../store/backup-record.js';
-import { onAction } from '../ui/actions.js';
 import { closeModal, modal } from '../ui/dialog.js';
 import { head, table } from '../ui/builders.js';
 import { downloadFile } from '../ui/download-file.js';
-import { drawPage, drawsEveryView, registerView } from '../ui/shell.js';
+import { drawPage, drawsEveryView } from '../ui/shell.js';
 import { saveFailed, showSaveWarning } from '../ui/save-warning.js';
 import { commit, forgetChange, save } from '../ui/changes.js';
 
@@ -172,9 +171,13 @@ async function undoRestore() {
   if (await replaceWhole(copy, false)) alert(tr('আগের ডেটা ফিরে এসেছে', 'The earlier data is back'));
 }
 
-registerView('backup', backup);
-onAction('downloadBackup', downloadBackup);
-onAction('restoreBackup', restoreBackup, 'change');
-onAction('confirmRestore', confirmRestore);
-onAction('cancelRestore', closeModal);
-onAction('undoRestore', undoRestore);
+export const backupWiring = {
+  views: { backup },
+  actions: [
+    ['downloadBackup', downloadBackup],
+    ['restoreBackup', restoreBackup, 'change'],
+    ['confirmRestore', confirmRestore],
+    ['cancelRestore', closeModal],
+    ['undoRestore', undoRestore]
+  ]
+};

@@ -1,4 +1,4 @@
-// Expenses and notices.
+// The landlord's expenses: the list and the expense form.
 import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { dateText, money } from '../logic/format.js';
@@ -8,14 +8,10 @@ import { EXPENSE_METHODS, methodText } from '../logic/payment-methods.js';
 import { shownNewestFirst } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
-import { addBtn, choiceCell, choiceOption, delBtn, field, head, notesCell, table } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
-import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
-import { keepRecord, recordForm } from './record-form.js';
-import { buildingCell, buildingMember } from './building-field.js';
-
-// Stored as these Bengali texts whatever the language.
+import { addBtn, choiceCell, choiceOption, delBtn, field, head, table } from '../ui/builders.js';
+import { listPage, pagedList } from '../ui/list-controls.js';
+import { keepRecord, recordForm } from './parts/record-form.js';
+import { buildingCell, buildingMember } from './parts/building-field.js';
 
 export function expenses() {
   const page = listPage('expenses', shownNewestFirst('expenses'));
@@ -57,44 +53,8 @@ function saveExpense() {
   });
 }
 
-function noticeCard(notice) {
-  return html`
-    <div class="panel">
-      <h3>${notice.title}</h3><p>${dateText(notice.date)}</p><p>${notice.body}</p>
-      <div class="guest-actions">${delBtn('notices', notice.id)}</div>
-    </div>`;
-}
-
-export function notices() {
-  const page = listPage('notices', shownNewestFirst('notices'));
-  return html`
-    ${head(tr('নোটিশ', 'Notices'),
-      tr('ভাড়াটিয়াদের জন্য বাড়ির নিয়ম, ভাড়া ও অন্যান্য নোটিশ', 'Rent, rules and other tenant notices'),
-      addBtn('notice', tr('নতুন নোটিশ', 'New notice')))}
-    ${pagedList(page, ['শিরোনাম, নোটিশ বা তারিখ', 'title, notice or date'], cardGrid(page, 'grid3', noticeCard))}`;
-}
-
-export function formNotice() {
-  recordForm(tr('নতুন নোটিশ', 'New Notice'), [
-    field('nDate', tr('তারিখ', 'Date'), today(), 'date'),
-    field('nTitle', tr('শিরোনাম', 'Title'), ''),
-    buildingCell('nProperty'),
-    notesCell('nBody', tr('নোটিশ', 'Notice'))
-  ], 'saveNotice');
-}
-
-function saveNotice() {
-  const check = formCheck();
-  const date = check.date('nDate');
-  if (!check.passed()) return;
-  keepRecord('notices', {
-    id: uid('N'), date, title: textIn('nTitle'), body: textIn('nBody'), ...buildingMember('nProperty')
-  });
-}
-
-registerView('expenses', expenses);
-registerView('notices', notices);
-registerForm('expense', formExpense);
-registerForm('notice', formNotice);
-onAction('saveExpense', saveExpense);
-onAction('saveNotice', saveNotice);
+export const expensesWiring = {
+  views: { expenses },
+  forms: { expense: formExpense },
+  actions: [['saveExpense', saveExpense]]
+};

@@ -8,24 +8,22 @@ import { PROBLEMS, termProblem, unitLetProblem } from '../logic/checks.js';
 import { agreementNoProblem, proposedAgreementNo } from '../logic/agreements.js';
 import { addRecord, recordById, records, settingsRecord, tenantById, unitByCode, unitById } from '../store/document.js';
 import { shownRecords, unitOf } from '../store/building-choice.js';
-import { pickedUnit, unitLink, unitOptions } from './unit-choice.js';
+import { pickedUnit, unitLink, unitOptions } from './parts/unit-choice.js';
 import { $, setInput, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
   addBtn, badge, cancelAndSave, choiceCell, choiceList, choiceOption, delBtn, field, head, labelledLine, notesCell, table, textInputCell, checkCell
 } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
-import { statementButton } from './statement.js';
-import { leaseEndButton, moveOutLine } from './lease-end.js';
-import { moveInReceipt, moveInReceiptButton } from './move-in-receipt.js';
+import { statementButton } from './parts/statement.js';
+import { leaseEndButton, moveOutLine } from './parts/lease-end.js';
+import { moveInReceipt, moveInReceiptButton } from './parts/move-in-receipt.js';
 import { issueMoveInReceipt, openingBalance } from '../logic/move-in.js';
 import { openingOf } from '../logic/ledger.js';
-import { increaseRuleText, rentChangeLines } from './rent-increase.js';
-import { historyButton } from './record-history.js';
+import { increaseRuleText, rentChangeLines } from './parts/rent-increase.js';
+import { historyButton } from './parts/record-history.js';
 
 export function leases() {
   const page = listPage('leases', shownRecords('leases'));
@@ -182,8 +180,12 @@ export function leaseDetail(id) {
   html`${historyButton('leases', lease.id)}${moveInReceiptButton(lease)}${statementButton('lease', lease.id)}${leaseEndButton(lease)}`, { refresh: () => leaseDetail(id) });
 }
 
-registerView('leases', leases);
-registerForm('lease', formLease);
-onAction('data-viewlease', (button) => leaseDetail(button.dataset.viewlease));
-onAction('fillLeaseAmounts', fillLeaseAmounts, 'change');
-onAction('saveLease', saveLease);
+export const leasesWiring = {
+  views: { leases },
+  forms: { lease: formLease },
+  actions: [
+    ['data-viewlease', (button) => leaseDetail(button.dataset.viewlease)],
+    ['fillLeaseAmounts', fillLeaseAmounts, 'change'],
+    ['saveLease', saveLease]
+  ]
+};

@@ -5,13 +5,11 @@ import { isPlainRecord } from '../logic/values.js';
 import { currentDoc } from '../store/document.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { field, head, textInputCell } from '../ui/builders.js';
-import { registerView } from '../ui/shell.js';
 import { commit } from '../ui/changes.js';
-import { propertiesPanel } from './properties.js';
-import { samplePanel } from './sample-data.js';
-import { deletedPanel } from './deleted-records.js';
+import { propertiesPanel } from './parts/properties.js';
+import { samplePanel } from './parts/sample-data.js';
+import { deletedPanel } from './parts/deleted-records.js';
 
 // A `settings` member that is not an object (from a hand-edited file) reads as empty.
 function storedSettings() {
@@ -51,5 +49,7 @@ function saveSettings() {
   commit((doc) => { doc.settings = Object.assign({}, storedSettings(), changed); });
 }
 
-registerView('settings', settings);
-onAction('saveSettings', saveSettings);
+export const settingsWiring = {
+  views: { settings },
+  actions: [['saveSettings', saveSettings]]
+};

@@ -7,10 +7,9 @@
 import { emptyDocument, sampleDocument } from '../logic/seed.js';
 import { currentDoc, replaceDoc } from '../store/document.js';
 import { $ } from '../ui/dom.js';
-import { onAction } from '../ui/actions.js';
 import { focusViewHeading } from '../ui/focus.js';
 import { save } from '../ui/changes.js';
-import { drawPage, registerFramePart } from '../ui/shell.js';
+import { drawPage } from '../ui/shell.js';
 
 // The unsaved document of a device still to answer; null once answered here or in another window.
 let placeholder = null;
@@ -49,9 +48,9 @@ export function hideWorkspace() {
 }
 
 // Drawn with the page: when another window answered while the question shows here, its data shows.
-registerFramePart(() => {
+function showShellOnceAnswered() {
   if (answered() && !$('#startChoice').classList.contains('hidden')) showShell();
-});
+}
 
 // Stores the chosen document; a window that answered first wins (the save then takes its document).
 function begin(doc) {
@@ -66,5 +65,10 @@ function begin(doc) {
   save();
 }
 
-onAction('startEmpty', () => begin(emptyDocument()));
-onAction('startSample', () => begin(sampleDocument()));
+export const startChoiceWiring = {
+  actions: [
+    ['startEmpty', () => begin(emptyDocument())],
+    ['startSample', () => begin(sampleDocument())]
+  ],
+  frameParts: [showShellOnceAnswered]
+};

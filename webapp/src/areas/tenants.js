@@ -9,19 +9,17 @@ import { shownRecords } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, cancelAndSave, choiceList, delBtn, field, head, labelledLine, orDash, textArea } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
-import { statementButton } from './statement.js';
-import { registrationButton } from './tenant-registration.js';
-import { historyButton } from './record-history.js';
+import { statementButton } from './parts/statement.js';
+import { registrationButton } from './parts/tenant-registration.js';
+import { historyButton } from './parts/record-history.js';
 import {
   PHOTO_PLACEHOLDER, draftImage, draftImagesPending, draftImagesState, draftImagesReady, dropDraftImages, startDraftImages, uploadBox, viewableImage
-} from './images.js';
+} from './parts/images.js';
 
 const ID_TYPES = ['জাতীয় পরিচয়পত্র (NID)', 'পাসপোর্ট', 'ড্রাইভিং লাইসেন্স', 'জন্ম নিবন্ধন', 'অন্যান্য পরিচয়পত্র'];
 
@@ -236,8 +234,12 @@ async function saveTenant(button) {
   edit.tell();
 }
 
-registerView('tenants', tenants);
-registerForm('tenant', () => formTenant());
-onAction('data-viewtenant', (button) => tenantDetail(button.dataset.viewtenant));
-onAction('data-edittenant', (button) => formTenant(button.dataset.edittenant));
-onAction('saveTenant', saveTenant);
+export const tenantsWiring = {
+  views: { tenants },
+  forms: { tenant: () => formTenant() },
+  actions: [
+    ['data-viewtenant', (button) => tenantDetail(button.dataset.viewtenant)],
+    ['data-edittenant', (button) => formTenant(button.dataset.edittenant)],
+    ['saveTenant', saveTenant]
+  ]
+};

@@ -9,10 +9,8 @@ import { addRecord, settingsRecord, unitById } from '../store/document.js';
 import { chosenBuilding, shownRecords } from '../store/building-choice.js';
 import { textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import { addBtn, badge, cancelAndSave, choiceList, delBtn, field, head, textArea } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
 import { cardGrid, listPage, pagedList } from '../ui/list-controls.js';
 import { commit } from '../ui/changes.js';
 import { editedRecordChange, noteOpenedRecord } from '../ui/record-edit.js';
@@ -98,7 +96,11 @@ function saveUnit(button) {
   edit.tell();
 }
 
-registerView('units', units);
-registerForm('unit', () => formUnit());
-onAction('data-editunit', (button) => formUnit(button.dataset.editunit));
-onAction('saveUnit', saveUnit);
+export const unitsWiring = {
+  views: { units },
+  forms: { unit: () => formUnit() },
+  actions: [
+    ['data-editunit', (button) => formUnit(button.dataset.editunit)],
+    ['saveUnit', saveUnit]
+  ]
+};

@@ -1,5 +1,5 @@
 // One delegated listener per event for the whole page. An element names its action either with
-// `data-action` or with one of the data attributes that the areas register (such as
+// `data-action` or with one of the data attributes that main.js registers (such as
 // `data-viewtenant`); the nearest such element to the event's target handles it.
 
 // `input` comes with every keystroke in a text box; `compositionend` when a word typed through an

@@ -3,9 +3,8 @@ import { html } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { buildingList, chooseBuilding, chosenBuilding } from '../store/building-choice.js';
 import { $, showMarkup } from './dom.js';
-import { onAction } from './actions.js';
 import { choiceOption } from './builders.js';
-import { drawPage, registerFramePart } from './shell.js';
+import { drawPage } from './shell.js';
 
 function drawBuildingChoice() {
   const place = $('#buildingPick');
@@ -24,11 +23,14 @@ function drawBuildingChoice() {
     </select>`);
 }
 
-registerFramePart(drawBuildingChoice);
-
-onAction('chooseBuilding', (select) => {
+function buildingChosen(select) {
   chooseBuilding(select.value);
   drawPage();
   const again = document.getElementById('buildingChoice');
   if (again) again.focus({ preventScroll: true });
-}, 'change');
+}
+
+export const buildingChoiceWiring = {
+  actions: [['chooseBuilding', buildingChosen, 'change']],
+  frameParts: [drawBuildingChoice]
+};

@@ -2,9 +2,8 @@
 // picker on what is typed so far, and a pick is written into the typed field as stored text, with the
 // change event the form listens for.
 import { typedDate } from '../logic/checks.js';
-import { onAction } from './actions.js';
 
-onAction('data-pickdate', (button) => {
+function openPicker(button) {
   const typed = document.getElementById(button.dataset.pickdate);
   const picker = button.parentElement.querySelector('.datePick');
   if (!typed || !picker) return;
@@ -15,12 +14,19 @@ onAction('data-pickdate', (button) => {
     // A browser without the picker leaves the typed field as the way in.
     typed.focus();
   }
-});
+}
 
-onAction('data-pickfor', (picker) => {
+function takePicked(picker) {
   const typed = document.getElementById(picker.dataset.pickfor);
   if (!typed || !picker.value) return;
   typed.value = picker.value;
   typed.dispatchEvent(new Event('change', { bubbles: true }));
   typed.focus();
-}, 'change');
+}
+
+export const dateEntryWiring = {
+  actions: [
+    ['data-pickdate', openPicker],
+    ['data-pickfor', takePicked, 'change']
+  ]
+};

@@ -5,7 +5,6 @@ import { hasOwn } from '../logic/values.js';
 import { monthKey, today } from '../logic/dates.js';
 import { activeLeasesOf, removeLease, removeTenant } from '../logic/lease-life.js';
 import { currentDoc } from '../store/document.js';
-import { onAction } from './actions.js';
 import { commit } from './changes.js';
 
 function deleteTenant(id) {
@@ -37,4 +36,8 @@ function deleteRecord(collection, id) {
   });
 }
 
-onAction('data-deltype', (button) => deleteRecord(button.getAttribute('data-deltype'), button.getAttribute('data-delid')));
+export const deleteWiring = {
+  actions: [
+    ['data-deltype', (button) => deleteRecord(button.getAttribute('data-deltype'), button.getAttribute('data-delid'))]
+  ]
+};

@@ -7,7 +7,6 @@
 import { html, markupText } from '../logic/html.js';
 import { tr } from '../logic/language.js';
 import { $, showMarkup } from './dom.js';
-import { onAction } from './actions.js';
 import { focusableIn, sameControl } from './focus.js';
 import { formState } from './form-state.js';
 
@@ -150,7 +149,7 @@ function keepTabInside(event, dialog) {
   }
 }
 
-document.addEventListener('keydown', (event) => {
+function keyInDialog(event) {
   if (!open || event.defaultPrevented) return;
   const dialog = $('#modalRoot .modal');
   if (!dialog) return;
@@ -160,16 +159,24 @@ document.addEventListener('keydown', (event) => {
   } else if (event.key === 'Tab') {
     keepTabInside(event, dialog);
   }
-});
+}
 
 // A click beside the window closes it; a press that began inside it (selecting text, say) does not.
 let pressedOnOverlay = false;
-document.addEventListener('mousedown', (event) => {
+function notePress(event) {
   pressedOnOverlay = event.target.classList && event.target.classList.contains('modalOverlay');
-});
-document.addEventListener('click', (event) => {
+}
+
+function closeOnOverlayClick(event) {
   if (open && pressedOnOverlay && event.target.classList.contains('modalOverlay')) closeAsAsked();
   pressedOnOverlay = false;
-});
+}
 
-onAction('closeModal', closeAsAsked);
+export const dialogWiring = {
+  actions: [['closeModal', closeAsAsked]],
+  documentEvents: [
+    ['keydown', keyInDialog],
+    ['mousedown', notePress],
+    ['click', closeOnOverlayClick]
+  ]
+};

@@ -3,7 +3,6 @@ import { currentLang, tr, useLang } from '../logic/language.js';
 import { currentDoc } from '../store/document.js';
 import { LANGKEY, THEMEKEY, readKey, writeKey } from '../store/local-keys.js';
 import { $, $$ } from './dom.js';
-import { onAction } from './actions.js';
 import { refreshSaveWarning } from './save-warning.js';
 import { refreshNewerVersion } from './newer-version.js';
 import { refreshMergeNotice } from './merge-notice.js';
@@ -89,5 +88,9 @@ export function startClock() {
   }, 1000);
 }
 
-onAction('data-lang', (button) => setLang(button.dataset.lang));
-onAction('toggleTheme', toggleTheme);
+export const frameWiring = {
+  actions: [
+    ['data-lang', (button) => setLang(button.dataset.lang)],
+    ['toggleTheme', toggleTheme]
+  ]
+};

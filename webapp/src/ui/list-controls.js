@@ -8,7 +8,6 @@ import { LISTS, keptRecords } from '../logic/list-fields.js';
 import { pageWindow } from '../logic/paging.js';
 import { joinedValues, recordSearchText, searchWords } from '../logic/search.js';
 import { documentRevision } from '../store/document.js';
-import { onAction } from './actions.js';
 import { choiceOption } from './builders.js';
 import { render } from './shell.js';
 import { exportButton, noteKept } from './list-export.js';
@@ -189,33 +188,30 @@ function searchTyped(input, event) {
   redrawKeeping(input.id, [input.selectionStart, input.selectionEnd, input.selectionDirection]);
 }
 
-onAction('data-listsearch', searchTyped, 'input');
-onAction('data-listsearch', searchTyped, 'compositionend');
-
-onAction('data-listfilter', (select) => {
+function filterChosen(select) {
   const state = stateOf(select.dataset.listfilter);
   state.filter = select.value;
   state.page = 1;
   redrawKeeping(select.id);
-}, 'change');
+}
 
-onAction('data-listmonth', (input) => {
+function monthChosen(input) {
   const state = stateOf(input.dataset.listmonth);
   state.month = input.value;
   state.page = 1;
   redrawKeeping(input.id);
-}, 'change');
+}
 
-onAction('data-listmonthclear', (button) => {
+function monthCleared(button) {
   const state = stateOf(button.dataset.listmonthclear);
   state.month = '';
   state.page = 1;
   redrawKeeping(button.dataset.for);
-});
+}
 
 // The new page is shown from its top; the pressed button keeps the focus unless it is now disabled
 // (at the first or last page), when the step the other way gets it.
-onAction('data-listpage', (button) => {
+function pageChosen(button) {
   stateOf(button.dataset.listpage).page = Number(button.dataset.to);
   render();
   const top = document.querySelector('#main .pagehead');
@@ -223,4 +219,15 @@ onAction('data-listpage', (button) => {
   const same = document.getElementById(button.id);
   const target = same && !same.disabled ? same : document.getElementById(button.dataset.back);
   if (target) target.focus({ preventScroll: true });
-});
+}
+
+export const listControlsWiring = {
+  actions: [
+    ['data-listsearch', searchTyped, 'input'],
+    ['data-listsearch', searchTyped, 'compositionend'],
+    ['data-listfilter', filterChosen, 'change'],
+    ['data-listmonth', monthChosen, 'change'],
+    ['data-listmonthclear', monthCleared],
+    ['data-listpage', pageChosen]
+  ]
+};

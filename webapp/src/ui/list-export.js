@@ -7,7 +7,6 @@ import { today } from '../logic/dates.js';
 import { csvFileName, csvText } from '../logic/csv.js';
 import { XLSX_TYPE, xlsxBytes, xlsxFileName } from '../logic/xlsx.js';
 import { EXPORTS, exportSheet } from '../logic/export-columns.js';
-import { onAction } from './actions.js';
 import { downloadFile } from './download-file.js';
 import { buildingOf, severalBuildings } from '../store/building-choice.js';
 import { buildingName } from '../logic/buildings.js';
@@ -55,14 +54,21 @@ function listSheet(key) {
   return shown ? exportSheet(key, shown.kept, shown.extra, severalBuildings() ? rowBuilding(key) : null) : null;
 }
 
-onAction('data-listexport', (button) => {
+function downloadListCsv(button) {
   const key = button.dataset.listexport;
   const sheet = listSheet(key);
   if (sheet) downloadCsv(EXPORTS[key].file, sheet.rows);
-});
+}
 
-onAction('data-listxlsx', (button) => {
+function downloadListXlsx(button) {
   const key = button.dataset.listxlsx;
   const sheet = listSheet(key);
   if (sheet) downloadXlsx(EXPORTS[key].file, sheet);
-});
+}
+
+export const listExportWiring = {
+  actions: [
+    ['data-listexport', downloadListCsv],
+    ['data-listxlsx', downloadListXlsx]
+  ]
+};

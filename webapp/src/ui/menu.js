@@ -1,7 +1,6 @@
 // The menu drawer of narrow windows: ☰ opens it; its own close button, a tap beside it, Esc and
 // choosing a view close it. Closing gives the focus back to ☰ while the drawer layout is in use.
 import { $ } from './dom.js';
-import { onAction } from './actions.js';
 import { dialogIsOpen } from './dialog.js';
 
 function drawerLayout() {
@@ -28,11 +27,16 @@ export function closeMenu() {
   return true;
 }
 
-onAction('toggleMenu', () => (menuIsOpen() ? closeMenu() : openMenu()));
-onAction('closeMenu', closeMenu);
-
-document.addEventListener('keydown', (event) => {
+function closeMenuOnEscape(event) {
   if (event.key !== 'Escape' || event.defaultPrevented || dialogIsOpen() || !menuIsOpen()) return;
   event.preventDefault();
   closeMenu();
-});
+}
+
+export const menuWiring = {
+  actions: [
+    ['toggleMenu', () => (menuIsOpen() ? closeMenu() : openMenu())],
+    ['closeMenu', closeMenu]
+  ],
+  documentEvents: [['keydown', closeMenuOnEscape]]
+};

@@ -2,7 +2,6 @@
 // or the next such notice, so that it is read, and follows a language switch.
 import { tr } from '../logic/language.js';
 import { $ } from './dom.js';
-import { onAction } from './actions.js';
 
 // [Bengali, English] of each line shown.
 let shownLines = [];
@@ -40,7 +39,11 @@ export function refreshMergeNotice() {
   draw();
 }
 
-onAction('closeMergeNotice', () => {
+function closeMergeNotice() {
   shownLines = [];
   $('#mergeNotice')?.remove();
-});
+}
+
+export const mergeNoticeWiring = {
+  actions: [['closeMergeNotice', closeMergeNotice]]
+};

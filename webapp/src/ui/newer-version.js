@@ -2,7 +2,6 @@
 // window saves no more, and a reload brings the newer version here too.
 import { tr } from '../logic/language.js';
 import { $ } from './dom.js';
-import { onAction } from './actions.js';
 
 let shown = null;
 
@@ -55,4 +54,6 @@ export function newerVersionShown() {
   return shown === 'newer';
 }
 
-onAction('reloadPage', () => location.reload());
+export const newerVersionWiring = {
+  actions: [['reloadPage', () => location.reload()]]
+};

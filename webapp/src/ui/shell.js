@@ -5,7 +5,6 @@ import { numberText } from '../logic/format.js';
 import { hasOwn } from '../logic/values.js';
 import { shownRecords } from '../store/building-choice.js';
 import { $, showMarkup } from './dom.js';
-import { onAction } from './actions.js';
 import { closeMenu } from './menu.js';
 
 export const navItems = [
@@ -25,7 +24,7 @@ export const navItems = [
   { key: 'settings', icon: '⚙', bn: 'সেটিংস', en: 'Settings' }
 ];
 
-// Each area adds its views (by navigation key) and its forms for new records (by `data-add` kind).
+// The views (by navigation key) and the forms for new records (by `data-add` kind), registered by main.js.
 const views = {};
 const forms = {};
 
@@ -105,7 +104,7 @@ export function openForm(kind) {
   if (hasOwn(forms, kind)) forms[kind]();
 }
 
-onAction('data-view', (button) => {
+function openView(button) {
   const hadFocus = document.activeElement === button;
   view = button.dataset.view;
   drawPage();
@@ -114,6 +113,11 @@ onAction('data-view', (button) => {
   // Screen readers hear which view opened; the page's focus stays where it was.
   const item = currentItem();
   $('#viewAnnounce').textContent = tr(item.bn, item.en);
-});
+}
 
-onAction('data-add', (button) => openForm(button.dataset.add));
+export const shellWiring = {
+  actions: [
+    ['data-view', openView],
+    ['data-add', (button) => openForm(button.dataset.add)]
+  ]
+};

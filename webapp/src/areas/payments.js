@@ -1,12 +1,12 @@
-// Rent collection, utility bills and receipts.
+// Rent collection and its receipts.
 import { html } from '../logic/html.js';
-import { printButton, receiptLine, twoCopies } from './receipt-sheet.js';
-import { paperHead } from './paper-head.js';
+import { printButton, receiptLine, twoCopies } from './parts/receipt-sheet.js';
+import { paperHead } from './parts/paper-head.js';
 import { currentLang, tr } from '../logic/language.js';
 import { dateText, digitsText, money, monthName, numberText } from '../logic/format.js';
 import { uid } from '../logic/ids.js';
 import { monthKey, today } from '../logic/dates.js';
-import { billTotal, paymentTotal, proposedPayment } from '../logic/amounts.js';
+import { paymentTotal, proposedPayment } from '../logic/amounts.js';
 import { accountMonth, accountOfPayment, proposedCollection, receiptFigures } from '../logic/ledger.js';
 import { recordPayment } from '../logic/payments.js';
 import { PAYMENT_METHODS, methodText } from '../logic/payment-methods.js';
@@ -16,22 +16,20 @@ import { receiptNumber } from '../logic/receipt-serials.js';
 import { amountInWords } from '../logic/number-words.js';
 import { recordAmount } from '../logic/values.js';
 import { inputAmount } from '../logic/money.js';
-import { addRecord, recordById, records } from '../store/document.js';
+import { recordById, records } from '../store/document.js';
 import { buildingOf, severalBuildings, shownNewestFirst } from '../store/building-choice.js';
 import { PROBLEMS } from '../logic/checks.js';
 import { $, dateIn, setInput, showMarkup, textIn } from '../ui/dom.js';
 import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
 import { modal } from '../ui/dialog.js';
 import {
-  addBtn, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, notesCell, table, textInputCell
+  addBtn, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, table, textInputCell
 } from '../ui/builders.js';
-import { registerForm, registerView } from '../ui/shell.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
-import { commit, onOtherWindowChange } from '../ui/changes.js';
-import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './lease-choice.js';
-import { receiptMessageButtons } from './reminder-links.js';
-import { historyButton } from './record-history.js';
+import { commit } from '../ui/changes.js';
+import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './parts/lease-choice.js';
+import { receiptMessageButtons } from './parts/reminder-links.js';
+import { historyButton } from './parts/record-history.js';
 
 export function payments() {
   const page = listPage('payments', shownNewestFirst('payments'));
@@ -102,9 +100,9 @@ function fillPayment() {
 let proposalShown = null;
 const amountsShown = () => ['pLease', 'pMonth', 'pRent', 'pService', 'pUtility', 'pPaid'].map((id) => $('#' + id)?.value ?? '').join('\u0000');
 
-onOtherWindowChange(() => {
+function proposeAgainIfUntyped() {
   if ($('#pLease') && proposalShown === amountsShown()) fillPayment();
-});
+}
 
 export function formPayment() {
   modal(tr('ভাড়া গ্রহণ', 'Receive Rent'), html`
@@ -228,86 +226,17 @@ export function receipt(id) {
   { refresh: () => receipt(id) });
 }
 
-export function utilities() {
-  const page = listPage('utilities', shownNewestFirst('utilities'));
-  const rows = page.rows.map((bill) => html`
-    <tr>
-      <td>${monthName(bill.month)}</td>
-      ${copiedTenantCell(bill)}
-      <td>${money(bill.electric)}</td>
-      <td>${money(bill.gas)}</td>
-      <td>${money(bill.water)}</td>
-      <td>${money(bill.service)}</td>
-      <td>${money(bill.other)}</td>
-      <td><b>${money(billTotal(bill))}</b></td>
-      <td>${delBtn('utilities', bill.id)}</td>
-    </tr>`);
-  return html`
-    ${head(tr('ইউটিলিটি বিল', 'Utility Bills'),
-      tr('বিদ্যুৎ, গ্যাস, পানি, সার্ভিস চার্জ ও অন্যান্য বিল', 'Electricity, gas, water, service charge and other bills'),
-      addBtn('utility', tr('নতুন বিল', 'Add bill')))}
-    ${pagedList(page, ['ভাড়াটিয়া, ইউনিট বা নোট', 'tenant, unit or note'],
-      table([tr('মাস', 'Month'), tr('ভাড়াটিয়া', 'Tenant'), tr('বিদ্যুৎ', 'Electric'), tr('গ্যাস', 'Gas'), tr('পানি', 'Water'),
-        tr('সার্ভিস', 'Service'), tr('অন্যান্য', 'Other'), tr('মোট', 'Total'), tr('কার্যক্রম', 'Action')], rows))}`;
-}
-
-function fillUtility() {
-  const lease = pickedLease('ubLease');
-  if (lease) setInput('ubService', lease.serviceCharge);
-}
-
-export function formUtility() {
-  modal(tr('ইউটিলিটি বিল যোগ', 'Add Utility Bill'), html`
-    <div class="formgrid">
-      ${choiceCell('ubLease', tr('ভাড়াটিয়া', 'Tenant'), offeredLeaseOptions(), 'span2', 'fillUtility')}
-      ${field('ubMonth', tr('মাস', 'Month'), monthKey(), 'month')}
-      ${field('ubElectric', tr('বিদ্যুৎ', 'Electricity'), 0, 'number')}
-      ${field('ubGas', tr('গ্যাস', 'Gas'), 0, 'number')}
-      ${field('ubWater', tr('পানি', 'Water'), 0, 'number')}
-      ${field('ubService', tr('সার্ভিস চার্জ', 'Service charge'), 0, 'number')}
-      ${field('ubOther', tr('অন্যান্য', 'Other'), 0, 'number')}
-      ${notesCell('ubNote', tr('নোট/মিটার রিডিং', 'Note / meter reading'))}
-    </div>`,
-  cancelAndSave('saveUtility', tr('সংরক্ষণ', 'Save')));
-  fillUtility();
-}
-
-function saveUtility() {
-  const check = formCheck();
-  const lease = pickedLease('ubLease');
-  if (!lease) check.note('ubLease', PROBLEMS.noLease);
-  const amounts = {
-    electric: check.amount('ubElectric'),
-    gas: check.amount('ubGas'),
-    water: check.amount('ubWater'),
-    service: check.amount('ubService'),
-    other: check.amount('ubOther')
-  };
-  const month = check.date('ubMonth', 'month');
-  if (!check.passed()) return;
-  const bill = {
-    id: uid('UB'),
-    tenantId: lease.tenantId,
-    tenant: lease.tenant,
-    unit: lease.unit,
-    ...leaseUnitLink(lease),
-    month,
-    ...amounts,
-    note: textIn('ubNote')
-  };
-  commit(() => addRecord('utilities', bill));
-}
-
-registerView('payments', payments);
-registerView('utilities', utilities);
-registerForm('payment', formPayment);
-registerForm('utility', formUtility);
-onAction('data-receipt', (button) => receipt(button.dataset.receipt));
-// Also while a date is typed, so that the form has its final shape before the landlord leaves the
-// field: a change on leaving it would move the buttons from under a click.
-onAction('fillPayment', fillPayment, 'change');
-onAction('fillPayment', fillPayment, 'input');
-onAction('fillUtility', fillUtility, 'change');
-onAction('savePayment', savePayment);
-onAction('saveUtility', saveUtility);
-onAction('printReceipt', () => window.print());
+export const paymentsWiring = {
+  views: { payments },
+  forms: { payment: formPayment },
+  actions: [
+    ['data-receipt', (button) => receipt(button.dataset.receipt)],
+    // Also while a date is typed, so that the form has its final shape before the landlord leaves the
+    // field: a change on leaving it would move the buttons from under a click.
+    ['fillPayment', fillPayment, 'change'],
+    ['fillPayment', fillPayment, 'input'],
+    ['savePayment', savePayment],
+    ['printReceipt', () => window.print()]
+  ],
+  otherWindowChanges: [proposeAgainIfUntyped]
+};

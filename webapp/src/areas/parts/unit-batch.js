@@ -1,20 +1,18 @@
 // Adding many units of one building at once (logic/unit-batch.js plans them); the form shows, while
 // it is filled in, which codes it will add and which the building already has and it skips.
-import { html } from '../logic/html.js';
-import { linkUnit } from '../logic/properties.js';
-import { tr } from '../logic/language.js';
-import { digitsText, numberText } from '../logic/format.js';
-import { uidNotIn } from '../logic/ids.js';
-import { planUnitBatch } from '../logic/unit-batch.js';
-import { addRecord, records, settingsRecord } from '../store/document.js';
-import { chosenBuilding } from '../store/building-choice.js';
-import { $, showMarkup, textIn } from '../ui/dom.js';
-import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { cancelAndSave, field } from '../ui/builders.js';
-import { registerForm } from '../ui/shell.js';
-import { commit } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { linkUnit } from '../../logic/properties.js';
+import { tr } from '../../logic/language.js';
+import { digitsText, numberText } from '../../logic/format.js';
+import { uidNotIn } from '../../logic/ids.js';
+import { planUnitBatch } from '../../logic/unit-batch.js';
+import { addRecord, records, settingsRecord } from '../../store/document.js';
+import { chosenBuilding } from '../../store/building-choice.js';
+import { $, showMarkup, textIn } from '../../ui/dom.js';
+import { formCheck } from '../../ui/form-check.js';
+import { modal } from '../../ui/dialog.js';
+import { cancelAndSave, field } from '../../ui/builders.js';
+import { commit } from '../../ui/changes.js';
 
 // Form fields by the names the plan reads.
 const FIELDS = {
@@ -99,6 +97,10 @@ function saveUnitBatch() {
   });
 }
 
-registerForm('unitBatch', formUnitBatch);
-onAction('showUnitBatch', showPlan, 'input');
-onAction('saveUnitBatch', saveUnitBatch);
+export const unitBatchWiring = {
+  forms: { unitBatch: formUnitBatch },
+  actions: [
+    ['showUnitBatch', showPlan, 'input'],
+    ['saveUnitBatch', saveUnitBatch]
+  ]
+};

@@ -1,11 +1,11 @@
 // The head of every paper that a building's tenant holds (receipts, statements, the settlement
 // sheet): the building's own name, address, owner and phone, the business's name beside them.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { digitsText } from '../logic/format.js';
-import { paperHeading } from '../logic/properties.js';
-import { settingsRecord } from '../store/document.js';
-import { propertyOf } from '../store/building-choice.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { digitsText } from '../../logic/format.js';
+import { paperHeading } from '../../logic/properties.js';
+import { settingsRecord } from '../../store/document.js';
+import { propertyOf } from '../../store/building-choice.js';
 
 // The heading's figures for a record (a lease, payment or bill) by the building of its unit.
 export function headingOf(record) {

@@ -1,7 +1,7 @@
 // What every receipt sheet shares: its label-and-value lines, and the tenant's copy and the
 // landlord's counterfoil on one page with a cut line between them, printed alone on white.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
 
 export function receiptLine(label, value, className) {
   return html`<tr><th>${label}</th><td${className ? html` class="${className}"` : ''}>${value}</td></tr>`;

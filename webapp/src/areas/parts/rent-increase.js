@@ -1,19 +1,18 @@
 // Rent increases on a lease's anniversary: the dashboard's list of those due, confirming or skipping
 // one, and the history in the lease's detail window.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { digitsText, money, monthName } from '../logic/format.js';
-import { monthKey, today } from '../logic/dates.js';
-import { increaseDue, parseIncrement } from '../logic/rent-increase.js';
-import { confirmIncrease, skipIncrease } from '../logic/lease-life.js';
-import { recordById } from '../store/document.js';
-import { currentIncreases } from '../store/accounts.js';
-import { listPage, pagedOnly } from '../ui/list-controls.js';
-import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
-import { closeModal, modal } from '../ui/dialog.js';
-import { cancelAndSave, field, labelledLine } from '../ui/builders.js';
-import { commit } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { digitsText, money, monthName } from '../../logic/format.js';
+import { monthKey, today } from '../../logic/dates.js';
+import { increaseDue, parseIncrement } from '../../logic/rent-increase.js';
+import { confirmIncrease, skipIncrease } from '../../logic/lease-life.js';
+import { recordById } from '../../store/document.js';
+import { currentIncreases } from '../../store/accounts.js';
+import { listPage, pagedOnly } from '../../ui/list-controls.js';
+import { formCheck } from '../../ui/form-check.js';
+import { closeModal, modal } from '../../ui/dialog.js';
+import { cancelAndSave, field, labelledLine } from '../../ui/builders.js';
+import { commit } from '../../ui/changes.js';
 
 function proposalLine(due) {
   const { lease } = due;
@@ -101,6 +100,10 @@ export function rentChangeLines(lease) {
       : html`${money(change.previous)} → ${money(change.rent)}${change.rule ? html` (${change.rule})` : ''}`))}`;
 }
 
-onAction('data-raiserent', (button) => formRaiseRent(button.dataset.raiserent));
-onAction('data-skipraise', (button) => skipRaise(button.dataset.skipraise));
-onAction('saveRaise', saveRaise);
+export const rentIncreaseWiring = {
+  actions: [
+    ['data-raiserent', (button) => formRaiseRent(button.dataset.raiserent)],
+    ['data-skipraise', (button) => skipRaise(button.dataset.skipraise)],
+    ['saveRaise', saveRaise]
+  ]
+};

@@ -1,18 +1,17 @@
 // The buildings the landlord describes: name, address, owner or manager, phone and notes, listed in
 // the settings. A building known only by its units' name becomes a record when first edited.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { digitsText, numberText } from '../logic/format.js';
-import { uid } from '../logic/ids.js';
-import { PROBLEMS } from '../logic/checks.js';
-import { propertyList, propertyNameTaken, removeProperty, storeProperty, unitsOfProperty } from '../logic/properties.js';
-import { currentDoc } from '../store/document.js';
-import { textIn } from '../ui/dom.js';
-import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { cancelAndSave, field, notesCell, table, textInputCell } from '../ui/builders.js';
-import { commit } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { digitsText, numberText } from '../../logic/format.js';
+import { uid } from '../../logic/ids.js';
+import { PROBLEMS } from '../../logic/checks.js';
+import { propertyList, propertyNameTaken, removeProperty, storeProperty, unitsOfProperty } from '../../logic/properties.js';
+import { currentDoc } from '../../store/document.js';
+import { textIn } from '../../ui/dom.js';
+import { formCheck } from '../../ui/form-check.js';
+import { modal } from '../../ui/dialog.js';
+import { cancelAndSave, field, notesCell, table, textInputCell } from '../../ui/builders.js';
+import { commit } from '../../ui/changes.js';
 
 const NAME_TAKEN = ['এই নামে আরেকটি ভবন আছে', 'Another building has this name'];
 
@@ -82,6 +81,10 @@ function deleteProperty(button) {
   commit((doc) => removeProperty(doc, button.dataset.delproperty));
 }
 
-onAction('data-editproperty', formProperty);
-onAction('saveProperty', saveProperty);
-onAction('data-delproperty', deleteProperty);
+export const propertiesWiring = {
+  actions: [
+    ['data-editproperty', formProperty],
+    ['saveProperty', saveProperty],
+    ['data-delproperty', deleteProperty]
+  ]
+};

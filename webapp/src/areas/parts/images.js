@@ -1,10 +1,9 @@
 // Image capture for the tenant form (camera or file, scaled to a JPEG data URL) and the viewer.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { showMarkup } from '../ui/dom.js';
-import { pictureSource } from '../store/pictures.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { modal } from '../../ui/dialog.js';
+import { showMarkup } from '../../ui/dom.js';
+import { pictureSource } from '../../store/pictures.js';
 
 export const PHOTO_PLACEHOLDER = 'assets/photo-placeholder.svg';
 const IMAGE_MAX_SIDE = 1000;
@@ -173,6 +172,10 @@ export function showImage(src) {
   modal(tr('ছবি', 'Image'), html`<div style="text-align:center"><img class="imagePreview" src="${src}" alt=""></div>`, '');
 }
 
-onAction('data-imgkey', pickImage, 'change');
-onAction('data-clearimg', clearImage);
-onAction('data-image', (image) => showImage(image.getAttribute('data-image')));
+export const imagesWiring = {
+  actions: [
+    ['data-imgkey', pickImage, 'change'],
+    ['data-clearimg', clearImage],
+    ['data-image', (image) => showImage(image.getAttribute('data-image'))]
+  ]
+};

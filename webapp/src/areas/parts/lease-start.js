@@ -1,10 +1,10 @@
 // The dashboard's notice of leases without a readable start date, a page at a time.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { digitsText } from '../logic/format.js';
-import { leasesWithoutStart } from '../logic/lease-start.js';
-import { shownRecords } from '../store/building-choice.js';
-import { listPage, pagedOnly } from '../ui/list-controls.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { digitsText } from '../../logic/format.js';
+import { leasesWithoutStart } from '../../logic/lease-start.js';
+import { shownRecords } from '../../store/building-choice.js';
+import { listPage, pagedOnly } from '../../ui/list-controls.js';
 
 function missingLine(lease) {
   return html`

@@ -1,14 +1,13 @@
 // Account access: register and login against the vendor's server, the session kept on this device,
 // logging in again without the server, the install button and the download links of the login page.
-import { tr } from './logic/language.js';
-import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from './logic/password-check.js';
-import { AUTHKEY, readKey, removeKey, writeKey } from './store/local-keys.js';
-import { deviceId } from './store/device.js';
-import { keepVerifier, readVerifiers } from './store/offline-logins.js';
-import { $, setInput, textIn } from './ui/dom.js';
-import { onAction } from './ui/actions.js';
-import { showWindowTitle } from './ui/shell.js';
-import { hideWorkspace, showWorkspace } from './areas/start-choice.js';
+import { tr } from '../logic/language.js';
+import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from '../logic/password-check.js';
+import { AUTHKEY, readKey, removeKey, writeKey } from '../store/local-keys.js';
+import { deviceId } from '../store/device.js';
+import { keepVerifier, readVerifiers } from '../store/offline-logins.js';
+import { $, setInput, textIn } from '../ui/dom.js';
+import { showWindowTitle } from '../ui/shell.js';
+import { hideWorkspace, showWorkspace } from './start-choice.js';
 
 const CONFIG = window.TOVRA_CONFIG || {};
 
@@ -49,7 +48,6 @@ export async function remoteAuth(action, payload) {
   if (!answer || typeof answer !== 'object' || Array.isArray(answer)) return { ok: false };
   return response.ok ? answer : { ...answer, ok: false };
 }
-
 
 // A refusal or failure looks like an error; progress and success look like information.
 function setNotice(text, failed = false) {
@@ -208,6 +206,10 @@ export function siteFootText() {
   return 'TovraSoft • ' + String(CONFIG.siteUrl || '').replace(/^https?:\/\//, '');
 }
 
-onAction('showLogin', () => showAuth('login'));
-onAction('showRegister', () => showAuth('register'));
-onAction('logout', leave);
+export const accountWiring = {
+  actions: [
+    ['showLogin', () => showAuth('login')],
+    ['showRegister', () => showAuth('register')],
+    ['logout', leave]
+  ]
+};

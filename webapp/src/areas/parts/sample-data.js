@@ -1,14 +1,13 @@
 // The sample data on the page: the note above the dashboard and in the settings while the document
 // holds any, and removing all of it after one question (logic/sample-data.js says what goes).
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { numberText } from '../logic/format.js';
-import { holdsSampleData, removeSampleData, sampleFindings } from '../logic/sample-data.js';
-import { currentDoc, documentRevision } from '../store/document.js';
-import { $ } from '../ui/dom.js';
-import { onAction } from '../ui/actions.js';
-import { focusViewHeading } from '../ui/focus.js';
-import { commit } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { numberText } from '../../logic/format.js';
+import { holdsSampleData, removeSampleData, sampleFindings } from '../../logic/sample-data.js';
+import { currentDoc, documentRevision } from '../../store/document.js';
+import { $ } from '../../ui/dom.js';
+import { focusViewHeading } from '../../ui/focus.js';
+import { commit } from '../../ui/changes.js';
 
 // Worked out once per revision of the document: the dashboard asks on every drawing.
 let known = { doc: null, revision: -1, holds: false };
@@ -71,4 +70,6 @@ function askToRemove() {
   $('#viewAnnounce').textContent = tr('নমুনা তথ্য মুছে ফেলা হয়েছে।', 'The sample data was removed.');
 }
 
-onAction('removeSampleData', askToRemove);
+export const sampleDataWiring = {
+  actions: [['removeSampleData', askToRemove]]
+};

@@ -1,10 +1,10 @@
 // Forms that name a unit offer every unit, the chosen building's first. A choice's value is the
 // unit's code, as the record stores it; the option also carries the unit's id, since a code is
 // unique only within a building.
-import { html } from '../logic/html.js';
-import { buildingName } from '../logic/buildings.js';
-import { unitByCode, unitById } from '../store/document.js';
-import { proposedFirst, severalBuildings } from '../store/building-choice.js';
+import { html } from '../../logic/html.js';
+import { buildingName } from '../../logic/buildings.js';
+import { unitByCode, unitById } from '../../store/document.js';
+import { proposedFirst, severalBuildings } from '../../store/building-choice.js';
 
 // `label` gives the text of a unit's choice; with several buildings the building's name follows it.
 export function unitOptions(units, label) {

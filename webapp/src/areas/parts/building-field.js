@@ -1,8 +1,8 @@
 // The building an expense or a notice is for, asked only once the units name several buildings.
 // The chosen building is proposed; "All buildings" leaves the record shared by every building.
-import { tr } from '../logic/language.js';
-import { buildingList, chosenBuilding, severalBuildings } from '../store/building-choice.js';
-import { choiceCell, choiceOption } from '../ui/builders.js';
+import { tr } from '../../logic/language.js';
+import { buildingList, chosenBuilding, severalBuildings } from '../../store/building-choice.js';
+import { choiceCell, choiceOption } from '../../ui/builders.js';
 
 export function buildingCell(id) {
   if (!severalBuildings()) return '';

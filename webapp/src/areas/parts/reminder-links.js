@@ -1,10 +1,10 @@
 // The WhatsApp and SMS buttons of a due line and of a receipt: links that open the landlord's own
 // app with the message written; the page itself sends nothing.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { dueReminderText, messageLinks, receiptSummaryText } from '../logic/reminders.js';
-import { tenantById } from '../store/document.js';
-import { placeOf } from '../store/building-choice.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { dueReminderText, messageLinks, receiptSummaryText } from '../../logic/reminders.js';
+import { tenantById } from '../../store/document.js';
+import { placeOf } from '../../store/building-choice.js';
 
 function phoneOf(tenantId) {
   const tenant = tenantById(tenantId);

@@ -1,21 +1,20 @@
 // A tenant's statement: each month of a lease with its charges, the payments made for it and the
 // running balance. It prints alone on white, like the receipt.
-import { html } from '../logic/html.js';
+import { html } from '../../logic/html.js';
 import { paperHead } from './paper-head.js';
-import { tr } from '../logic/language.js';
-import { dateText, digitsText, money, monthName } from '../logic/format.js';
-import { monthKey, today } from '../logic/dates.js';
-import { currentAccounts } from '../store/accounts.js';
-import { unpaidMonths } from '../logic/ledger.js';
-import { buildingOf, severalBuildings } from '../store/building-choice.js';
-import { recordById, records } from '../store/document.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { downloadCsv, downloadXlsx } from '../ui/list-export.js';
-import { statementSheet } from '../logic/export-columns.js';
-import { fileNamePart } from '../logic/csv.js';
-import { receiptNumber } from '../logic/receipt-serials.js';
-import { methodText } from '../logic/payment-methods.js';
+import { tr } from '../../logic/language.js';
+import { dateText, digitsText, money, monthName } from '../../logic/format.js';
+import { monthKey, today } from '../../logic/dates.js';
+import { currentAccounts } from '../../store/accounts.js';
+import { unpaidMonths } from '../../logic/ledger.js';
+import { buildingOf, severalBuildings } from '../../store/building-choice.js';
+import { recordById, records } from '../../store/document.js';
+import { modal } from '../../ui/dialog.js';
+import { downloadCsv, downloadXlsx } from '../../ui/list-export.js';
+import { statementSheet } from '../../logic/export-columns.js';
+import { fileNamePart } from '../../logic/csv.js';
+import { receiptNumber } from '../../logic/receipt-serials.js';
+import { methodText } from '../../logic/payment-methods.js';
 
 // A payment listed under another month than the one it names (an advance, or a month outside the
 // lease) says which it names.
@@ -142,7 +141,11 @@ export function statementButton(kind, id) {
     : html`<button class="ghost" id="leaseStatement" data-statementlease="${id}">📄 ${tr('বিবরণী', 'Statement')}</button>`;
 }
 
-onAction('data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant));
-onAction('data-statementlease', (button) => leaseStatement(button.dataset.statementlease));
-onAction('data-statementcsv', statementCsv);
-onAction('data-statementxlsx', statementXlsx);
+export const statementWiring = {
+  actions: [
+    ['data-statementtenant', (button) => tenantStatement(button.dataset.statementtenant)],
+    ['data-statementlease', (button) => leaseStatement(button.dataset.statementlease)],
+    ['data-statementcsv', statementCsv],
+    ['data-statementxlsx', statementXlsx]
+  ]
+};

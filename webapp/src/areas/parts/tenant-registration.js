@@ -1,14 +1,13 @@
 // The tenant information form for the police, filled from the tenant's record and printed alone on
 // one A4 sheet, like the receipt.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { registrationSections } from '../logic/tenant-registration.js';
-import { leaseByTenant, settingsRecord, tenantById } from '../store/document.js';
-import { placeOf, unitOf } from '../store/building-choice.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { registrationSections } from '../../logic/tenant-registration.js';
+import { leaseByTenant, settingsRecord, tenantById } from '../../store/document.js';
+import { placeOf, unitOf } from '../../store/building-choice.js';
 import { headingOf } from './paper-head.js';
-import { pictureSource } from '../store/pictures.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
+import { pictureSource } from '../../store/pictures.js';
+import { modal } from '../../ui/dialog.js';
 
 function residenceOf(tenant) {
   const lease = leaseByTenant(tenant.id);
@@ -57,4 +56,6 @@ export function registrationButton(id) {
   return html`<button class="ghost" id="tenantRegistration" data-registrationform="${id}">🪪 ${tr('নিবন্ধন ফরম', 'Police form')}</button>`;
 }
 
-onAction('data-registrationform', (button) => tenantRegistration(button.dataset.registrationform));
+export const tenantRegistrationWiring = {
+  actions: [['data-registrationform', (button) => tenantRegistration(button.dataset.registrationform)]]
+};

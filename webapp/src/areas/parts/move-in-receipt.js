@@ -1,16 +1,15 @@
 // The receipt of the deposit and advance received when a tenant moves in: two copies like a rent
 // receipt (the tenant's and the counterfoil), printed alone on white.
-import { html } from '../logic/html.js';
+import { html } from '../../logic/html.js';
 import { printButton, receiptLine, twoCopies } from './receipt-sheet.js';
 import { paperHead } from './paper-head.js';
-import { currentLang, tr } from '../logic/language.js';
-import { dateText, digitsText, money } from '../logic/format.js';
-import { amountInWords } from '../logic/number-words.js';
-import { moveInReceiptOf } from '../logic/move-in.js';
-import { recordById } from '../store/document.js';
-import { buildingOf, severalBuildings } from '../store/building-choice.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
+import { currentLang, tr } from '../../logic/language.js';
+import { dateText, digitsText, money } from '../../logic/format.js';
+import { amountInWords } from '../../logic/number-words.js';
+import { moveInReceiptOf } from '../../logic/move-in.js';
+import { recordById } from '../../store/document.js';
+import { buildingOf, severalBuildings } from '../../store/building-choice.js';
+import { modal } from '../../ui/dialog.js';
 
 function receiptCopy(lease, receipt, copyLabel) {
   const building = severalBuildings() ? buildingOf(lease) : '';
@@ -53,4 +52,6 @@ export function moveInReceiptButton(lease) {
     : '';
 }
 
-onAction('data-moveinreceipt', (button) => moveInReceipt(button.dataset.moveinreceipt));
+export const moveInReceiptWiring = {
+  actions: [['data-moveinreceipt', (button) => moveInReceipt(button.dataset.moveinreceipt)]]
+};

@@ -1,18 +1,17 @@
 // The records deleted on this device or synced to it, newest delete first, in the settings: each
 // with its history and a way to bring it back. What a record was called is read from its delete in
 // the log, once, and filled in when it arrives.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { stampTime } from '../logic/hlc.js';
-import { COLLECTIONS } from '../logic/backup-check.js';
-import { collectionLabel, recordTitle } from '../logic/field-labels.js';
-import { momentText } from '../logic/history-text.js';
-import { isPlainRecord } from '../logic/values.js';
-import { readRecordOperations } from '../store/database.js';
-import { $$ } from '../ui/dom.js';
-import { onAction } from '../ui/actions.js';
-import { drawPage } from '../ui/shell.js';
-import { currentMeta } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { stampTime } from '../../logic/hlc.js';
+import { COLLECTIONS } from '../../logic/backup-check.js';
+import { collectionLabel, recordTitle } from '../../logic/field-labels.js';
+import { momentText } from '../../logic/history-text.js';
+import { isPlainRecord } from '../../logic/values.js';
+import { readRecordOperations } from '../../store/database.js';
+import { $$ } from '../../ui/dom.js';
+import { drawPage } from '../../ui/shell.js';
+import { currentMeta } from '../../ui/changes.js';
 import { isDeleted } from './record-history.js';
 
 const PAGE = 20;
@@ -79,7 +78,11 @@ export function deletedPanel() {
     </div>`;
 }
 
-onAction('moreDeleted', () => {
+function showMoreDeleted() {
   shown += PAGE;
   drawPage();
-});
+}
+
+export const deletedRecordsWiring = {
+  actions: [['moreDeleted', showMoreDeleted]]
+};

@@ -1,19 +1,18 @@
 // A record's history, newest first, read from the log of operations kept on this device, and
 // bringing a deleted record back from it.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { numberText } from '../logic/format.js';
-import { isAlive, recordClock } from '../logic/apply-ops.js';
-import { recordHistory, restoreDeleted } from '../logic/history.js';
-import { collectionLabel, fieldLabel, fieldValueText, recordTitle } from '../logic/field-labels.js';
-import { kindText, makerText, momentText } from '../logic/history-text.js';
-import { recordById } from '../store/document.js';
-import { readRecordOperations } from '../store/database.js';
-import { windowId } from '../store/device.js';
-import { $, showMarkup } from '../ui/dom.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { commitOperations, currentMeta } from '../ui/changes.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { numberText } from '../../logic/format.js';
+import { isAlive, recordClock } from '../../logic/apply-ops.js';
+import { recordHistory, restoreDeleted } from '../../logic/history.js';
+import { collectionLabel, fieldLabel, fieldValueText, recordTitle } from '../../logic/field-labels.js';
+import { kindText, makerText, momentText } from '../../logic/history-text.js';
+import { recordById } from '../../store/document.js';
+import { readRecordOperations } from '../../store/database.js';
+import { windowId } from '../../store/device.js';
+import { $, showMarkup } from '../../ui/dom.js';
+import { modal } from '../../ui/dialog.js';
+import { commitOperations, currentMeta } from '../../ui/changes.js';
 
 // The way back from the history to the record's detail window, where it has one.
 const back = () => html`← ${tr('বিস্তারিত', 'Details')}`;
@@ -143,5 +142,9 @@ export async function bringBack(collection, id) {
   return saved;
 }
 
-onAction('data-history', (button) => showHistory(button.dataset.history, button.dataset.historyid));
-onAction('data-restore', (button) => bringBack(button.dataset.restore, button.dataset.restoreid));
+export const recordHistoryWiring = {
+  actions: [
+    ['data-history', (button) => showHistory(button.dataset.history, button.dataset.historyid)],
+    ['data-restore', (button) => bringBack(button.dataset.restore, button.dataset.restoreid)]
+  ]
+};

@@ -1,11 +1,11 @@
 // The dashboard's list of what two windows or devices broke together (logic/record-rules.js): each
 // in the page's language, with the records concerned to open. Nothing when all is well.
-import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
-import { digitsText } from '../logic/format.js';
-import { receiptNumber } from '../logic/receipt-serials.js';
-import { recordConflicts } from '../logic/record-rules.js';
-import { currentDoc, recordById } from '../store/document.js';
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { digitsText } from '../../logic/format.js';
+import { receiptNumber } from '../../logic/receipt-serials.js';
+import { recordConflicts } from '../../logic/record-rules.js';
+import { currentDoc, recordById } from '../../store/document.js';
 
 // A button that opens a lease's, a payment's or a unit's window; none for a record that is gone.
 function openButton(collection, id) {

@@ -1,23 +1,22 @@
 // Ending a lease: the move-out, the final charges and the settlement of deposit and advance against
 // the balance, and the settlement sheet that prints alone on white.
-import { html } from '../logic/html.js';
+import { html } from '../../logic/html.js';
 import { paperHead } from './paper-head.js';
-import { currentLang, tr } from '../logic/language.js';
-import { dateText, digitsText, money, monthName } from '../logic/format.js';
-import { monthKey, today } from '../logic/dates.js';
-import { amountOf, amountProblem, moveOutProblem } from '../logic/checks.js';
-import { endLease, settlementFor } from '../logic/lease-life.js';
-import { amountInWords } from '../logic/number-words.js';
-import { recordAmount } from '../logic/values.js';
-import { currentDoc, recordById } from '../store/document.js';
-import { buildingOf, severalBuildings } from '../store/building-choice.js';
-import { moveInReceiptOf } from '../logic/move-in.js';
-import { $, dateIn, showMarkup, textIn } from '../ui/dom.js';
-import { formCheck } from '../ui/form-check.js';
-import { onAction } from '../ui/actions.js';
-import { modal } from '../ui/dialog.js';
-import { cancelAndSave, field, labelledLine, textInputCell } from '../ui/builders.js';
-import { commit } from '../ui/changes.js';
+import { currentLang, tr } from '../../logic/language.js';
+import { dateText, digitsText, money, monthName } from '../../logic/format.js';
+import { monthKey, today } from '../../logic/dates.js';
+import { amountOf, amountProblem, moveOutProblem } from '../../logic/checks.js';
+import { endLease, settlementFor } from '../../logic/lease-life.js';
+import { amountInWords } from '../../logic/number-words.js';
+import { recordAmount } from '../../logic/values.js';
+import { currentDoc, recordById } from '../../store/document.js';
+import { buildingOf, severalBuildings } from '../../store/building-choice.js';
+import { moveInReceiptOf } from '../../logic/move-in.js';
+import { $, dateIn, showMarkup, textIn } from '../../ui/dom.js';
+import { formCheck } from '../../ui/form-check.js';
+import { modal } from '../../ui/dialog.js';
+import { cancelAndSave, field, labelledLine, textInputCell } from '../../ui/builders.js';
+import { commit } from '../../ui/changes.js';
 
 // The detail window's button: end an active lease, or show an ended one's settlement.
 export function leaseEndButton(lease) {
@@ -145,10 +144,14 @@ export function settlementSheet(id) {
   { refresh: () => settlementSheet(id) });
 }
 
-onAction('data-endlease', (button) => formEndLease(button.dataset.endlease));
-onAction('data-settlement', (button) => settlementSheet(button.dataset.settlement));
-// Also while a date is typed, so that the form has its final shape before the landlord leaves the
-// field: a change on leaving it would move the buttons from under a click.
-onAction('fillSettlement', fillSettlement, 'change');
-onAction('fillSettlement', fillSettlement, 'input');
-onAction('saveEndLease', saveEndLease);
+export const leaseEndWiring = {
+  actions: [
+    ['data-endlease', (button) => formEndLease(button.dataset.endlease)],
+    ['data-settlement', (button) => settlementSheet(button.dataset.settlement)],
+    // Also while a date is typed, so that the form has its final shape before the landlord leaves the
+    // field: a change on leaving it would move the buttons from under a click.
+    ['fillSettlement', fillSettlement, 'change'],
+    ['fillSettlement', fillSettlement, 'input'],
+    ['saveEndLease', saveEndLease]
+  ]
+};
