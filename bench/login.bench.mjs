@@ -7,7 +7,7 @@
 import { execFile } from 'node:child_process';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
+import { CHROMIUM_ARGS, launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
 import { WEBAPP, openWithModules, waitForStart } from '../tests/web/lib/app.mjs';
 import { startStaticServer } from '../tests/web/lib/server.mjs';
 import { startAccountServer } from '../tests/server/account-server.mjs';
@@ -103,8 +103,13 @@ async function checkTimesInPage([apiUrl, account, rounds]) {
 async function checkTimes() {
   const build = process.env.BENCH_BUILD || 'build/release';
   await promisify(execFile)('cmake', ['--build', build, '--target', 'tovra-account-server']);
-  const server = await startAccountServer({ exe: join(build, 'server/tovra-account-server'), productionCost: true });
-  const app = await openWithModules({ session: false });
+  // The modules page's own files are handed over by the browser driver, with no address: Chromium
+  // then takes the page for a public one and refuses its requests to loopback, where the server is.
+  const app = await openWithModules({ session: false, options: { args: [...CHROMIUM_ARGS, '--disable-features=LocalNetworkAccessChecks'] } });
+  // The server answers pages of its own site only: the page's address is the site's here.
+  const server = await startAccountServer({
+    exe: join(build, 'server/tovra-account-server'), productionCost: true, args: ['--public-url', new URL(app.page.url()).origin]
+  });
   try {
     const registered = await (await fetch(server.url + '/api.php', {
       method: 'POST',
