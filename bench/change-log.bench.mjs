@@ -1,15 +1,12 @@
-// The change log on the large document: a one-field change saved (its operation read off the
-// document, applied, and written with the document and the records' clocks) next to a bare IndexedDB
+// The change log on the large document: a one-field change saved (its operation noted as it is
+// made, applied, and written with the document and the records' clocks) next to a bare IndexedDB
 // put of the same document; and start-up with 100,000 operations in the log next to start-up without.
 // Goals: the change within 1.3x the bare put; start-up with the log within 1.2x.
 // (Merging operations from another window: bench/merge.bench.mjs.)
-import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
-import { DB_NAME, WEBAPP, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
-import { startStaticServer } from '../tests/web/lib/server.mjs';
-import { checkBuilt } from './lib/built-app.mjs';
+import { DB_NAME } from '../tests/web/lib/app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
-import { startupTimes, watchFirstDrawing } from './lib/startup-times.mjs';
+import { startupTimes, withStartupPage } from './lib/startup-times.mjs';
 
 // BENCH_QUICK=1 (make test): a couple of rounds and a smaller log, to show the benchmark still runs to its end.
 const QUICK = Boolean(process.env.BENCH_QUICK);
@@ -68,27 +65,14 @@ function fillLog([name, count]) {
   });
 }
 
-async function startupMedians() {
-  await checkBuilt();
-  const server = await startStaticServer(WEBAPP);
-  const profile = await newProfile();
-  const context = await launch(profile, { serviceWorkers: 'block' });
-  try {
-    await keepSession(context);
-    await context.addInitScript(watchFirstDrawing);
-    const page = await context.newPage();
-    await page.goto(server.url + 'index.html');
-    await waitForStart(page);
+function startupMedians() {
+  return withStartupPage(async (page) => {
     await loadLargeDocument(page);
     const without = median(await startupTimes(page, STARTS));
     await page.evaluate(fillLog, [DB_NAME, LOG_SIZE]);
     const withLog = median(await startupTimes(page, STARTS));
     return { without, withLog };
-  } finally {
-    await context.close();
-    await server.close();
-    await removeProfile(profile);
-  }
+  });
 }
 
 async function changeMedians() {

@@ -1,13 +1,10 @@
 // Start-up time of the web application (navigation to the dashboard drawn) with the sample data and
 // with a large document, and the time of one save at that size next to a bare IndexedDB put of the
 // same object in the same page. Goal: a save within 1.3x of the bare put.
-import { launch, newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
-import { WEBAPP, chooseStart, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
-import { startStaticServer } from '../tests/web/lib/server.mjs';
-import { checkBuilt } from './lib/built-app.mjs';
+import { chooseStart } from '../tests/web/lib/app.mjs';
 import { loadLargeDocument } from './lib/large-document.mjs';
 import { openModulesPage } from './lib/modules-page.mjs';
-import { startupTimes, watchFirstDrawing } from './lib/startup-times.mjs';
+import { startupTimes, withStartupPage } from './lib/startup-times.mjs';
 import { saveTimes } from './lib/save-times.mjs';
 
 // BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
@@ -18,28 +15,15 @@ const SAVES = QUICK ? 2 : 7;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => `${value.toFixed(1)} ms`;
 
-async function startupMedians() {
-  await checkBuilt();
-  const server = await startStaticServer(WEBAPP);
-  const profile = await newProfile();
-  const context = await launch(profile, { serviceWorkers: 'block' });
-  try {
-    await keepSession(context);
-    await context.addInitScript(watchFirstDrawing);
-    const page = await context.newPage();
-    await page.goto(server.url + 'index.html');
-    await waitForStart(page);
+function startupMedians() {
+  return withStartupPage(async (page) => {
     // A device without data asks how to begin: the sample is what is measured first.
     await chooseStart(page, 'sample');
     const sample = median(await startupTimes(page, STARTS));
     const size = await loadLargeDocument(page);
     const large = median(await startupTimes(page, STARTS));
     return { sample, large, size };
-  } finally {
-    await context.close();
-    await server.close();
-    await removeProfile(profile);
-  }
+  });
 }
 
 // Saves are timed in the modules page, where the page's own save can be called.
