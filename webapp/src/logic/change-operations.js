@@ -12,7 +12,8 @@ import { COLLECTIONS } from './backup-check.js';
 import { copyValue, createOperation, deleteOperation, sameValue, setOperation } from './operations.js';
 import { hasOwn, isPlainRecord } from './values.js';
 
-const hasId = (record) => isPlainRecord(record) && typeof record.id === 'string' && record.id !== '';
+// A record the operations can name: one with a text id.
+export const hasId = (record) => isPlainRecord(record) && typeof record.id === 'string' && record.id !== '';
 
 // { collection: Map id → the record as JSON } of every collection. JSON, because reading a record
 // out is the quickest way to compare tens of thousands of them after every change.

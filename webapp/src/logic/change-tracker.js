@@ -11,8 +11,8 @@
 import { COLLECTIONS } from './backup-check.js';
 import { copyValue, createOperation, deleteOperation, setOperation } from './operations.js';
 import { isPlainRecord } from './values.js';
+import { hasId } from './change-operations.js';
 
-const hasId = (record) => isPlainRecord(record) && typeof record.id === 'string' && record.id !== '';
 
 // The records of a list by id, the first of an id standing for it (as in the merge).
 function byId(list) {
