@@ -34,6 +34,8 @@ const TEXTS = [
   ['startSampleNote', 'বানানো ভাড়াটিয়া ও একটি নমুনা ভবন, নমুনা হিসেবে চিহ্নিত; পরে এক ধাপে মুছে ফেলা যাবে।', 'Invented tenants and a sample building, marked as sample data; one step removes them later.']
 ];
 
+const DESCRIPTION = ['বাড়িওয়ালা ও ভবন ব্যবস্থাপকদের বাড়ি ভাড়ার খাতা: ইউনিট, ভাড়াটিয়া, চুক্তি, মাসিক ভাড়া ও রসিদ, বিল, বকেয়া ও হিসাব। ইন্টারনেট ছাড়াই চলে।', 'House rent books for landlords and building managers: units, tenants, agreements, monthly rent with receipts, bills, dues and accounts. Works without the internet.'];
+const description = (page) => page.getAttribute('meta[name="description"]', 'content');
 const pageTexts = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).textContent), TEXTS.map((t) => t[0]));
 const activeLanguages = (page) => page.$$eval('[data-lang]', (els) => els.map((el) => `${el.dataset.lang}:${el.classList.contains('active')}`));
 // Texts that stay as they are in both languages.
@@ -52,6 +54,7 @@ for (const origin of ORIGINS) {
         let context = await launch(profile);
         let page = await openApp(context, site.url);
         assert.deepEqual(await pageTexts(page), TEXTS.map((t) => t[1]));
+        assert.equal(await description(page), DESCRIPTION[0]);
         assert.deepEqual(await activeLanguages(page), ['bn:true', 'en:false', 'bn:true', 'en:false', 'bn:true', 'en:false']);
         assert.equal(await page.evaluate(() => document.body.classList.contains('light')), false);
         const fixed = await fixedTexts(page);
@@ -59,6 +62,7 @@ for (const origin of ORIGINS) {
         await page.click('.login-lang [data-lang="en"]');
         await page.evaluate(() => document.getElementById('themeBtn').click());
         assert.deepEqual(await pageTexts(page), TEXTS.map((t) => t[2]));
+        assert.equal(await description(page), DESCRIPTION[1]);
         assert.deepEqual(await fixedTexts(page), fixed);
         assert.equal(await page.textContent('#themeBtn'), '☼');
         await context.close();

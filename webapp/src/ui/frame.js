@@ -37,6 +37,9 @@ const LANGTEXTS = [
   ['startSampleNote', 'বানানো ভাড়াটিয়া ও একটি নমুনা ভবন, নমুনা হিসেবে চিহ্নিত; পরে এক ধাপে মুছে ফেলা যাবে।', 'Invented tenants and a sample building, marked as sample data; one step removes them later.']
 ];
 
+// What search engines and link previews say of the page.
+const DESCRIPTION = ['বাড়িওয়ালা ও ভবন ব্যবস্থাপকদের বাড়ি ভাড়ার খাতা: ইউনিট, ভাড়াটিয়া, চুক্তি, মাসিক ভাড়া ও রসিদ, বিল, বকেয়া ও হিসাব। ইন্টারনেট ছাড়াই চলে।', 'House rent books for landlords and building managers: units, tenants, agreements, monthly rent with receipts, bills, dues and accounts. Works without the internet.'];
+
 // Names of the controls that show a sign rather than a word.
 const LANGLABELS = [
   ['menuBtn', 'মেনু', 'Menu'],
@@ -57,6 +60,8 @@ export function setLang(code) {
     const el = document.getElementById(id);
     if (el) el.textContent = tr(bn, en);
   });
+  const description = document.querySelector('meta[name="description"]');
+  if (description) description.setAttribute('content', tr(...DESCRIPTION));
   LANGLABELS.forEach(([id, bn, en]) => {
     const el = document.getElementById(id);
     if (el) el.setAttribute('aria-label', tr(bn, en));
