@@ -90,7 +90,8 @@ test('a gap stops the pull until the missing envelope comes; repeats and replays
   rewrites.set('D2', (reply) => {
     rows.push(...reply.envelopes);
     const first = reply.envelopes.find((envelope) => envelope.device === 'D1' && envelope.seq === 4);
-    const replays = first ? [{ ...first, seq: 1, position: first.position }, { ...first, seq: 5, position: first.position }] : [];
+    const end = reply.head.position;
+    const replays = first ? [{ ...first, seq: 1, position: end + 1 }, { ...first, seq: 5, position: end + 2 }] : [];
     return { ...reply, envelopes: [...reply.envelopes, ...reply.envelopes, ...replays] };
   });
   await a.sync();
@@ -202,6 +203,21 @@ test('a new device starts from the latest snapshot and keeps the records it join
   assert.deepEqual(c.doc.units.map((unit) => unit.id).sort(), ['U-1', 'U-2', 'U-3', 'U-4', 'U-OWN']);
   assert.equal(c.doc.units.find((unit) => unit.id === 'U-1').rent, 55);
   assert.equal(c.doc.settings.language, 'en');
+});
+
+test('a device whose storage was cleared takes back its own changes and numbers new ones after them', async () => {
+  const { server, hosts: [a, b], dataKey, now } = await account(2);
+  await a.change(setRent('U-1', 11));
+  await a.change(addUnit('U-2'));
+  await settle([a, b]);
+  // The same device, its data gone: it changes something before it syncs again.
+  const again = makeHost({ account: server.account, device: 'D1', dataKey, transport: a.transport, doc: EMPTY, now });
+  await again.change(addUnit('U-3'));
+  assert.equal((await again.sync()).state, 'synced');
+  await b.sync();
+  assert.deepEqual(again.doc, b.doc);
+  assert.deepEqual(b.doc.units.map((unit) => [unit.id, unit.rent]), [['U-1', 11], ['U-2', 1], ['U-3', 1]]);
+  assert.deepEqual(server.rows.filter((row) => row.device === 'D1').map((row) => row.seq), [1, 2, 3]);
 });
 
 test('a change naming a picture goes only after the picture, which the other device then has', async () => {

@@ -46,7 +46,8 @@
  *   writePicture(key, picture)   stores a picture that came from another device
  * The state: { seq (the last seq given here), acked (the last the server acknowledged), cursor:
  * { position, chain }, applied: { device: last seq applied }, lastSynced, sentPictures: [keys],
- * wantedPictures: [keys], removed, started (pulled or made a snapshot once: no snapshot is taken then) }.
+ * wantedPictures: [keys], removed, started (pulled or made a snapshot once: no snapshot is taken then),
+ * ownBase (this device's seqs up to it were not made with this storage, which lost them) }.
  */
 import { referencedKey } from './stored-images.js';
 import { createOperation } from './operations.js';
@@ -110,7 +111,7 @@ function latestStamp(group) {
 }
 
 function freshState() {
-  return { seq: 0, acked: 0, cursor: { position: 0, chain: '' }, applied: {}, lastSynced: null, sentPictures: [], wantedPictures: [], removed: false, started: false };
+  return { seq: 0, acked: 0, cursor: { position: 0, chain: '' }, applied: {}, lastSynced: null, sentPictures: [], wantedPictures: [], removed: false, started: false, ownBase: 0 };
 }
 
 // Why a round stopped: a status state and the server's code.
@@ -266,11 +267,19 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       let cursor = state.cursor;
       const batch = [];
       let stopped = null;
-      for (const envelope of Array.isArray(reply.envelopes) ? reply.envelopes : []) {
-        const last = envelope.device === device ? Math.max(applied[device] || 0, state.seq) : applied[envelope.device] || 0;
-        if (envelope.seq <= last) {
-          // A repeat, a replay, or this device's own change, applied here when it was made.
-          if (envelope.device === device) markApplied(applied, envelope);
+      // In position order, each position once; a missing position is a gap like a missing seq.
+      const envelopes = (Array.isArray(reply.envelopes) ? reply.envelopes : [])
+        .filter((envelope) => isPlainRecord(envelope) && Number.isSafeInteger(envelope.position) && typeof envelope.device === 'string'
+          && Number.isSafeInteger(envelope.seq) && typeof envelope.chain === 'string')
+        .sort((a, b) => a.position - b.position);
+      for (const envelope of envelopes) {
+        if (envelope.position <= cursor.position) continue;
+        if (envelope.position !== cursor.position + 1) { stopped = 'gap'; break; }
+        const last = applied[envelope.device] || 0;
+        // This device's own changes were applied here when they were made (all past `ownBase`).
+        const madeHere = envelope.device === device && envelope.seq > state.ownBase;
+        if (envelope.seq <= last || madeHere) {
+          // A repeat, a replay, or made here.
           cursor = { position: envelope.position, chain: envelope.chain };
           continue;
         }
@@ -301,7 +310,6 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     if (!taken || taken.position !== snapshot.position || taken.chain !== snapshot.chain) return false;
     await applySnapshot({ doc: taken.doc, meta: taken.meta });
     state.applied = { ...taken.applied };
-    delete state.applied[device];
     state.cursor = { position: taken.position, chain: taken.chain };
     state.started = true;
     const own = [];
@@ -371,6 +379,30 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     }
   }
 
+  /*
+   * The server holds envelopes of this device that its storage no longer has (it was cleared, or
+   * put back from an older copy): those are pulled and applied like another device's, and the
+   * changes made here since are sealed again after the server's last seq, so none is taken for a repeat.
+   */
+  function renumberAfter(serverLast) {
+    return inRecordTurn(async () => {
+      if (serverLast <= state.seq) return;
+      const waiting = await storage.envelopesFrom(state.acked + 1);
+      let seq = serverLast;
+      for (const kept of waiting) {
+        const group = await openEnvelope(dataKey, account, { ...kept, device });
+        if (!group) continue;
+        seq += 1;
+        const envelope = await sealGroup(dataKey, { account, device, seq, stamp: kept.stamp }, group);
+        await storage.keepEnvelope({ ...envelope, pictures: kept.pictures || [] });
+      }
+      state.ownBase = serverLast;
+      state.acked = serverLast;
+      state.seq = seq;
+      await save();
+    });
+  }
+
   // ---- one round ----
 
   async function round() {
@@ -383,10 +415,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     if (!info.enabled || !you.enrolled) throw new Stop('waiting', info.enabled ? 'not_enrolled' : 'not_enabled');
     const serverLast = Number.isSafeInteger(you.last_seq) ? you.last_seq : 0;
     // The server went back to an older copy of its database (or an answer to a push was lost).
-    if (serverLast > state.seq) {
-      // This device's storage lost envelopes the server has: new ones go after the server's last.
-      await inRecordTurn(() => { state.seq = Math.max(state.seq, serverLast); });
-    }
+    if (serverLast > state.seq) await renumberAfter(serverLast);
     if (serverLast !== state.acked) state.acked = Math.min(serverLast, state.seq);
     const head = isPlainRecord(info.head) ? info.head : { position: 0, chain: '' };
     if (head.position < state.cursor.position) state.cursor = { position: 0, chain: '' };
