@@ -78,8 +78,18 @@ export function fakeSyncServer({ account = 'ACC-1', quota = 1 << 30, pageSize = 
         return { ok: true, envelopes, head: head(), more: since + envelopes.length < db.rows.length, devices_last: devicesLast };
       }
       case 'keys':
+        if (!me) return refuse('not_enrolled');
         db.keys = body.keys;
         return { ok: true };
+      case 'join_offer':
+        db.joins = { ...(db.joins || {}), [body.join]: body.wrapped };
+        return { ok: true };
+      case 'join_take': {
+        const wrapped = db.joins?.[body.join];
+        if (!wrapped) return refuse('not_found');
+        delete db.joins[body.join];
+        return { ok: true, wrapped };
+      }
       case 'remove_device':
         if (db.devices[body.device]) db.devices[body.device].removed = true;
         for (const [token, owner] of sessions) if (owner === body.device) sessions.delete(token);
