@@ -8,7 +8,8 @@
  *   await replica.record(group)      after a user action: { ops, members } (logic/sync-members.js),
  *                                    already applied to the host's document; queued for the server
  *   await replica.sync()             one round (status, pull, pictures, push); never throws; gives the status
- *   replica.status()                 { state, waiting, lastSynced, progress, used, quota, problem, snapshotDue }
+ *   replica.status()                 { state, waiting, lastSynced, progress, used, quota, problem, snapshotDue,
+ *                                    picturesMissing }
  *   replica.onStatus(listener)       listener(status) on every change; gives a function that stops it
  *   await replica.makeSnapshot(doc, meta)   uploads the document as the account's latest snapshot;
  *                                    the host calls it after a round whose status says `snapshotDue`
@@ -21,7 +22,8 @@
  * in `problem`: a server code or 'damaged'), 'offline' (no answer), 'full' (quota: `used`,
  * `quota`), 'session' (log in again, then sync), 'removed' (this device was removed; for good).
  * `waiting` counts this device's groups the server has not acknowledged; `progress` is
- * { done, total } chunks while a blob travels, else null.
+ * { done, total } chunks while a blob travels, else null; `picturesMissing` counts pictures that
+ * changes named and that have not arrived yet (tried again each round).
  *
  * Host callbacks (async):
  *   applyGroups(list)        list of { device, seq, stamp, group }, in order: apply each group to the
@@ -127,7 +129,7 @@ const STOP_STATES = { session: 'session', removed: 'removed', quota: 'full' };
 
 export function createReplica({ account, device, dataKey, transport, storage, applyGroups, applySnapshot, now = Date.now }) {
   let state = null;
-  let status = { state: 'waiting', waiting: 0, lastSynced: null, progress: null, used: null, quota: null, problem: null, snapshotDue: false };
+  let status = { state: 'waiting', waiting: 0, lastSynced: null, progress: null, used: null, quota: null, problem: null, snapshotDue: false, picturesMissing: 0 };
   const listeners = new Set();
   let recording = Promise.resolve();
   let turn = Promise.resolve();
@@ -348,7 +350,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     }
     state.wantedPictures = still;
     await save();
-    return still.length === 0;
+    setStatus({ picturesMissing: still.length });
   }
 
   // ---- push ----
@@ -428,10 +430,12 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     // What was just pushed comes back in the server's order, so the cursor covers this device's own
     // changes (a snapshot made next names a position that holds them).
     if (!stopped && state.acked > pushedBefore) stopped = await pull();
-    const picturesDone = await fetchPictures();
+    await fetchPictures();
     state.lastSynced = now();
     await save();
-    const waiting = stopped !== null || !picturesDone || state.acked < state.seq;
+    // A picture not (yet) uploaded by the device that has it is tried again each round; it holds
+    // nothing else back, so the status does not wait on it.
+    const waiting = stopped !== null || state.acked < state.seq;
     const snapshot = isPlainRecord(info.snapshot) ? info.snapshot : null;
     const snapshotDue = !waiting && (!snapshot || state.cursor.position - snapshot.position >= SNAPSHOT_EVERY);
     setStatus({ state: waiting ? 'waiting' : 'synced', problem: stopped, lastSynced: state.lastSynced, progress: null, snapshotDue });
