@@ -221,7 +221,7 @@ test('a device whose storage was cleared takes back its own changes and numbers 
 });
 
 test('a change naming a picture goes only after the picture, which the other device then has', async () => {
-  const { server, hosts: [a, b] } = await account(2);
+  const { server, hosts: [a, b], dataKey, now } = await account(2);
   const bytes = new Uint8Array(700 * 1024).map((_, i) => (i * 7) % 256);
   a.storage.pictures.set('IMG-1', { head: 'data:image/jpeg;base64,', bytes });
   await a.change({ ops: [{ op: 'create', collection: 'tenants', id: 'T-1', fields: { name: 'Rahim', photo: imageReference('IMG-1') } }] });
@@ -237,4 +237,11 @@ test('a change naming a picture goes only after the picture, which the other dev
   assert.equal((await b.sync()).state, 'synced');
   assert.deepEqual(b.storage.pictures.get('IMG-1'), { head: 'data:image/jpeg;base64,', bytes });
   assert.equal(b.doc.tenants[0].photo, imageReference('IMG-1'));
+  // A device that starts from a snapshot takes the pictures the snapshot's records name.
+  assert.equal(await b.replica.makeSnapshot(b.doc, b.meta), true);
+  const transport = server.transportFor('D3');
+  await transport.request('enroll', { label: 'x' });
+  const c = makeHost({ account: server.account, device: 'D3', dataKey, transport, doc: EMPTY, now });
+  assert.equal((await c.sync()).picturesMissing, 0);
+  assert.deepEqual(c.storage.pictures.get('IMG-1'), { head: 'data:image/jpeg;base64,', bytes });
 });

@@ -51,7 +51,7 @@
  * wantedPictures: [keys], removed, started (pulled or made a snapshot once: no snapshot is taken then),
  * ownBase (this device's seqs up to it were not made with this storage, which lost them) }.
  */
-import { referencedKey } from './stored-images.js';
+import { imageReference, referencedKey, referencedKeys } from './stored-images.js';
 import { createOperation } from './operations.js';
 import { COLLECTIONS } from './backup-check.js';
 import { hasOwn, isPlainRecord } from './values.js';
@@ -248,7 +248,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     state.wantedPictures = [...wanted];
   }
 
-  // Pulls and applies until the server has no more; false when a gap or a damaged envelope stopped it.
+  // Pulls and applies until the server has no more; gives null, or 'gap' or 'damaged' for what stopped it.
   async function pull() {
     let resetSeen = false;
     for (let step = 0; step < MAX_STEPS; step++) {
@@ -320,8 +320,8 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       if (group) own.push({ device, seq: envelope.seq, stamp: envelope.stamp, group });
     }
     if (own.length) await applyGroups(own);
-    await wantPicturesOf([{ ops: Object.entries(taken.doc).flatMap(([collection, list]) => (COLLECTIONS.includes(collection) && Array.isArray(list)
-      ? list.filter(isPlainRecord).map((record) => ({ fields: record })) : [])) }, ...own.map((item) => item.group)]);
+    const inSnapshot = [...referencedKeys(taken.doc)].map((key) => ({ fields: { picture: imageReference(key) } }));
+    await wantPicturesOf([{ ops: inSnapshot }, ...own.map((item) => item.group)]);
     await save();
     return true;
   }
