@@ -49,20 +49,6 @@ constexpr std::chrono::milliseconds accept_pause_longest{1000};
 
 }  // namespace
 
-std::size_t HttpLimits::body_cap(const std::string& path) const {
-  for (const auto& [where, bytes] : larger_bodies) {
-    bool under = !where.empty() && where.back() == '/' && path.size() > where.size() && path.rfind(where, 0) == 0;
-    if (path == where || under) return bytes;
-  }
-  return body_bytes;
-}
-
-std::size_t HttpLimits::largest_body() const {
-  std::size_t largest = body_bytes;
-  for (const auto& entry : larger_bodies) largest = std::max(largest, entry.second);
-  return largest;
-}
-
 std::string HttpRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers)
     if (same_name(key, name)) return value;
@@ -161,6 +147,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Sets the body cap of the request's path; a body larger than the common cap must first find
   // room in the budgets. False when the request was refused.
   bool limit_body() {
+    if (parser_->is_done()) return true;  // no body at all
     std::string target(parser_->get().target());
     std::size_t cap = state_.limits.body_cap(target.substr(0, target.find('?')));
     auto declared = parser_->content_length();

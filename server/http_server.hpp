@@ -3,6 +3,7 @@
 // each complete request to a handler. Connections are served by a few event threads, so a slow or
 // idle client holds a socket, never a thread; whatever blocks (password hashing, the database)
 // runs elsewhere and answers through `Respond` from any thread.
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -26,9 +27,19 @@ struct HttpLimits {
   std::size_t large_bodies_total = 256 * 1024 * 1024;
   std::chrono::seconds request_time{10};
   // The body cap of a path.
-  std::size_t body_cap(const std::string& path) const;
+  std::size_t body_cap(const std::string& path) const {
+    for (const auto& [where, bytes] : larger_bodies) {
+      bool under = !where.empty() && where.back() == '/' && path.size() > where.size() && path.rfind(where, 0) == 0;
+      if (path == where || under) return bytes;
+    }
+    return body_bytes;
+  }
   // The largest of them, which the parser starts with until the path is known.
-  std::size_t largest_body() const;  // from the first byte awaited to the last byte of the body
+  std::size_t largest_body() const {
+    std::size_t largest = body_bytes;
+    for (const auto& entry : larger_bodies) largest = std::max(largest, entry.second);
+    return largest;
+  }  // from the first byte awaited to the last byte of the body
   // Per client network (IPv4 address, IPv6 /64). When every connection is taken, a newcomer
   // takes the oldest connection of the network holding the most, so nobody can hold them all.
   std::size_t connections_per_address = 32;

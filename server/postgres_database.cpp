@@ -60,19 +60,24 @@ void PostgresDatabase::script(const std::string& sql) {
 }
 
 SqlRows PostgresDatabase::run(const std::string& sql, const std::vector<SqlValue>& values) {
-  // A lost connection is tried again once, unless a transaction was open: its earlier statements are gone.
-  bool idle = PQtransactionStatus(connection_) == PQTRANS_IDLE;
+  // A lost connection is tried again once, but never inside a transaction: its earlier statements
+  // went with the connection, and a COMMIT on a fresh one would report success for nothing.
+  bool retry = !in_transaction_;
+  if (sql == "COMMIT" || sql == "ROLLBACK") in_transaction_ = false;
   if (PQstatus(connection_) != CONNECTION_OK) {
-    if (!idle && sql != "BEGIN") throw std::runtime_error("PostgreSQL: the connection was lost");
+    if (!retry) throw std::runtime_error("PostgreSQL: the connection was lost in a transaction");
     PQreset(connection_);
   }
+  SqlRows rows;
   try {
-    return run_once(sql, values);
+    rows = run_once(sql, values);
   } catch (const LostConnection&) {
-    if (!idle) throw;
+    if (!retry) throw;
     PQreset(connection_);
-    return run_once(sql, values);
+    rows = run_once(sql, values);
   }
+  if (sql == "BEGIN") in_transaction_ = true;
+  return rows;
 }
 
 SqlRows PostgresDatabase::run_once(const std::string& sql, const std::vector<SqlValue>& values) {

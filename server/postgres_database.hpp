@@ -23,6 +23,7 @@ class PostgresDatabase : public SqlDatabase {
   SqlRows run_once(const std::string& sql, const std::vector<SqlValue>& values);
 
   PGconn* connection_ = nullptr;
+  bool in_transaction_ = false;
 };
 
 }  // namespace tovra::server

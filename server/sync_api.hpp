@@ -35,7 +35,8 @@ struct SyncReply {
 };
 
 struct SyncCaps {
-  static constexpr std::size_t json_body = 2 * 1024 * 1024;
+  // 2 MiB, and room for one envelope of the largest data (its base64 alone is 2 MiB) with its members.
+  static constexpr std::size_t json_body = 2 * 1024 * 1024 + 16 * 1024;
   static constexpr std::size_t chunk_body = 1024 * 1024;
   static constexpr std::size_t data_bytes = 3 * 512 * 1024;  // an envelope's data, decoded
   static constexpr std::size_t stamp = 100;
