@@ -15,6 +15,7 @@ import { WEBAPP } from '../web/lib/app.mjs';
 import { createSyncTransport } from '../../webapp/src/store/sync-transport.js';
 import { enableSync, recoverByWords, removeDevice } from '../../webapp/src/logic/sync-setup.js';
 import { sealLabel, secretFromWords } from '../../webapp/src/logic/sync-keys.js';
+import { imageReference } from '../../webapp/src/logic/stored-images.js';
 import { expectedState, intentArb, smallDocument } from '../logic/lib/operation-model.mjs';
 import { makeHost, settle } from '../logic/lib/sync-host.mjs';
 
@@ -199,6 +200,10 @@ test('a device restored from the recovery words alone, and a removed device', { 
     const b = await device(server, account, 'D2', on.dataKey);
     assert.equal((await b.transport.request('enroll', { label: await sealLabel(on.dataKey, b.accountId, 'D2', 'x') })).ok, true);
     await a.change({ ops: [{ op: 'set', collection: 'units', id: 'U-1', fields: { rent: 555 } }] });
+    // A picture larger than one chunk, named by a tenant.
+    const photo = { head: 'data:image/jpeg;base64,', bytes: new Uint8Array(700 * 1024).map((_, i) => (i * 31) % 256) };
+    a.storage.pictures.set('IMG-1', photo);
+    await a.change({ ops: [{ op: 'create', collection: 'tenants', id: 'T-1', fields: { name: 'Karim', photo: imageReference('IMG-1') } }] });
     await b.change({ ops: [{ op: 'create', collection: 'units', id: 'U-7', fields: { unit: 'B-7', rent: 7 } }] });
     await settle([a, b]);
 
@@ -209,8 +214,10 @@ test('a device restored from the recovery words alone, and a removed device', { 
     const restored = await recoverByWords({ transport, account: login.account, device: 'D3', label: 'New', secret: secretFromWords(on.words.join('\n')) });
     assert.equal(restored.ok, true, JSON.stringify(restored));
     const c = makeHost({ account: login.account, device: 'D3', dataKey: restored.dataKey, transport, doc: { settings: {} }, now: Date.now });
-    assert.equal((await c.sync()).state, 'synced');
+    const status = await c.sync();
+    assert.deepEqual([status.state, status.picturesMissing], ['synced', 0]);
     assert.deepStrictEqual(c.doc, a.doc);
+    assert.deepStrictEqual(c.storage.pictures.get('IMG-1'), photo);
 
     // D2 is removed: it is told so, and its later changes reach no one.
     assert.equal((await removeDevice({ transport: a.transport, device: 'D2' })).ok, true);
