@@ -118,14 +118,17 @@ test('the server going back to an older copy: devices read again and push what i
   // Meanwhile one device changes more, on the old copy.
   await c.change(addUnit('U-3'));
   await c.sync();
+  await b.change(addUnit('U-4'));
+  await b.sync();
   await settle([a, b, c]);
+  assert.ok(server.resets > 0, 'a device whose position the server no longer holds was told to read again');
   for (const host of [a, b, c]) assert.equal(host.replica.status().state, 'synced', host.device);
   assert.deepEqual(a.doc, b.doc);
   assert.deepEqual(a.doc, c.doc);
   assert.equal(a.doc.units[0].rent, 2);
-  assert.deepEqual(a.doc.units.map((unit) => unit.id), ['U-1', 'U-2', 'U-3']);
+  assert.deepEqual(a.doc.units.map((unit) => unit.id), ['U-1', 'U-2', 'U-3', 'U-4']);
   assert.equal(a.doc.settings.language, 'en');
-  assert.equal(server.rows.length, head + 1, 'every envelope stored once again');
+  assert.equal(server.rows.length, head + 2, 'every envelope stored once again');
 });
 
 test('a full account keeps the changes until the quota is raised', async () => {

@@ -65,7 +65,10 @@ export function fakeSyncServer({ account = 'ACC-1', quota = 1 << 30, pageSize = 
       }
       case 'pull': {
         const since = body.since;
-        if (since > 0 && (!db.rows[since - 1] || db.rows[since - 1].chain !== body.chain)) return refuse('reset', { head: head() });
+        if (since > 0 && (!db.rows[since - 1] || db.rows[since - 1].chain !== body.chain)) {
+          server.resets += 1;
+          return refuse('reset', { head: head() });
+        }
         const envelopes = [];
         let bytes = 0;
         for (const row of db.rows.slice(since)) {
@@ -126,6 +129,7 @@ export function fakeSyncServer({ account = 'ACC-1', quota = 1 << 30, pageSize = 
 
   const server = {
     account,
+    resets: 0,
     get rows() { return db.rows; },
     get snapshot() { return db.snapshot; },
     setQuota(bytes) { db.quota = bytes; },

@@ -1,4 +1,7 @@
 /*
+ * Since the first version of this file: the status gained `snapshotDue` and `picturesMissing`, the
+ * stored state `started` and `ownBase`; no signature changed.
+ *
  * One device's side of encrypted sync: it seals the changes made here into envelopes and pushes
  * them, pulls the other devices' envelopes in the server's order and hands their groups to the
  * host, and carries pictures and snapshots as encrypted blobs. No page, no network of its own:
@@ -479,10 +482,12 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
   async function record(group) {
     const whole = { ops: Array.isArray(group?.ops) ? group.ops : [], members: isPlainRecord(group?.members) ? group.members : {} };
     if (whole.ops.length === 0 && Object.keys(whole.members).length === 0) return null;
+    const stamp = latestStamp(whole);
+    if (stamp === '') throw new TypeError('a group to record names its stamps');
     return inRecordTurn(async () => {
       await loaded();
       const seq = state.seq + 1;
-      const envelope = await sealGroup(dataKey, { account, device, seq, stamp: latestStamp(whole) }, whole);
+      const envelope = await sealGroup(dataKey, { account, device, seq, stamp }, whole);
       await storage.keepEnvelope({ ...envelope, pictures: groupPictures(whole) });
       state.seq = seq;
       await save();
