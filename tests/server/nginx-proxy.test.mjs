@@ -18,10 +18,10 @@ const freePort = () => new Promise((done) => {
   const probe = createServer().listen(0, '127.0.0.1', () => { const { port } = probe.address(); probe.close(() => done(port)); });
 });
 
-function https(port, path, { method = 'GET', body, from = '127.0.0.1' } = {}) {
+function https(port, path, { method = 'GET', body, from = '127.0.0.1', type = 'application/json', headers = {} } = {}) {
   return new Promise((done, failed) => {
     const sent = request({ host: '127.0.0.1', port, path, method, rejectUnauthorized: false, localAddress: from, agent: false,
-      headers: body === undefined ? {} : { 'Content-Type': 'application/json', 'Content-Length': Buffer.byteLength(body) } }, (answer) => {
+      headers: { ...headers, ...(body === undefined ? {} : { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) }) } }, (answer) => {
       let text = '';
       answer.on('data', (chunk) => { text += chunk; });
       answer.on('end', () => done({ status: answer.statusCode, headers: answer.headers, body: text }));
@@ -73,6 +73,15 @@ test('the deployment nginx configuration serves the account server over HTTPS', 
     assert.equal(JSON.parse(loggedIn.body).user.name, name);
     const huge = await https(tlsPort, '/api.php', { method: 'POST', body: JSON.stringify({ action: 'login', pad: 'x'.repeat(20000) }) });
     assert.equal(huge.status, 413);
+    // Sync passes with its session, and each of its paths has its own body cap at the edge.
+    const bearer = { Authorization: `Bearer ${JSON.parse(loggedIn.body).session}` };
+    const sync = (body) => https(tlsPort, '/sync', { method: 'POST', body, headers: bearer });
+    assert.equal(JSON.parse((await sync(JSON.stringify({ action: 'status' }))).body).ok, true);
+    assert.equal((await sync(JSON.stringify({ action: 'status', pad: 'x'.repeat(2 * 1024 * 1024) }))).status, 200);
+    assert.equal((await sync(JSON.stringify({ action: 'status', pad: 'x'.repeat(2064 * 1024) }))).status, 413);
+    const chunk = (bytes) => https(tlsPort, '/sync/blob/photo/0', { method: 'PUT', body: bytes, type: 'application/octet-stream', headers: bearer });
+    assert.equal(JSON.parse((await chunk('x'.repeat(1024 * 1024))).body).code, 'not_enabled');
+    assert.equal((await chunk('x'.repeat(1024 * 1024 + 1))).status, 413);
     // The server saw the client's address as nginx passed it on.
     assert.match(server.output(), /127\.0\.0\.1 \/api\.php 200 logged in/);
 

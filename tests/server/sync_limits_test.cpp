@@ -1,0 +1,166 @@
+// What a hostile client can send to the sync endpoint: malformed members, oversized bodies,
+// big bodies nobody authenticated, other web origins, floods. Each is refused with a JSON answer
+// and nothing is half-stored.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "messages.hpp"
+#include "raw_connection.hpp"
+#include "server_process.hpp"
+#include "sync_client.hpp"
+
+namespace tovra::testing {
+namespace {
+
+namespace messages = tovra::server::messages;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+TEST(SyncLimits, MalformedRequestsAreRefusedAndStoreNothing) {
+  TestServer server;
+  SyncDevice device(server, "01755000001", "DEV-A", true);
+  device.ok({{"action", "enable"}, {"keys", "k"}, {"label", ""}});
+  device.ok(push({envelope(1, "one")}));
+  json good = envelope(2, "two");
+  auto with = [&](const char* member, json value) {
+    json changed = good;
+    changed[member] = std::move(value);
+    return push({envelope(2, "two"), changed});
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"not JSON", "{"},
+      {"a list", "[]"},
+      {"no action", "{}"},
+      {"unknown action", R"({"action":"drop"})"},
+      {"action not a text", R"({"action":1})"},
+      {"envelopes not a list", push(json::object()).dump()},
+      {"no envelopes", push(json::array()).dump()},
+      {"an envelope not an object", push({1}).dump()},
+      {"seq 0", with("seq", 0).dump()},
+      {"seq negative", with("seq", -1).dump()},
+      {"seq past what JavaScript holds", with("seq", 9007199254740992ULL).dump()},
+      {"seq past 64 bits", R"({"action":"push","envelopes":[{"seq":18446744073709551616,"stamp":"s","v":1,"data":""}]})"},
+      {"seq a text", with("seq", "2").dump()},
+      {"seq a fraction", with("seq", 2.5).dump()},
+      {"stamp too long", with("stamp", std::string(101, 's')).dump()},
+      {"stamp with NUL", with("stamp", std::string("a\0b", 3)).dump()},
+      {"v negative", with("v", -1).dump()},
+      {"data not base64", with("data", "not base64!").dump()},
+      {"data without padding", with("data", "AAA").dump()},
+      {"data in a second form", with("data", "AB==").dump()},
+      {"data url-safe", with("data", "-_-_").dump()},
+      {"pull since negative", R"({"action":"pull","since":-1,"chain":""})"},
+      {"pull chain too short", R"({"action":"pull","since":1,"chain":"abc"})"},
+      {"pull chain at 0", R"({"action":"pull","since":0,"chain":"x"})"},
+      {"pull limit 0", R"({"action":"pull","since":0,"chain":"","limit":0})"},
+      {"join id with a slash", R"({"action":"join_take","join":"a/b"})"},
+      {"join id too long", json({{"action", "join_take"}, {"join", std::string(65, 'j')}}).dump()},
+      {"join id not ASCII", json({{"action", "join_take"}, {"join", "জ"}}).dump()},
+      {"wrapped not base64", R"({"action":"join_offer","join":"j","wrapped":"@@@@"})"},
+      {"keys too long", json({{"action", "keys"}, {"keys", std::string(8193, 'k')}}).dump()},
+      {"label too long", json({{"action", "enroll"}, {"label", base64(std::string(1024, 'l'))}}).dump()},
+      {"blob count 0", R"({"action":"blob_done","blob":"b","count":0})"},
+      {"snapshot size a text", R"({"action":"snapshot","blob":"b","position":0,"chain":"","size":"1","chunks":1})"},
+  };
+  auto client = server.client();
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    auto result = client.Post("/sync", {{"Authorization", "Bearer " + device.session}}, body, "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(json::parse(result->body), json({{"ok", false}, {"code", "bad_request"}, {"message", messages::bad_request}}));
+  }
+  for (const std::string path : {"/sync/blob/a%2Fb/0", "/sync/blob/b/-1", "/sync/blob/b/01", "/sync/blob/b/65536",
+                                 "/sync/blob/b/x", "/sync/blob/b", "/sync/blob/b/0/1"}) {
+    SCOPED_TRACE(path);
+    auto result = client.Put(path, {{"Authorization", "Bearer " + device.session}}, "bytes", "application/octet-stream");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+  }
+  EXPECT_EQ(device.ok({{"action", "status"}}).at("head").at("position"), 1);
+  EXPECT_EQ(device.ok({{"action", "status"}}).at("used"), 1 + 3);
+  EXPECT_EQ(device.ok(push({good})).at("stored"), 1);
+}
+
+TEST(SyncLimits, EachPathHasItsBodyCap) {
+  TestServer server;
+  SyncDevice device(server, "01755000002", "DEV-A", true);
+  device.ok({{"action", "enable"}, {"keys", "k"}, {"label", ""}});
+  // The largest envelope fits a JSON body; one byte more of body is too large.
+  std::string largest(3 * 512 * 1024, 'd');
+  EXPECT_EQ(device.ok(push({envelope(1, largest)})).at("stored"), 1);
+  json over = push({envelope(2, std::string(largest.size() + 1, 'd'))});
+  EXPECT_EQ(device.post(over).body.at("code"), "bad_request");
+  std::string padding(2 * 1024 * 1024 + 16 * 1024 + 1 - 2, ' ');
+  auto too_large = device.post_text("{" + padding + "}");
+  EXPECT_EQ(too_large.status, 413);
+  EXPECT_EQ(too_large.body, json({{"ok", false}, {"code", "too_large"}, {"message", messages::sync_too_large}}));
+  EXPECT_EQ(device.put_chunk("b", 0, std::string(1024 * 1024, 'c')).status, 200);
+  EXPECT_EQ(device.put_chunk("b", 1, std::string(1024 * 1024 + 1, 'c')).status, 413);
+  // The account endpoint keeps its own cap.
+  auto client = server.client();
+  auto api = client.Post("/api.php", std::string(16 * 1024 + 1, ' '), "application/json");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 413);
+}
+
+TEST(SyncLimits, LargeBodiesInFlightShareABudgetPerNetwork) {
+  TestServer server;
+  // Bodies announced but never finished, from one network: 2 MiB each, 8 MiB for the network.
+  std::string head = "POST /sync HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 2097152\r\n\r\n{";
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server.process->url(), "127.0.0.40"));
+    ASSERT_TRUE(held.back()->send(head));
+  }
+  RawConnection refused(server.process->url(), "127.0.0.40");
+  ASSERT_TRUE(refused.send(head));
+  std::string answer = refused.receive(5s);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 503 Service Unavailable");
+  EXPECT_NE(answer.find(R"("code":"busy")"), std::string::npos);
+  // Another network still has its share.
+  SyncDevice device(server, "01755000003", "DEV-A", true);
+  EXPECT_EQ(device.post_text("{" + std::string(100000, ' ') + R"("action":"status"})").status, 200);
+}
+
+TEST(SyncLimits, OnlyTheSitesOwnPagesMayUseTheEndpoint) {
+  TestServer server;
+  SyncDevice device(server, "01755000004", "DEV-A", true);
+  auto client = server.client();
+  auto preflight = client.Options("/sync/blob/b/0", {{"Origin", "null"}, {"Access-Control-Request-Method", "PUT"}});
+  ASSERT_TRUE(preflight);
+  EXPECT_EQ(preflight->status, 204);
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "null");
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, PUT, POST, OPTIONS");
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Authorization, Content-Type");
+  auto other = client.Options("/sync", {{"Origin", "https://elsewhere.example"}});
+  EXPECT_EQ(other->get_header_value("Access-Control-Allow-Origin"), "");
+
+  httplib::Headers from_elsewhere{{"Authorization", "Bearer " + device.session}, {"Origin", "https://elsewhere.example"}};
+  auto refused = client.Post("/sync", from_elsewhere, R"({"action":"status"})", "application/json");
+  EXPECT_EQ(refused->status, 403);
+  httplib::Headers from_file{{"Authorization", "Bearer " + device.session}, {"Origin", "null"}};
+  auto allowed = client.Post("/sync", from_file, R"({"action":"status"})", "application/json");
+  EXPECT_EQ(allowed->status, 200);
+  EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "null");
+  EXPECT_EQ(client.Post("/sync", from_file, R"({"action":"status"})", "text/plain")->status, 415);
+  EXPECT_EQ(client.Delete("/sync/blob/b/0", from_file)->status, 405);
+}
+
+TEST(SyncLimits, RequestsAreCountedPerNetwork) {
+  TestServer server({"--sync-requests-per-minute", "5"});
+  SyncDevice device(server, "01755000005", "DEV-A", true);
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(device.post({{"action", "status"}}).status, 200);
+  // Refusals count too: nobody gets free tries without a session.
+  auto over = device.post({{"action", "status"}});
+  EXPECT_EQ(over.status, 429);
+  EXPECT_EQ(over.body.at("code"), "busy");
+  EXPECT_EQ(over.body.at("message"), messages::busy);
+}
+
+}  // namespace
+}  // namespace tovra::testing
