@@ -6,6 +6,7 @@
 #include "messages.hpp"
 #include "postgres_cluster.hpp"
 #include "server_process.hpp"
+#include "session_store.hpp"
 #include "sql_database.hpp"
 #include "sync_client.hpp"
 
