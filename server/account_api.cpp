@@ -257,11 +257,12 @@ ApiReply AccountApi::login(const LoginLookup& found, const std::string& password
   limits_.login_succeeded(key, network);
 
   if (new_password) {
-    // The new password replaces the old everywhere: every other device must log in again.
+    // The new password replaces the old everywhere: every other device must log in again. The
+    // sessions end first, so a failure in between leaves the old password with no session open.
     auto fresh = hasher_.hash(nfc(*new_password));
     if (!fresh) throw std::runtime_error("password hashing ran out of memory");
-    store_.replace_hash(account->id, *fresh);
     std::string session = sessions_.issue_only(account->id, device_id);
+    store_.replace_hash(account->id, *fresh);
     return {200, json{{"ok", true}, {"session", session}}, "password changed"};
   }
 

@@ -46,7 +46,9 @@ std::optional<std::pair<std::string, std::int64_t>> chunk_of(const std::string& 
   auto slash = rest.find('/');
   if (slash == std::string::npos) return std::nullopt;
   std::string blob = rest.substr(0, slash), digits = rest.substr(slash + 1);
-  if (!is_sync_id(blob) || digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0'))
+  // Digits only, one way of writing each number: no sign, no leading zero.
+  if (!is_sync_id(blob) || digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0') ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   std::int64_t index = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);

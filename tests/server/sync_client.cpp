@@ -82,7 +82,9 @@ nlohmann::json envelope(int seq, const std::string& bytes, const std::string& st
   return {{"seq", seq}, {"stamp", stamp}, {"v", 1}, {"data", base64(bytes)}};
 }
 
-nlohmann::json push(const nlohmann::json& envelopes) { return {{"action", "push"}, {"envelopes", envelopes}}; }
+nlohmann::json push(const std::vector<nlohmann::json>& envelopes) {
+  return {{"action", "push"}, {"envelopes", nlohmann::json(envelopes)}};
+}
 
 nlohmann::json pull(long since, const std::string& chain) {
   return {{"action", "pull"}, {"since", since}, {"chain", chain}};

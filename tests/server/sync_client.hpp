@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "server_process.hpp"
 
@@ -36,7 +37,8 @@ class SyncDevice {
 // An envelope of `seq` whose data is base64 of `bytes`.
 nlohmann::json envelope(int seq, const std::string& bytes, const std::string& stamp = "stamp");
 std::string base64(const std::string& bytes);
-nlohmann::json push(const nlohmann::json& envelopes);
+// A list even of one: a braced single json would be taken as that json itself.
+nlohmann::json push(const std::vector<nlohmann::json>& envelopes);
 nlohmann::json pull(long since = 0, const std::string& chain = "");
 std::string sha256_hex(const std::string& bytes);
 

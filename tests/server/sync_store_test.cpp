@@ -6,6 +6,7 @@
 #include "messages.hpp"
 #include "postgres_cluster.hpp"
 #include "server_process.hpp"
+#include "session_store.hpp"
 #include "sql_database.hpp"
 #include "sync_client.hpp"
 
@@ -91,6 +92,12 @@ TEST_P(SyncOnBothStores, PushesAreOrderedChainedAndIdempotent) {
   auto reset = first.post(pull(3, std::string(64, '0')));
   EXPECT_EQ(reset.body.at("code"), "reset");
   EXPECT_EQ(reset.body.at("head"), rest.at("head"));
+
+  // The log tells what happened, never what was sent.
+  std::string log = server.process->output();
+  EXPECT_NE(log.find("sync push"), std::string::npos);
+  for (const std::string& sent : {base64("three"), base64("THREE"), first.session, second.session})
+    EXPECT_EQ(log.find(sent), std::string::npos);
 }
 
 TEST_P(SyncOnBothStores, DevicesEnrollWithSeriesLettersAndARemovedDeviceIsRefusedForGood) {
