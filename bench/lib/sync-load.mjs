@@ -105,6 +105,12 @@ async function load(users, until) {
   return result;
 }
 
+// Seconds of processor time a process has used (user and system).
+function cpuSeconds(pid) {
+  const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+}
+
 // VmHWM and VmRSS of a process, in MB.
 function memoryOf(pid) {
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
@@ -162,9 +168,12 @@ async function main() {
   let started = performance.now();
   await inBatches(users.length, SETUP_AT_ONCE, (index) => setUp(users[index]));
   const setupTook = (performance.now() - started) / 1000;
+  const cpuBefore = { clients: process.cpuUsage(), servers: INSTANCES.map((instance) => cpuSeconds(instance.pid)) };
   started = performance.now();
   const result = await load(users, started + SECONDS * 1000);
   const took = (performance.now() - started) / 1000;
+  const clientCpu = process.cpuUsage(cpuBefore.clients);
+  const serverCpu = INSTANCES.map((instance, i) => cpuSeconds(instance.pid) - cpuBefore.servers[i]);
   const memory = INSTANCES.map((instance) => memoryOf(instance.pid));
   const bare = await bareInserts(result.pushes);
 
@@ -179,7 +188,9 @@ async function main() {
   row('push latency p50 / p99', `${percentile(result.pushTimes, 0.5).toFixed(1)} / ${percentile(result.pushTimes, 0.99).toFixed(1)} ms`);
   row('pull latency p50 / p99', `${percentile(result.pullTimes, 0.5).toFixed(1)} / ${pullP99.toFixed(1)} ms (${result.pullTimes.length} pulls)`);
   row('answered busy, sent again', `${result.busy}`);
-  memory.forEach((used, i) => row(`server ${i + 1} memory (pid ${INSTANCES[i].pid})`, `VmHWM ${used.peak.toFixed(1)} MB, VmRSS ${used.now.toFixed(1)} MB`));
+  memory.forEach((used, i) => row(`server ${i + 1} (pid ${INSTANCES[i].pid})`,
+    `VmHWM ${used.peak.toFixed(1)} MB, VmRSS ${used.now.toFixed(1)} MB, processor ${serverCpu[i].toFixed(1)} s during the load`));
+  row('these clients (one node process)', `processor ${((clientCpu.user + clientCpu.system) / 1e6).toFixed(1)} s during the load, on the same cores`);
   const ratio = storedRate / bareRate;
   console.log(`${'stored / bare inserts:'.padEnd(28)} ${ratio.toFixed(2)}x   goal within 0.5x (at least half): ${ratio >= 0.5 ? 'met' : 'NOT met'}`);
   console.log(`${'pull p99:'.padEnd(28)} ${pullP99.toFixed(0)} ms   goal under 200 ms: ${pullP99 < 200 ? 'met' : 'NOT met'}`);
