@@ -54,11 +54,13 @@ function makeDocument(pictureKeys) {
 
 // A transport over a fetch that counts requests and bytes each way, and the sizes of chunks fetched.
 function countedTransport(apiUrl, session) {
-  const counts = { requests: 0, up: 0, down: 0, chunks: [], firstPictureAt: null };
+  const counts = { requests: 0, up: 0, down: 0, chunks: [], firstPictureAt: null, waited: 0 };
   const counted = async (url, init = {}) => {
     // Pictures travel under ids of their own ("img-..."): the first asked for ends the snapshot's part.
     if (counts.firstPictureAt === null && /"blob":"img-/.test(typeof init.body === 'string' ? init.body : '')) counts.firstPictureAt = performance.now();
+    const asked = performance.now();
     const response = await fetch(url, init);
+    counts.waited += performance.now() - asked;
     const length = Number(response.headers.get('content-length'));
     assert.ok(Number.isSafeInteger(length), 'the server gives every answer a length');
     counts.requests += 1;
@@ -95,7 +97,7 @@ async function firstSync({ apiUrl, siteUrl, account, a, round, pictures }) {
   const joined = await joinByLink({ transport, account, device, label: `Phone ${round}`, fragment: readSyncFragment(new URL(offer.link).hash) });
   assert.equal(joined.ok, true, `join: ${joined.code}`);
   const host = makeHost({ account, device, dataKey: joined.dataKey, transport, doc: { settings: {}, units: [], payments: [], tenants: [] }, now });
-  const before = { ...counts, chunks: [] };
+  const before = { ...counts };
   counts.chunks = [];
   counts.firstPictureAt = null;
   const started = performance.now();
@@ -106,7 +108,13 @@ async function firstSync({ apiUrl, siteUrl, account, a, round, pictures }) {
   assert.ok(JSON.stringify(host.doc) === JSON.stringify(a.host.doc), 'the new device holds the first device\'s document');
   for (const [key, picture] of pictures) assert.deepEqual(host.storage.pictures.get(key), picture, `picture ${key}`);
   return {
-    took, snapshotPart: (counts.firstPictureAt ?? started + took) - started, requests: counts.requests - before.requests, up: counts.up - before.up, down: counts.down - before.down, chunks: counts.chunks
+    took,
+    snapshotPart: (counts.firstPictureAt ?? started + took) - started,
+    waited: counts.waited - before.waited,
+    requests: counts.requests - before.requests,
+    up: counts.up - before.up,
+    down: counts.down - before.down,
+    chunks: counts.chunks
   };
 }
 
@@ -165,6 +173,8 @@ async function main() {
       + `${mb(best.down)} down (${mb(chunkBytes)} in ${best.chunks.length} chunks), ${mb(best.up)} up`);
     console.log(`  ${'  of it the snapshot (fetch, unpack, apply)'.padEnd(48)} ${ms(best.snapshotPart).padStart(9)}   `
       + `then ${pictures.size} pictures, each asked for (blob_have) and fetched one at a time`);
+    console.log(`  ${'  of it waiting for the server\'s answers'.padEnd(48)} ${ms(best.waited).padStart(9)}   `
+      + `(until the headers of each answer)`);
     console.log(`  ${'the same chunk sizes, raw GETs one at a time'.padEnd(48)} ${ms(rawBest.took).padStart(9)}   ${rawBest.requests} requests, `
       + `${mb(rawBest.down)} down`);
     const ratio = best.took / rawBest.took;

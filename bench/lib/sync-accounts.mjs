@@ -2,7 +2,7 @@
 const PASSWORD = 'bench-sync-4711';
 
 async function call(apiUrl, body, headers = {}) {
-  const response = await fetch(apiUrl, { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: JSON.stringify(body) });
+  const response = await fetch(apiUrl, { method: 'POST', headers: { 'Content-Type': 'application/json', ...headers }, body: JSON.stringify(body), signal: AbortSignal.timeout(30 * 1000) });
   const reply = await response.json();
   if (reply.ok !== true) throw new Error(`${body.action} refused (${response.status}): ${JSON.stringify(reply)}`);
   return reply;

@@ -25,6 +25,8 @@ const SETUP_AT_ONCE = 8;
 // The envelope data sizes the engine sends (size class + 12-byte IV), most changes small.
 const SIZES = [524, 524, 524, 524, 524, 2060, 2060, 8204];
 const RETRY_MS = 20;
+// No answer within this long is a fault, never a hang.
+const ANSWER_MS = 30 * 1000;
 
 const percentile = (values, share) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -54,7 +56,8 @@ async function sync(user, body) {
   const response = await fetch(`${user.instance.url}/sync`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${user.session}`, 'X-Real-IP': user.address },
-    body: JSON.stringify(body)
+    body: JSON.stringify(body),
+    signal: AbortSignal.timeout(ANSWER_MS)
   });
   return { status: response.status, reply: await response.json() };
 }
