@@ -3,7 +3,8 @@
 # PostgreSQL (a throw-away cluster). Envelopes stored per second next to bare INSERTs of the same
 # rows by psql (goal: at least half), the p99 of a pull (goal: under 200 ms) and each server's
 # memory. Logins use the test-sized Argon2id cost, so that 200 logins do not fill the run.
-# BENCH_QUICK=1: 20 accounts for 2 seconds, to show that it still runs to its end.
+# Three rounds of 5 seconds, each followed by its reference. BENCH_QUICK=1: 20 accounts, one round of
+# 2 seconds, to show that it still runs to its end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +16,8 @@ for tool in node "$pg_bin/initdb" "$pg_bin/psql"; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run make deps" >&2; exit 1; }
 done
 
-accounts=200 seconds=10
-if [ -n "${BENCH_QUICK:-}" ]; then accounts=20 seconds=2; fi
+accounts=200 rounds=3 seconds=5
+if [ -n "${BENCH_QUICK:-}" ]; then accounts=20 rounds=1 seconds=2; fi
 
 work=$(mktemp -d)
 children=()  # the servers, stopped first
@@ -66,5 +67,5 @@ for name in one two; do
   instances+=("$url:$pid")
 done
 
-PATH="$pg_bin:$PATH" node bench/lib/sync-load.mjs "$seconds" "$accounts" "$pg_url" "${instances[@]}" \
+PATH="$pg_bin:$PATH" node bench/lib/sync-load.mjs "$rounds" "$seconds" "$accounts" "$pg_url" "${instances[@]}" \
   || { tail -20 "$work/server.log" >&2; exit 1; }
