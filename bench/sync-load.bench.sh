@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 build=${BENCH_BUILD:-build/release}
 cmake --build "$build" --target tovra-account-server >/dev/null
 server_exe=$build/server/tovra-account-server
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+source bench/lib/postgres.sh
 for tool in node "$pg_bin/initdb" "$pg_bin/psql"; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run make deps" >&2; exit 1; }
 done
@@ -35,22 +35,7 @@ free_port() {
   node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); });'
 }
 
-# PostgreSQL: a throw-away cluster, as the postgres user when run as root (PostgreSQL refuses root).
-as_pg=()
-mkdir -p "$work/pg"
-if [ "$(id -u)" -eq 0 ]; then
-  as_pg=(setpriv --reuid=postgres --regid=postgres --init-groups --)
-  chown postgres "$work/pg"
-  chmod 711 "$work"
-fi
-"${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U tovra --auth=trust -E UTF8 --no-sync >/dev/null
-pg_port=$(free_port)
-"${as_pg[@]}" "$pg_bin/postgres" -D "$work/pg/data" -p "$pg_port" -k "$work/pg" -c listen_addresses=127.0.0.1 \
-  -c fsync=off >"$work/pg/log" 2>&1 &
-pg_pid=$!
-for _ in $(seq 100); do "$pg_bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port" && break; sleep 0.1; done
-"$pg_bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port" || { cat "$work/pg/log" >&2; exit 1; }
-pg_url="postgresql://tovra@127.0.0.1:$pg_port/postgres"
+start_postgres
 
 # Two instances; each simulated account comes from an address of its own through X-Real-IP, and
 # the request limit per address is lifted so that what is measured is the storing, not the limit.
