@@ -52,5 +52,6 @@ for name in one two; do
   instances+=("$url:$pid")
 done
 
-PATH="$pg_bin:$PATH" node bench/lib/sync-load.mjs "$rounds" "$seconds" "$accounts" "$pg_url" "${instances[@]}" \
+# Whatever waits on what, the run ends: a hang is a fault, never a stalled make test.
+PATH="$pg_bin:$PATH" timeout 600 node bench/lib/sync-load.mjs "$rounds" "$seconds" "$accounts" "$pg_url" "${instances[@]}" \
   || { tail -20 "$work/server.log" >&2; exit 1; }
