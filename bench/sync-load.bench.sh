@@ -41,6 +41,7 @@ start_postgres
 # the request limit per address is lifted so that what is measured is the storing, not the limit.
 instances=()
 for name in one two; do
+  : >"$work/$name.out"
   "$server_exe" --port 0 --database "$pg_url" --webapp webapp --installer "$work/none.exe" \
     --argon2-ops 1 --argon2-mem-kib 8 --proxy 127.0.0.1 --sync-requests-per-minute 1000000 \
     >"$work/$name.out" 2>>"$work/server.log" &
