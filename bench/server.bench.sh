@@ -13,7 +13,7 @@ build=${BENCH_BUILD:-build/release}
 cmake --build "$build" --target tovra-account-server argon2_verify_rate >/dev/null
 server_exe=$build/server/tovra-account-server
 rate_tool=$build/bench/server/argon2_verify_rate
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+source bench/lib/postgres.sh
 for tool in wrk nginx sqlite3 node "$pg_bin/initdb"; do
   command -v "$tool" >/dev/null || { echo "missing $tool: run make deps" >&2; exit 1; }
 done
@@ -178,21 +178,7 @@ printf "  %-36s %8.1f /s   p99 %.0f ms\n" "logins over HTTP (ours)" "$login_rps"
 printf "  %-36s %8.1f /s\n" "bare Argon2id checks (the limit)" "$bare"
 awk -v a="$login_rps" -v b="$bare" 'BEGIN { printf "%-28s %.2fx   (1.0x = no cost beyond the hash)\n", "logins / bare checks:", a / b }'
 
-# PostgreSQL: a throw-away cluster, as the postgres user when run as root (PostgreSQL refuses root).
-as_pg=()
-mkdir -p "$work/pg"
-if [ "$(id -u)" -eq 0 ]; then
-  as_pg=(setpriv --reuid=postgres --regid=postgres --init-groups --)
-  chown postgres "$work/pg"
-  chmod 711 "$work"
-fi
-"${as_pg[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U tovra --auth=trust -E UTF8 --no-sync >/dev/null
-pg_port=$(free_port)
-"${as_pg[@]}" "$pg_bin/postgres" -D "$work/pg/data" -p "$pg_port" -k "$work/pg" -c listen_addresses=127.0.0.1 \
-  -c fsync=off >"$work/pg/log" 2>&1 &
-pg_pid=$!
-for _ in $(seq 100); do "$pg_bin/pg_isready" -q -h 127.0.0.1 -p "$pg_port" && break; sleep 0.1; done
-pg_url="postgresql://tovra@127.0.0.1:$pg_port/postgres"
+start_postgres
 start_ours --database "$pg_url"; pg_one=$started
 start_ours --database "$pg_url"; pg_two=$started
 curl -fs -H 'Content-Type: application/json' \
