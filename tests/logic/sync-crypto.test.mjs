@@ -150,15 +150,26 @@ test('envelopes of random groups open to the same group', async () => {
   }), { numRuns: 40 });
 });
 
-test('blob chunks open under their blob, index and count only; snapshots and pictures pack both ways', async () => {
+test('blob chunks open under their blob, index and last mark only; snapshots and pictures pack both ways', async () => {
   const dataKey = makeDataKey();
-  const where = { account: ACCOUNT, blob: 'snap-1', index: 1, count: 3 };
+  const where = { account: ACCOUNT, blob: 'snap-1', index: 1 };
   const bytes = new Uint8Array(CHUNK_BYTES).map((_, i) => i % 251);
-  const sealed = await sealChunk(dataKey, where, bytes);
-  assert.deepEqual(await openChunk(dataKey, where, sealed), bytes);
-  for (const moved of [{ index: 2 }, { count: 2 }, { blob: 'snap-2' }, { account: 'x' }]) {
-    assert.equal(await openChunk(dataKey, { ...where, ...moved }, sealed), null, JSON.stringify(moved));
+  const middle = await sealChunk(dataKey, { ...where, last: false }, bytes);
+  const end = await sealChunk(dataKey, { ...where, last: true }, bytes.subarray(0, 10));
+  assert.deepEqual(await openChunk(dataKey, where, middle), { bytes, last: false });
+  assert.deepEqual(await openChunk(dataKey, where, end), { bytes: bytes.slice(0, 10), last: true });
+  for (const moved of [{ index: 2 }, { index: 0 }, { blob: 'snap-2' }, { account: 'x' }]) {
+    assert.equal(await openChunk(dataKey, { ...where, ...moved }, middle), null, JSON.stringify(moved));
   }
+  // The mark flipped: a middle chunk passed off as the last (a blob cut short), or the other way.
+  for (const [name, sealed] of [['middle as last', middle], ['last as middle', end]]) {
+    const flipped = sealed.slice();
+    flipped[0] ^= 1;
+    assert.equal(await openChunk(dataKey, where, flipped), null, name);
+  }
+  assert.equal(await openChunk(dataKey, where, middle.subarray(0, 20)), null, 'too short');
+  // A chunk before the last must be whole.
+  assert.equal(await openChunk(dataKey, where, await sealChunk(dataKey, { ...where, last: false }, bytes.subarray(1))), null, 'short middle');
   const snapshot = { doc: { units: [{ id: 'U-1' }] }, meta: { records: {} }, applied: { D1: 4 }, position: 9, chain: 'ab' };
   assert.deepEqual(unpackSnapshot(packSnapshot(snapshot)), snapshot);
   assert.equal(unpackSnapshot(new Uint8Array([1, 2, 3])), null);

@@ -5,7 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { makeDataKey } from '../../webapp/src/logic/sync-keys.js';
 import { imageReference } from '../../webapp/src/logic/stored-images.js';
-import { recordsAsGroup } from '../../webapp/src/logic/sync-replica.js';
+import { pictureBlobId, recordsAsGroup } from '../../webapp/src/logic/sync-replica.js';
+import { unpackPicture } from '../../webapp/src/logic/sync-envelope.js';
 import { fakeSyncServer } from './lib/sync-server-fake.mjs';
 import { makeHost, settle } from './lib/sync-host.mjs';
 
@@ -247,4 +248,77 @@ test('a change naming a picture goes only after the picture, which the other dev
   const c = makeHost({ account: server.account, device: 'D3', dataKey, transport, doc: EMPTY, now });
   assert.equal((await c.sync()).picturesMissing, 0);
   assert.deepEqual(c.storage.pictures.get('IMG-1'), { head: 'data:image/jpeg;base64,', bytes });
+});
+
+test('a picture whose chunks come cut short, swapped or repeated does not open; whole, it does', async () => {
+  const { server, hosts: [a, b] } = await account(2);
+  const bytes = new Uint8Array(1100 * 1024).map((_, i) => (i * 13) % 256);
+  a.storage.pictures.set('IMG-3', { head: 'data:image/jpeg;base64,', bytes });
+  await a.change({ ops: [{ op: 'create', collection: 'tenants', id: 'T-3', fields: { photo: imageReference('IMG-3') } }] });
+  assert.equal((await a.sync()).state, 'synced');
+  const blob = await pictureBlobId(server.account, 'IMG-3');
+  const stored = [0, 1, 2].map((index) => server.transportFor('D9').getChunk(blob, index));
+  const chunks = await Promise.all(stored);
+  assert.ok(chunks.every(Boolean), 'three chunks stored');
+  const markedLast = chunks[1].slice();
+  markedLast[0] ^= 1;
+  const served = {
+    'the last missing': [chunks[0], chunks[1], null],
+    'the last two swapped': [chunks[0], chunks[2], chunks[1]],
+    'the first repeated': [chunks[0], chunks[0], chunks[2]],
+    'the middle marked as the last': [chunks[0], markedLast, null]
+  };
+  for (const [name, list] of Object.entries(served)) {
+    b.transport.getChunk = async (asked, index) => (asked === blob && list[index] ? list[index].slice() : null);
+    assert.equal(await b.replica.downloadBlob(blob), null, name);
+  }
+  b.transport.getChunk = async (asked, index) => (asked === blob && chunks[index] ? chunks[index].slice() : null);
+  assert.deepEqual(unpackPicture(await b.replica.downloadBlob(blob)), { head: 'data:image/jpeg;base64,', bytes });
+});
+
+test('a busy server: the round waits, says when to come back, and goes on where it stopped', async () => {
+  const { hosts: [a, b] } = await account(2);
+  const keys = Array.from({ length: 12 }, (_, i) => `IMG-B${i}`);
+  for (const key of keys) a.storage.pictures.set(key, { head: 'data:image/jpeg;base64,', bytes: new Uint8Array(2000).fill(keys.indexOf(key)) });
+  await a.change({ ops: keys.map((key, i) => ({ op: 'create', collection: 'tenants', id: `T-${i}`, fields: { photo: imageReference(key) } })) });
+  // The server lets a few chunks through, then answers busy (429 past the per-minute count, or 503).
+  const busyAfter = (transport, method, allowed) => {
+    const real = transport[method];
+    const sent = [];
+    transport[method] = async (blob, index, ...rest) => {
+      if (sent.length >= allowed.count) {
+        const error = new Error('refused');
+        error.reply = { ok: false, code: 'busy', message: 'busy / busy' };
+        if (method === 'getChunk') throw error;
+        return error.reply;
+      }
+      sent.push(`${blob}/${index}`);
+      return real(blob, index, ...rest);
+    };
+    return sent;
+  };
+  const allowedUp = { count: 5 };
+  const put = busyAfter(a.transport, 'putChunk', allowedUp);
+  const first = await a.sync();
+  assert.deepEqual([first.state, first.problem, first.retryAfter, first.waiting], ['waiting', 'busy', 5000, 1]);
+  assert.equal((await a.sync()).retryAfter, 10000, 'busy again: come back later');
+  allowedUp.count = Infinity;
+  assert.deepEqual([(await a.sync()).state, a.replica.status().retryAfter], ['synced', null]);
+  assert.equal(new Set(put).size, put.length, 'no chunk sent twice');
+  assert.equal(put.length, keys.length);
+
+  // The snapshot's one chunk and four pictures come.
+  const allowedDown = { count: 5 };
+  const got = busyAfter(b.transport, 'getChunk', allowedDown);
+  const stopped = await b.sync();
+  assert.deepEqual([stopped.state, stopped.problem, stopped.retryAfter], ['waiting', 'busy', 5000]);
+  assert.equal(stopped.picturesMissing, keys.length - 4, 'the pictures that came are kept');
+  b.transport.faults.offline = true;
+  assert.deepEqual([(await b.sync()).state, b.replica.status().retryAfter], ['offline', null], 'no answer at all is offline');
+  b.transport.faults.offline = false;
+  allowedDown.count = Infinity;
+  const done = await b.sync();
+  assert.deepEqual([done.state, done.picturesMissing], ['synced', 0]);
+  assert.equal(new Set(got).size, got.length, 'no picture fetched twice');
+  for (const key of keys) assert.deepEqual(b.storage.pictures.get(key), a.storage.pictures.get(key), key);
 });

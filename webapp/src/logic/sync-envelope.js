@@ -8,8 +8,13 @@
  *   data = base64(iv || ciphertext || tag); additional data = UTF-8 JSON of
  *   ["tovra-sync", v, account, device, seq, stamp], checked against the header the server hands out,
  *   so an envelope moved to another seq, device, stamp or account does not open.
- * Blob chunk (pictures, snapshots): 512 KiB of plaintext at most, additional data
- *   ["tovra-blob", v, account, blob, index, count]; sealed = iv || ciphertext || tag, sent raw.
+ * Blob chunk (pictures, snapshots): 512 KiB of plaintext at most (only the last may be shorter),
+ *   sent raw as  mark (1 byte: 1 = the blob's last chunk, 0 = more follow) || iv || ciphertext || tag,
+ *   additional data ["tovra-blob", 2, account, blob, index, last (true/false)]. A reader needs no
+ *   count: it fetches from index 0 until a chunk opens as the last, so a one-chunk picture is one
+ *   request. The mark is bound, so a list cut short (a middle chunk passed off as the last) or
+ *   chunks swapped (the index) do not open. (2: the first form bound the count instead, and was
+ *   never released.)
  * Snapshot: gzip (fflate) of JSON { doc, meta, applied, position, chain }, cut into chunks.
  * Picture: 4-byte length H || UTF-8 head of its data URL ("data:image/jpeg;base64,") || its bytes.
  */
@@ -86,15 +91,26 @@ export async function openEnvelope(dataKey, account, envelope) {
 
 // ---- blob chunks ----
 
-const chunkAad = (account, blob, index, count) => utf8.encode(JSON.stringify(['tovra-blob', ENVELOPE_VERSION, account, blob, index, count]));
+const CHUNK_VERSION = 2;
+const MORE = 0;
+const LAST = 1;
+const chunkAad = (account, blob, index, last) => utf8.encode(JSON.stringify(['tovra-blob', CHUNK_VERSION, account, blob, index, last]));
 
-export function sealChunk(dataKey, { account, blob, index, count }, bytes) {
-  return seal(dataKey, bytes, chunkAad(account, blob, index, count));
+export async function sealChunk(dataKey, { account, blob, index, last }, bytes) {
+  const sealed = await seal(dataKey, bytes, chunkAad(account, blob, index, Boolean(last)));
+  const marked = new Uint8Array(1 + sealed.length);
+  marked[0] = last ? LAST : MORE;
+  marked.set(sealed, 1);
+  return marked;
 }
 
-// The chunk's plaintext, or null.
-export function openChunk(dataKey, { account, blob, index, count }, sealed) {
-  return open(dataKey, sealed, chunkAad(account, blob, index, count));
+// { bytes, last } of a sealed chunk, or null when it does not open as chunk `index` of `blob`.
+export async function openChunk(dataKey, { account, blob, index }, sealed) {
+  if (!(sealed instanceof Uint8Array) || sealed.length < 1 || (sealed[0] !== MORE && sealed[0] !== LAST)) return null;
+  const last = sealed[0] === LAST;
+  const bytes = await open(dataKey, sealed.subarray(1), chunkAad(account, blob, index, last));
+  if (!bytes || (!last && bytes.length !== CHUNK_BYTES)) return null;
+  return { bytes, last };
 }
 
 // The plaintext of a blob cut into chunks (one empty chunk for no bytes).
@@ -105,6 +121,7 @@ export function cutIntoChunks(bytes) {
 }
 
 export function joinChunks(chunks) {
+  if (chunks.length === 1) return chunks[0];
   const whole = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
   let at = 0;
   for (const chunk of chunks) { whole.set(chunk, at); at += chunk.length; }

@@ -1,6 +1,6 @@
 /*
- * Since the first version of this file: the status gained `snapshotDue` and `picturesMissing`, the
- * stored state `started` and `ownBase`; no signature changed.
+ * Since the first version of this file: the status gained `snapshotDue`, `picturesMissing` and
+ * `retryAfter`, the stored state `started` and `ownBase`; no signature changed.
  *
  * One device's side of encrypted sync: it seals the changes made here into envelopes and pushes
  * them, pulls the other devices' envelopes in the server's order and hands their groups to the
@@ -12,7 +12,7 @@
  *                                    already applied to the host's document; queued for the server
  *   await replica.sync()             one round (status, pull, pictures, push); never throws; gives the status
  *   replica.status()                 { state, waiting, lastSynced, progress, used, quota, problem, snapshotDue,
- *                                    picturesMissing }
+ *                                    picturesMissing, retryAfter }
  *   replica.onStatus(listener)       listener(status) on every change; gives a function that stops it
  *   await replica.makeSnapshot(doc, meta)   uploads the document as the account's latest snapshot;
  *                                    the host calls it after a round whose status says `snapshotDue`
@@ -22,23 +22,28 @@
  *   await replica.uploadBlob(blob, bytes) / downloadBlob(blob)
  *
  * state: 'synced' (nothing waits), 'waiting' (changes or pictures still to go, a gap or a refusal
- * in `problem`: a server code or 'damaged'), 'offline' (no answer), 'full' (quota: `used`,
+ * in `problem`: a server code or 'damaged'; 'busy' when the server asked to come back later, with
+ * `retryAfter` the milliseconds to wait before the next round, else null), 'offline' (no answer), 'full' (quota: `used`,
  * `quota`), 'session' (log in again, then sync), 'removed' (this device was removed; for good).
  * `waiting` counts this device's groups the server has not acknowledged; `progress` is
- * { done, total } chunks while a blob travels, else null; `picturesMissing` counts pictures that
+ * { done, total } chunks while a blob with a known count travels (an upload, the snapshot) or
+ * pictures while the wanted ones are fetched, else null; `picturesMissing` counts pictures that
  * changes named and that have not arrived yet (tried again each round).
  *
  * Host callbacks (async):
  *   applyGroups(list)        list of { device, seq, stamp, group }, in order: apply each group to the
  *                            document and store it (logic/sync-members.js applyGroup does the merge)
  *   applySnapshot({ doc, meta })   put a snapshot's document in place of the host's (a fresh device);
+ *                            both are the host's own (the engine keeps no hold on them: no copy needed);
  *                            the engine then hands the host's own unacknowledged groups to applyGroups
  *                            again, so a device that joined with records of its own keeps them.
  *
  * Transport (logic has no network; store/sync-transport.js is the real one):
  *   request(action, body)    the server's JSON reply ({ ok: true, ... } or { ok: false, code, ... });
  *                            throws when there is no answer (offline)
- *   putChunk(blob, index, bytes) -> JSON reply;  getChunk(blob, index) -> Uint8Array, or null when missing
+ *   putChunk(blob, index, bytes) -> JSON reply;  getChunk(blob, index) -> Uint8Array, or null when missing;
+ *                            throws when there is no answer, or an error with `reply` (the JSON refusal)
+ *                            when the server refused (busy, session...)
  *
  * Storage (async, kept across restarts; logic/sync-memory-storage.js is the one for node):
  *   loadState()              the state last saved, or null for a device that never synced
@@ -59,8 +64,9 @@ import { createOperation } from './operations.js';
 import { COLLECTIONS } from './backup-check.js';
 import { hasOwn, isPlainRecord } from './values.js';
 import { randomBytes } from './sync-keys.js';
+import { mapAtMost } from './bounded-parallel.js';
 import {
-  CHUNK_BYTES, cutIntoChunks, joinChunks, openChunk, openEnvelope, packPicture, packSnapshot, sealChunk, sealGroup,
+  cutIntoChunks, joinChunks, openChunk, openEnvelope, packPicture, packSnapshot, sealChunk, sealGroup,
   unpackPicture, unpackSnapshot
 } from './sync-envelope.js';
 
@@ -68,6 +74,14 @@ export const SNAPSHOT_EVERY = 500;
 // The data of the envelopes of one push, kept under the server's 2 MiB body with room for JSON.
 const PUSH_BYTES = 1536 * 1024;
 const MAX_STEPS = 1000;
+// Pictures (and a snapshot's chunks) fetched at once: a few keep the connection busy while each
+// answer is opened, without crowding the server.
+const FETCH_AT_ONCE = 5;
+// The server keeps at most this many chunks under one blob.
+const MAX_CHUNKS = 65536;
+// After a "busy" answer the next round is due after this, doubled for each busy round in a row.
+const BUSY_RETRY_MS = 5000;
+const BUSY_RETRY_MAX_MS = 60000;
 
 const hex = (bytes) => Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
 
@@ -132,11 +146,14 @@ const STOP_STATES = { session: 'session', removed: 'removed', quota: 'full' };
 
 export function createReplica({ account, device, dataKey, transport, storage, applyGroups, applySnapshot, now = Date.now }) {
   let state = null;
-  let status = { state: 'waiting', waiting: 0, lastSynced: null, progress: null, used: null, quota: null, problem: null, snapshotDue: false, picturesMissing: 0 };
+  let status = { state: 'waiting', waiting: 0, lastSynced: null, progress: null, used: null, quota: null, problem: null, snapshotDue: false, picturesMissing: 0, retryAfter: null };
   const listeners = new Set();
   let recording = Promise.resolve();
   let turn = Promise.resolve();
   let queuedRound = null;
+  let busyInRow = 0;
+  // { at, blob, plain } of a snapshot whose upload stopped on the way.
+  let unfinishedSnapshot = null;
 
   function setStatus(changes) {
     status = { ...status, ...changes };
@@ -178,7 +195,11 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     return reply;
   }
 
-  const failed = (reply) => new Stop('waiting', typeof reply.code === 'string' ? reply.code : 'server', reply);
+  // A refusal: the state it names (session, removed, full), else 'waiting' with its code ('busy' too).
+  function failed(reply) {
+    const code = typeof reply?.code === 'string' ? reply.code : 'server';
+    return new Stop(hasOwn(STOP_STATES, code) ? STOP_STATES[code] : 'waiting', code, isPlainRecord(reply) ? reply : {});
+  }
 
   // ---- blobs ----
 
@@ -192,7 +213,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       setStatus({ progress: { done: stored.size, total: count } });
       for (let index = 0; index < count; index++) {
         if (stored.has(index)) continue;
-        const sealed = await sealChunk(dataKey, { account, blob, index, count }, chunks[index]);
+        const sealed = await sealChunk(dataKey, { account, blob, index, last: index === count - 1 }, chunks[index]);
         let reply;
         try {
           reply = await transport.putChunk(blob, index, sealed);
@@ -200,10 +221,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
           throw new Stop('offline', 'offline');
         }
         // A chunk whose answer was lost is already there; chunks never change under one blob id.
-        if (!reply?.ok && reply?.code !== 'seq_taken') {
-          if (hasOwn(STOP_STATES, reply?.code)) throw new Stop(STOP_STATES[reply.code], reply.code, reply);
-          throw failed(reply || {});
-        }
+        if (!reply?.ok && reply?.code !== 'seq_taken') throw failed(reply);
         stored.add(index);
         setStatus({ progress: { done: stored.size, total: count } });
       }
@@ -214,27 +232,45 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     return { blob, size: bytes.length, chunks: count };
   }
 
-  // The blob's plaintext, or null when it is not (yet) complete or does not open.
-  async function downloadBlob(blob) {
-    const have = await ask('blob_have', { blob });
-    if (!have.ok || !have.complete || !Number.isSafeInteger(have.count) || have.count < 1) return null;
-    const count = have.count;
-    const parts = [];
-    setStatus({ progress: { done: 0, total: count } });
-    for (let index = 0; index < count; index++) {
-      let sealed;
-      try {
-        sealed = await transport.getChunk(blob, index);
-      } catch {
-        throw new Stop('offline', 'offline');
-      }
-      const plain = sealed && await openChunk(dataKey, { account, blob, index, count }, sealed);
-      if (!plain || (index < count - 1 && plain.length !== CHUNK_BYTES)) { setStatus({ progress: null }); return null; }
-      parts.push(plain);
-      setStatus({ progress: { done: index + 1, total: count } });
+  // { bytes, last } of one chunk, or null when the server has none there or it does not open.
+  async function fetchChunk(blob, index) {
+    let sealed;
+    try {
+      sealed = await transport.getChunk(blob, index);
+    } catch (error) {
+      // An answer that refused (busy, session...) is no sign of being offline.
+      throw isPlainRecord(error?.reply) ? failed(error.reply) : new Stop('offline', 'offline');
     }
-    setStatus({ progress: null });
-    return joinChunks(parts);
+    return sealed && openChunk(dataKey, { account, blob, index }, sealed);
+  }
+
+  /*
+   * The blob's plaintext, or null when it is not (yet) all there or does not open. Chunks are read
+   * from 0 until one opens as the last; with `count` known (a snapshot's record names it), they are
+   * fetched several at once and must end exactly there.
+   */
+  async function downloadBlob(blob, count = null) {
+    if (Number.isSafeInteger(count) && count > 1 && count <= MAX_CHUNKS) {
+      let done = 0;
+      setStatus({ progress: { done, total: count } });
+      const indexes = Array.from({ length: count }, (_, index) => index);
+      const chunks = await mapAtMost(indexes, FETCH_AT_ONCE, async (index) => {
+        const chunk = await fetchChunk(blob, index);
+        setStatus({ progress: { done: ++done, total: count } });
+        return chunk;
+      });
+      setStatus({ progress: null });
+      const whole = chunks.every((chunk, index) => chunk && chunk.last === (index === count - 1));
+      return whole ? joinChunks(chunks.map((chunk) => chunk.bytes)) : null;
+    }
+    const parts = [];
+    for (let index = 0; index < MAX_CHUNKS; index++) {
+      const chunk = await fetchChunk(blob, index);
+      if (!chunk) return null;
+      parts.push(chunk.bytes);
+      if (chunk.last) return joinChunks(parts);
+    }
+    return null;
   }
 
   // ---- pull ----
@@ -310,9 +346,11 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
 
   // A device without anything applied starts from the account's latest snapshot.
   async function startFromSnapshot(snapshot) {
-    const plain = await downloadBlob(snapshot.blob);
+    const plain = await downloadBlob(snapshot.blob, snapshot.chunks);
     const taken = plain && unpackSnapshot(plain);
     if (!taken || taken.position !== snapshot.position || taken.chain !== snapshot.chain) return false;
+    // Read before the host takes the document: it is the host's to keep and change from then on.
+    const pictureKeys = [...referencedKeys(taken.doc)];
     await applySnapshot({ doc: taken.doc, meta: taken.meta });
     state.applied = { ...taken.applied };
     state.cursor = { position: taken.position, chain: taken.chain };
@@ -323,7 +361,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       if (group) own.push({ device, seq: envelope.seq, stamp: envelope.stamp, group });
     }
     if (own.length) await applyGroups(own);
-    const inSnapshot = [...referencedKeys(taken.doc)].map((key) => ({ fields: { picture: imageReference(key) } }));
+    const inSnapshot = pictureKeys.map((key) => ({ fields: { picture: imageReference(key) } }));
     await wantPicturesOf([{ ops: inSnapshot }, ...own.map((item) => item.group)]);
     await save();
     return true;
@@ -342,18 +380,28 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     }
   }
 
+  // Several at once; those that came are kept even when the round stops on the way.
   async function fetchPictures() {
-    const still = [];
-    for (const key of state.wantedPictures) {
-      if (await storage.readPicture(key)) continue;
-      const plain = await downloadBlob(await pictureBlobId(account, key));
-      const picture = plain && unpackPicture(plain);
-      if (picture) await storage.writePicture(key, picture);
-      else still.push(key);
+    const wanted = state.wantedPictures;
+    const arrived = new Set();
+    let done = 0;
+    if (wanted.length) setStatus({ progress: { done, total: wanted.length } });
+    try {
+      await mapAtMost(wanted, FETCH_AT_ONCE, async (key) => {
+        if (!(await storage.readPicture(key))) {
+          const plain = await downloadBlob(await pictureBlobId(account, key));
+          const picture = plain && unpackPicture(plain);
+          if (!picture) return;
+          await storage.writePicture(key, picture);
+        }
+        arrived.add(key);
+        setStatus({ progress: { done: ++done, total: wanted.length } });
+      });
+    } finally {
+      state.wantedPictures = wanted.filter((key) => !arrived.has(key));
+      await save();
+      setStatus({ picturesMissing: state.wantedPictures.length, progress: null });
     }
-    state.wantedPictures = still;
-    await save();
-    setStatus({ picturesMissing: still.length });
   }
 
   // ---- push ----
@@ -449,17 +497,28 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       await round();
     } catch (error) {
       if (!(error instanceof Stop)) {
-        setStatus({ state: 'waiting', problem: 'failed', progress: null });
+        busyInRow = 0;
+        setStatus({ state: 'waiting', problem: 'failed', progress: null, retryAfter: null });
         return status;
       }
       if (error.state === 'removed' && state) {
         state.removed = true;
         try { await save(); } catch { /* told again next time */ }
       }
-      const quota = error.state === 'full' ? { used: error.reply.used ?? status.used, quota: error.reply.quota ?? status.quota } : {};
-      setStatus({ state: error.state, problem: error.code, progress: null, ...quota });
+      showStop(error);
+      return status;
     }
+    busyInRow = 0;
+    setStatus({ retryAfter: null });
     return status;
+  }
+
+  // The status of a round or snapshot that stopped; after "busy" the next try is due soon, later each time in a row.
+  function showStop(error) {
+    const quota = error.state === 'full' ? { used: error.reply.used ?? status.used, quota: error.reply.quota ?? status.quota } : {};
+    busyInRow = error.code === 'busy' ? busyInRow + 1 : 0;
+    const retryAfter = busyInRow > 0 ? Math.min(BUSY_RETRY_MAX_MS, BUSY_RETRY_MS * 2 ** (busyInRow - 1)) : null;
+    setStatus({ state: error.state, problem: error.code, progress: null, retryAfter, ...quota });
   }
 
   // Rounds and snapshots run one at a time; a call while a round waits to start shares it.
@@ -501,17 +560,25 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       status.snapshotDue = false;
       await loaded();
       try {
-        const plain = packSnapshot({ doc, meta, applied: { ...state.applied, [device]: state.acked }, position: state.cursor.position, chain: state.cursor.chain });
-        const blob = 'snap-' + hex(randomBytes(16));
+        const at = { position: state.cursor.position, chain: state.cursor.chain, acked: state.acked };
+        // An upload that stopped (busy, offline) goes on under the same blob when nothing moved since:
+        // its document is as good a picture of that position as a new one.
+        const same = unfinishedSnapshot && ['position', 'chain', 'acked'].every((name) => unfinishedSnapshot.at[name] === at[name]);
+        unfinishedSnapshot = same ? unfinishedSnapshot : {
+          at, blob: 'snap-' + hex(randomBytes(16)),
+          plain: packSnapshot({ doc, meta, applied: { ...state.applied, [device]: at.acked }, position: at.position, chain: at.chain })
+        };
+        const { blob, plain } = unfinishedSnapshot;
         const sent = await uploadBlob(blob, plain);
-        const reply = await ask('snapshot', { blob, position: state.cursor.position, chain: state.cursor.chain, size: sent.size, chunks: sent.chunks });
+        const reply = await ask('snapshot', { blob, position: at.position, chain: at.chain, size: sent.size, chunks: sent.chunks });
         if (reply.ok !== true) return false;
+        unfinishedSnapshot = null;
         state.started = true;
         await save();
         return true;
       } catch (error) {
         if (!(error instanceof Stop)) throw error;
-        setStatus({ state: error.state, problem: error.code, progress: null });
+        showStop(error);
         return false;
       }
     };
