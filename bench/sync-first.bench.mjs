@@ -55,12 +55,19 @@ function makeDocument(pictureKeys) {
 // A transport over a fetch that counts requests and bytes each way, and the sizes of chunks fetched.
 function countedTransport(apiUrl, session) {
   const counts = { requests: 0, up: 0, down: 0, chunks: [], firstPictureAt: null, waited: 0 };
+  let inFlight = 0;
+  let outSince = 0;
   const counted = async (url, init = {}) => {
     // Pictures travel under ids of their own ("img-..."): the first asked for ends the snapshot's part.
-    if (counts.firstPictureAt === null && /"blob":"img-/.test(typeof init.body === 'string' ? init.body : '')) counts.firstPictureAt = performance.now();
-    const asked = performance.now();
-    const response = await fetch(url, init);
-    counts.waited += performance.now() - asked;
+    if (counts.firstPictureAt === null && /\/sync\/blob\/img-/.test(String(url))) counts.firstPictureAt = performance.now();
+    // Time with at least one request out (requests may overlap).
+    if (inFlight++ === 0) outSince = performance.now();
+    let response;
+    try {
+      response = await fetch(url, init);
+    } finally {
+      if (--inFlight === 0) counts.waited += performance.now() - outSince;
+    }
     const length = Number(response.headers.get('content-length'));
     assert.ok(Number.isSafeInteger(length), 'the server gives every answer a length');
     counts.requests += 1;
@@ -172,9 +179,9 @@ async function main() {
     console.log(`  ${'first sync (snapshot + every picture, sealed)'.padEnd(48)} ${ms(best.took).padStart(9)}   ${best.requests} requests, `
       + `${mb(best.down)} down (${mb(chunkBytes)} in ${best.chunks.length} chunks), ${mb(best.up)} up`);
     console.log(`  ${'  of it the snapshot (fetch, unpack, apply)'.padEnd(48)} ${ms(best.snapshotPart).padStart(9)}   `
-      + `then ${pictures.size} pictures, each asked for (blob_have) and fetched one at a time`);
+      + `then ${pictures.size} pictures, fetched a few at once (one GET each below 512 KiB)`);
     console.log(`  ${'  of it waiting for the server\'s answers'.padEnd(48)} ${ms(best.waited).padStart(9)}   `
-      + `(until the headers of each answer)`);
+      + `(until the headers of the answers, overlaps counted once)`);
     console.log(`  ${'the same chunk sizes, raw GETs one at a time'.padEnd(48)} ${ms(rawBest.took).padStart(9)}   ${rawBest.requests} requests, `
       + `${mb(rawBest.down)} down`);
     const ratio = best.took / rawBest.took;

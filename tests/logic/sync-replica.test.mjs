@@ -3,6 +3,7 @@
 // and pictures.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { randomBytes } from 'node:crypto';
 import { makeDataKey } from '../../webapp/src/logic/sync-keys.js';
 import { imageReference } from '../../webapp/src/logic/stored-images.js';
 import { pictureBlobId, recordsAsGroup } from '../../webapp/src/logic/sync-replica.js';
@@ -321,4 +322,25 @@ test('a busy server: the round waits, says when to come back, and goes on where 
   assert.deepEqual([done.state, done.picturesMissing], ['synced', 0]);
   assert.equal(new Set(got).size, got.length, 'no picture fetched twice');
   for (const key of keys) assert.deepEqual(b.storage.pictures.get(key), a.storage.pictures.get(key), key);
+});
+
+test('a snapshot whose upload met a busy server goes on under the same blob', async () => {
+  const { server, hosts: [a] } = await account(1);
+  // Notes that do not compress: a snapshot of two chunks.
+  a.doc.units[0].note = randomBytes(900 * 1024).toString('base64');
+  const put = a.transport.putChunk;
+  const sent = [];
+  let refuse = true;
+  a.transport.putChunk = async (blob, index, bytes) => {
+    if (index === 1 && refuse) return { ok: false, code: 'busy', message: 'busy / busy' };
+    sent.push(`${blob}/${index}`);
+    return put(blob, index, bytes);
+  };
+  assert.equal(await a.replica.makeSnapshot(a.doc, a.meta), false);
+  assert.deepEqual([a.replica.status().state, a.replica.status().problem, a.replica.status().retryAfter], ['waiting', 'busy', 5000]);
+  refuse = false;
+  assert.equal(await a.replica.makeSnapshot(a.doc, a.meta), true);
+  assert.equal(sent.length, 2, 'the first chunk is not sent again');
+  assert.deepEqual(sent.map((name) => name.split('/')[0]), [server.snapshot.blob, server.snapshot.blob]);
+  assert.equal(server.snapshot.chunks, 2);
 });

@@ -27,6 +27,8 @@ test('actions, chunks and refusals travel as the sync endpoint expects', async (
     if (request.method === 'PUT') return send(200, '{"ok":true}');
     if (request.url === '/sync/blob/snap-1/0') return send(200, chunk, 'application/octet-stream');
     if (request.url === '/sync/blob/snap-1/5') return send(404, '{"ok":false,"code":"not_found"}');
+    if (request.url === '/sync/blob/snap-1/7') return send(503, '<html>unavailable</html>', 'text/html');
+    if (request.url === '/sync/blob/snap-1/8') return send(429, '{"ok":false,"code":"busy","message":"a / b"}');
     return send(502, '<html>bad gateway</html>', 'text/html');
   });
   let token = 'first';
@@ -38,6 +40,7 @@ test('actions, chunks and refusals travel as the sync endpoint expects', async (
   assert.deepEqual(await transport.getChunk('snap-1', 0), new Uint8Array(chunk));
   assert.equal(await transport.getChunk('snap-1', 5), null);
   await assert.rejects(transport.getChunk('snap-1', 6), (error) => error.reply.code === 'server');
+  for (const index of [7, 8]) await assert.rejects(transport.getChunk('snap-1', index), (error) => error.reply.code === 'busy' && !error.offline);
   const [status, pull, put] = server.seen;
   assert.deepEqual([status.method, status.url, status.headers.authorization, status.headers['content-type']], ['POST', '/sync', 'Bearer first', 'application/json']);
   assert.deepEqual(JSON.parse(pull.body), { since: 3, chain: 'ab', action: 'pull' });

@@ -24,7 +24,8 @@ export function makeHost({ account, device, dataKey, transport, doc, storage = m
   host.replica = createReplica({
     account, device, dataKey, transport, storage, now: time,
     applyGroups: async (list) => { for (const item of list) take(item.group); },
-    applySnapshot: async ({ doc: taken, meta }) => { host.doc = structuredClone(taken); host.meta = structuredClone(meta); }
+    // The snapshot's document and clocks are the host's own from here: no copy needed.
+    applySnapshot: async ({ doc: taken, meta }) => { host.doc = taken; host.meta = meta; }
   });
   // One user action: operations built from the stamps the device's clock gives, and members set.
   host.change = async ({ ops = [], members = {} }) => {

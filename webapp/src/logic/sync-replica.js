@@ -489,7 +489,8 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     const waiting = stopped !== null || state.acked < state.seq;
     const snapshot = isPlainRecord(info.snapshot) ? info.snapshot : null;
     const snapshotDue = !waiting && (!snapshot || state.cursor.position - snapshot.position >= SNAPSHOT_EVERY);
-    setStatus({ state: waiting ? 'waiting' : 'synced', problem: stopped, lastSynced: state.lastSynced, progress: null, snapshotDue });
+    busyInRow = 0;
+    setStatus({ state: waiting ? 'waiting' : 'synced', problem: stopped, lastSynced: state.lastSynced, progress: null, snapshotDue, retryAfter: null });
   }
 
   async function runRound() {
@@ -506,10 +507,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
         try { await save(); } catch { /* told again next time */ }
       }
       showStop(error);
-      return status;
     }
-    busyInRow = 0;
-    setStatus({ retryAfter: null });
     return status;
   }
 

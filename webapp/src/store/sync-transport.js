@@ -4,7 +4,8 @@
  * No page needed (node's fetch does). `session` is the token, or a function giving the current one.
  *
  * request(action, body) gives the server's JSON reply, a refusal included ({ ok: false, code });
- * a reply that is not JSON (a proxy's error page) reads as { ok: false, code: 'server' }. When no
+ * a reply that is not JSON (a proxy's error page) reads as { ok: false, code: 'server' }, or code
+ * 'busy' for status 429 or 503. When no
  * answer comes (no network, the server down, no answer in time) it throws an error with `offline`.
  */
 const JSON_TIMEOUT_MS = 30 * 1000;
@@ -41,7 +42,9 @@ export function createSyncTransport({ apiUrl, session, fetch: fetchFn = globalTh
       const reply = JSON.parse(text);
       if (reply !== null && typeof reply === 'object' && !Array.isArray(reply)) return reply;
     } catch { /* not JSON */ }
-    return { ok: false, code: 'server', status: response.status };
+    // A proxy's own page for "busy" (429 too many, 503 unavailable) still means come back soon.
+    const busy = response.status === 429 || response.status === 503;
+    return { ok: false, code: busy ? 'busy' : 'server', status: response.status };
   }
 
   const blobUrl = (blob, index) => `${base}/blob/${encodeURIComponent(blob)}/${index}`;
