@@ -74,9 +74,10 @@ export const SNAPSHOT_EVERY = 500;
 // The data of the envelopes of one push, kept under the server's 2 MiB body with room for JSON.
 const PUSH_BYTES = 1536 * 1024;
 const MAX_STEPS = 1000;
-// Pictures (and a snapshot's chunks) fetched at once: a few keep the connection busy while each
-// answer is opened, without crowding the server.
-const FETCH_AT_ONCE = 5;
+// Pictures (and a snapshot's chunks) fetched at once: a few keep the server's two sync workers busy
+// while each answer is opened. The server queues at most 4 requests of one network and answers
+// "busy" past that: one place is left for the page's own requests (a picture shown) and another device.
+const FETCH_AT_ONCE = 3;
 // The server keeps at most this many chunks under one blob.
 const MAX_CHUNKS = 65536;
 // After a "busy" answer the next round is due after this, doubled for each busy round in a row.
