@@ -77,7 +77,7 @@ const MAX_STEPS = 1000;
 // Pictures (and a snapshot's chunks) fetched at once: a few keep the server's two sync workers busy
 // while each answer is opened. The server queues at most 4 requests of one network and answers
 // "busy" past that: one place is left for the page's own requests (a picture shown) and another device.
-const FETCH_AT_ONCE = 3;
+export const FETCH_AT_ONCE = 3;
 // The server keeps at most this many chunks under one blob.
 const MAX_CHUNKS = 65536;
 // After a "busy" answer the next round is due after this, doubled for each busy round in a row.
