@@ -7,7 +7,7 @@ import { randomBytes } from 'node:crypto';
 import { makeDataKey } from '../../webapp/src/logic/sync-keys.js';
 import { imageReference } from '../../webapp/src/logic/stored-images.js';
 import { pictureBlobId, recordsAsGroup } from '../../webapp/src/logic/sync-replica.js';
-import { unpackPicture } from '../../webapp/src/logic/sync-envelope.js';
+import { packPicture, unpackPicture } from '../../webapp/src/logic/sync-envelope.js';
 import { fakeSyncServer } from './lib/sync-server-fake.mjs';
 import { makeHost, settle } from './lib/sync-host.mjs';
 
@@ -343,4 +343,22 @@ test('a snapshot whose upload met a busy server goes on under the same blob', as
   assert.equal(sent.length, 2, 'the first chunk is not sent again');
   assert.deepEqual(sent.map((name) => name.split('/')[0]), [server.snapshot.blob, server.snapshot.blob]);
   assert.equal(server.snapshot.chunks, 2);
+});
+
+test('a snapshot sends the pictures it names first, also one whose upload failed and was left', async () => {
+  const { server, hosts: [a], dataKey, now } = await account(1);
+  const picture = { head: 'data:image/png;base64,', bytes: new Uint8Array([137, 80, 78, 71, 1, 2, 3]) };
+  a.storage.pictures.set('IMG-S', picture);
+  a.doc.tenants.push({ id: 'T-S', photo: imageReference('IMG-S') });
+  const put = a.transport.putChunk;
+  a.transport.putChunk = async () => ({ ok: false, code: 'busy', message: 'busy / busy' });
+  assert.equal(await a.replica.uploadBlob(await pictureBlobId(server.account, 'IMG-S'), packPicture(picture)), false);
+  assert.equal(await a.replica.makeSnapshot(a.doc, a.meta), false, 'no snapshot names a picture the server lacks');
+  a.transport.putChunk = put;
+  assert.equal(await a.replica.makeSnapshot(a.doc, a.meta), true);
+  const transport = server.transportFor('D7');
+  await transport.request('enroll', { label: 'x' });
+  const c = makeHost({ account: server.account, device: 'D7', dataKey, transport, doc: EMPTY, now });
+  assert.equal((await c.sync()).picturesMissing, 0);
+  assert.deepEqual(c.storage.pictures.get('IMG-S'), picture);
 });

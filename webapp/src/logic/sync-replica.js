@@ -19,6 +19,9 @@
  *                                    (the account has none yet, or SNAPSHOT_EVERY envelopes came since).
  *                                    The first device makes the first one right after `enable`: it
  *                                    carries the data that device had before sync, which no envelope holds.
+ *                                    The pictures it names go first (each once), so a snapshot never
+ *                                    names a picture the server lacks; false when something stopped it
+ *                                    (the status says why; the next call goes on where it stopped).
  *   await replica.uploadBlob(blob, bytes) / downloadBlob(blob)
  *
  * state: 'synced' (nothing waits), 'waiting' (changes or pictures still to go, a gap or a refusal
@@ -155,6 +158,8 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
   let busyInRow = 0;
   // { at, blob, plain } of a snapshot whose upload stopped on the way.
   let unfinishedSnapshot = null;
+  // Blobs the host uploaded through uploadBlob since start: no need to ask the server about them again.
+  const uploadedHere = new Set();
 
   function setStatus(changes) {
     status = { ...status, ...changes };
@@ -371,11 +376,14 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
   // ---- pictures ----
 
   async function sendPictures(keys) {
+    const sent = new Set(state.sentPictures);
     for (const key of keys) {
-      if (state.sentPictures.includes(key)) continue;
-      const picture = await storage.readPicture(key);
+      if (sent.has(key)) continue;
+      const blob = await pictureBlobId(account, key);
+      const picture = uploadedHere.has(blob) ? null : await storage.readPicture(key);
       // A picture this device no longer has cannot hold the change back.
-      if (picture) await uploadBlob(await pictureBlobId(account, key), packPicture(picture));
+      if (picture) await uploadBlob(blob, packPicture(picture));
+      sent.add(key);
       state.sentPictures.push(key);
       await save();
     }
@@ -559,6 +567,9 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       status.snapshotDue = false;
       await loaded();
       try {
+        // The pictures it names go first (those not sent yet), so that no snapshot names a picture
+        // the server lacks, even when an upload of the host's failed and was not tried again.
+        await sendPictures([...referencedKeys(doc)]);
         const at = { position: state.cursor.position, chain: state.cursor.chain, acked: state.acked };
         // An upload that stopped (busy, offline) goes on under the same blob when nothing moved since:
         // its document is as good a picture of that position as a new one.
@@ -589,7 +600,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     record,
     sync,
     makeSnapshot,
-    uploadBlob: (blob, bytes) => uploadBlob(blob, bytes).then(() => true, (error) => { if (error instanceof Stop) return false; throw error; }),
+    uploadBlob: (blob, bytes) => uploadBlob(blob, bytes).then(() => { uploadedHere.add(blob); return true; }, (error) => { if (error instanceof Stop) return false; throw error; }),
     downloadBlob: (blob) => downloadBlob(blob).catch((error) => { if (error instanceof Stop) return null; throw error; }),
     status: () => status,
     onStatus(listener) {
