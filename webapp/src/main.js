@@ -49,6 +49,7 @@ import { settingsWiring } from './areas/settings.js';
 import { propertiesWiring } from './areas/parts/properties.js';
 import { deletedRecordsWiring } from './areas/parts/deleted-records.js';
 import { sampleDataWiring } from './areas/parts/sample-data.js';
+import { passwordChangeWiring } from './areas/parts/password-change.js';
 
 /*
  * Every module offers the page what it has as one object, its wiring: views by navigation key,
@@ -68,7 +69,7 @@ const viewWiring = [
   leasesWiring, leaseEndWiring, moveInReceiptWiring, rentIncreaseWiring,
   paymentsWiring, utilitiesWiring, vehiclesWiring, maintenanceWiring, visitorsWiring, expensesWiring, noticesWiring,
   reportsWiring, backupWiring,
-  settingsWiring, propertiesWiring, deletedRecordsWiring, sampleDataWiring
+  settingsWiring, propertiesWiring, deletedRecordsWiring, sampleDataWiring, passwordChangeWiring
 ];
 // Before and beside the views: the first start's choice and the account forms.
 const entryWiring = [startChoiceWiring, accountWiring];

@@ -10,6 +10,7 @@ import { commit } from '../ui/changes.js';
 import { propertiesPanel } from './parts/properties.js';
 import { samplePanel } from './parts/sample-data.js';
 import { deletedPanel } from './parts/deleted-records.js';
+import { passwordPanel } from './parts/password-change.js';
 
 // A `settings` member that is not an object (from a hand-edited file) reads as empty.
 function storedSettings() {
@@ -31,7 +32,8 @@ export function settings() {
     <div class="guest-actions"><button id="saveSettings" class="primary" data-action="saveSettings">${tr('সংরক্ষণ', 'Save')}</button></div></div>
     ${samplePanel()}
     ${propertiesPanel()}
-    ${deletedPanel()}`;
+    ${deletedPanel()}
+    ${passwordPanel()}`;
 }
 
 function saveSettings() {
