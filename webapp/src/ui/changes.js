@@ -15,7 +15,10 @@ import { fieldLabel } from '../logic/field-labels.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
 import { trackChanges, untracked } from '../logic/change-tracker.js';
 import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
-import { isPlainRecord } from '../logic/values.js';
+import { hasOwn, isPlainRecord } from '../logic/values.js';
+import { COLLECTIONS } from '../logic/backup-check.js';
+import { copyValue } from '../logic/operations.js';
+import { recordsAsGroup } from '../logic/sync-replica.js';
 import { currentDoc, markChanged, replaceDoc, withDocumentView } from '../store/document.js';
 import { moveInlinePictures } from '../store/pictures.js';
 import { windowId } from '../store/device.js';
@@ -111,6 +114,46 @@ function applyMembers(doc, changed) {
   }
 }
 
+// The document's members beside the collections (settings, receipt counters) carry the stamp of
+// their last change in `meta.members`, so that a synced change of one is taken only when newer.
+function stampMembers(changed) {
+  const names = Object.keys(changed);
+  if (names.length === 0) return null;
+  const stamp = nextStamp();
+  if (!isPlainRecord(meta.members)) meta.members = {};
+  for (const name of names) meta.members[name] = stamp;
+  return stamp;
+}
+
+// The synced members newer than this document's, applied; what changed, as `applyMembers` takes it.
+function takeSyncedMembers(doc, members) {
+  const changed = {};
+  if (!isPlainRecord(members)) return changed;
+  if (!isPlainRecord(meta.members)) meta.members = {};
+  for (const [name, entry] of Object.entries(members)) {
+    if (!isPlainRecord(entry) || typeof entry.stamp !== 'string' || !/^[A-Za-z][A-Za-z0-9_]{0,63}$/.test(name)) continue;
+    if (COLLECTIONS.includes(name) || (hasOwn(meta.members, name) && meta.members[name] >= entry.stamp)) continue;
+    meta.members[name] = entry.stamp;
+    catchUp(entry.stamp);
+    changed[name] = entry.value === null ? undefined : copyValue(entry.value);
+  }
+  applyMembers(doc, changed);
+  return changed;
+}
+
+// What a stored change sends to the other devices: its operations and members, grouped as made.
+// A document put in place whole goes as all its records; changes taken from sync go nowhere.
+function syncGroupOf(entry) {
+  if (entry.synced) return null;
+  if (entry.replace) return recordsAsGroup(currentDoc(), nextStamp);
+  const names = Object.keys(entry.members || {});
+  if (entry.ops.length === 0 && names.length === 0) return null;
+  const stamp = entry.memberStamp || (names.length ? stampMembers(entry.members) : null);
+  const members = {};
+  for (const name of names) members[name] = { value: entry.members[name] === undefined ? null : entry.members[name], stamp };
+  return { ops: entry.ops, members };
+}
+
 /*
  * The log stays small: operations older than a year that the document already holds are folded
  * away (logic/history.js says which stay: money and the last delete of a deleted record). Runs when
@@ -164,7 +207,7 @@ export function takeOlderWindowChanges(base, doc) {
   const changed = changedMembers(membersOf(base), doc);
   applyMembers(currentDoc(), changed);
   takeOperations(ops);
-  pending.push({ ops: [], members: changed });
+  pending.push({ ops: [], members: changed, memberStamp: stampMembers(changed) });
 }
 
 // The document read at start-up, with its records' clocks.
@@ -202,7 +245,7 @@ function applyChange(change) {
     noteLatest(ops);
     noteOwnWrites(ops);
   }
-  return { ops, members };
+  return { ops, members, memberStamp: stampMembers(members) };
 }
 
 function inTurn(step) {
@@ -218,6 +261,14 @@ async function takeStored() {
   replaceDoc(loaded.doc);
   meta = isPlainRecord(loaded.meta) && isPlainRecord(loaded.meta.records) ? loaded.meta : emptyMeta();
   catchUp(meta.latest);
+  applyPendingAgain();
+  describe(currentDoc());
+  markChanged();
+  drawAfterOthers();
+}
+
+// This window's changes not yet written, made again on a document taken from elsewhere.
+function applyPendingAgain() {
   for (const entry of pending) {
     if (entry.replace) {
       entry.replace(currentDoc());
@@ -227,9 +278,16 @@ async function takeStored() {
     applyOperations(currentDoc(), meta, entry.ops);
     noteLatest(entry.ops);
     applyMembers(currentDoc(), entry.members);
+    if (entry.memberStamp && Object.keys(entry.members).length) {
+      if (!isPlainRecord(meta.members)) meta.members = {};
+      for (const name of Object.keys(entry.members)) meta.members[name] = entry.memberStamp;
+    }
   }
-  describe(currentDoc());
-  markChanged();
+}
+
+// After another window's or device's change: what depends on the document is drawn again, and a
+// value of this window that a later change replaced is said.
+function drawAfterOthers() {
   drawPage();
   prepareAccounts();
   refreshDialog();
@@ -237,7 +295,62 @@ async function takeStored() {
   tellLostWrites(lostOwnWrites());
 }
 
+// Groups another device made (`{ ops, members }`, oldest first), applied to the document and stored
+// like a change of this window, so that other windows and the history see them. Resolves true once
+// they are kept on the device.
+export function takeSyncedGroups(groups) {
+  return inTurn(async () => {
+    const doc = currentDoc();
+    if (!doc) return false;
+    for (const group of groups) {
+      const ops = Array.isArray(group && group.ops) ? group.ops : [];
+      const report = applyOperations(doc, meta, ops, { now: Date.now() });
+      catchUp(report.latestStamp);
+      const applied = ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op));
+      noteLatest(applied);
+      pending.push({ ops: applied, members: takeSyncedMembers(doc, group && group.members), synced: true });
+    }
+    markChanged();
+    const stored = await writeOut({});
+    drawAfterOthers();
+    return stored;
+  });
+}
+
+/*
+ * A synced copy taken whole ({ doc, meta }, a device's first download): it takes the place of the
+ * document here, with `own` (the group of this device's records queued when it joined, or null)
+ * and this window's unsaved changes made again on it, so that nothing made here is lost.
+ */
+export function takeSyncedCopy(copy, own) {
+  return inTurn(async () => {
+    if (!copy || !isPlainRecord(copy.doc)) return false;
+    replaceDoc(copy.doc);
+    meta = isPlainRecord(copy.meta) && isPlainRecord(copy.meta.records) ? copy.meta : emptyMeta();
+    catchUp(meta.latest);
+    describe(currentDoc());
+    wholeUnstored = true;
+    if (own) {
+      const report = applyOperations(currentDoc(), meta, Array.isArray(own.ops) ? own.ops : [], { now: Date.now() });
+      catchUp(report.latestStamp);
+      takeSyncedMembers(currentDoc(), own.members);
+    }
+    applyPendingAgain();
+    pending.push({ ops: [], members: {}, synced: true });
+    markChanged();
+    const stored = await writeOut({});
+    drawAfterOthers();
+    return stored;
+  });
+}
+
 const otherWindowListeners = [];
+const savedGroupListeners = [];
+
+// `listener()` runs after a save stored changes of this device that sync sends on.
+export function onSavedForSync(listener) {
+  savedGroupListeners.push(listener);
+}
 
 // `listener()` runs after this window took what another window saved (an open form may propose anew).
 export function onOtherWindowChange(listener) {
@@ -251,7 +364,8 @@ async function writeOut(options) {
     const safety = untracked(typeof options.safety === 'function' ? options.safety() : options.safety);
     const ops = written.flatMap((entry) => entry.ops || []);
     const whole = wholeUnstored || written.some((entry) => entry.replace);
-    const outcome = await persist(currentDoc(), { safety, meta, ops, whole });
+    const groups = written.map(syncGroupOf).filter(Boolean);
+    const outcome = await persist(currentDoc(), { safety, meta, ops, groups, whole });
     if (outcome.conflict) {
       await takeStored();
       continue;
@@ -263,7 +377,10 @@ async function writeOut(options) {
     }
     if (outcome.newer) showNewerVersion('newer');
     else showSaveWarning(!outcome.stored, outcome.picturesLost);
-    if (outcome.stored && !outcome.provisional) announceSave();
+    if (outcome.stored && !outcome.provisional) {
+      announceSave();
+      if (groups.length) for (const listener of savedGroupListeners) listener();
+    }
     return outcome.stored;
   }
 }
