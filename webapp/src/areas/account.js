@@ -35,6 +35,7 @@ export function enter(user, offline, session) {
   writeSession(record);
   $('#loginPage').classList.add('hidden');
   showWorkspace();
+  document.dispatchEvent(new CustomEvent('tovra-entered'));
 }
 
 export function leave() {

@@ -8,7 +8,8 @@
  * for the history. Version 4 adds what sync keeps on this device: the store "sync" (this device's
  * place in sync with the data key, and what the sync engine stores, by name) and the store
  * "syncOutgoing" (the changes saved here that the engine has still to take, one group per action,
- * written in the same transaction as the change once sync is on). Every store and record of
+ * written in the same transaction as the change once sync is on) and "syncEnvelopes" (this device's
+ * sealed envelopes by their sequence number, kept for good). Every store and record of
  * version 3 stays as it was.
  *
  * A window of an older version can still be open when a newer one upgrades the database. Versions
@@ -26,6 +27,7 @@ const IMAGES = 'images';
 const OPS = 'ops';
 const SYNC = 'sync';
 const OUTGOING = 'syncOutgoing';
+const ENVELOPES = 'syncEnvelopes';
 // This device's place in sync, in the store "sync": present once sync is on here.
 const SYNC_DEVICE = 'device';
 const BY_RECORD = 'record';
@@ -81,6 +83,7 @@ function openDB() {
         if (!db.objectStoreNames.contains(OPS)) db.createObjectStore(OPS).createIndex(BY_RECORD, ['collection', 'id']);
         if (!db.objectStoreNames.contains(SYNC)) db.createObjectStore(SYNC);
         if (!db.objectStoreNames.contains(OUTGOING)) db.createObjectStore(OUTGOING, { autoIncrement: true });
+        if (!db.objectStoreNames.contains(ENVELOPES)) db.createObjectStore(ENVELOPES);
         keepUpgradeBase(request.transaction, event.oldVersion);
       };
       request.onblocked = () => tellNewerVersion('blocked');
@@ -286,11 +289,11 @@ export async function readSyncPlace() {
 }
 
 /*
- * Sync starts here: keeps this device's place and, in the same transaction, queues `firstGroup(doc)`
- * (the stored document's records as one group), so that every change stored before is in it and
+ * Sync starts here: keeps this device's place and, in the same transaction, queues `firstGroups(doc)`
+ * (the stored document's records as groups), so that every change stored before is in them and
  * every change stored after is queued on its own.
  */
-export async function startSyncPlace(place, firstGroup) {
+export async function startSyncPlace(place, firstGroups) {
   const conn = await openDB();
   return new Promise((resolve, reject) => {
     const tx = conn.transaction([APP, SYNC, OUTGOING], 'readwrite', { durability: 'strict' });
@@ -300,8 +303,7 @@ export async function startSyncPlace(place, firstGroup) {
     const stored = tx.objectStore(APP).get('db');
     stored.onsuccess = () => {
       tx.objectStore(SYNC).put(place, SYNC_DEVICE);
-      const group = firstGroup(stored.result);
-      if (group) tx.objectStore(OUTGOING).add(group);
+      for (const group of stored.result ? firstGroups(stored.result) : []) tx.objectStore(OUTGOING).add(group);
     };
   });
 }
@@ -342,6 +344,25 @@ export async function writeSyncValues(entries) {
     else tx.objectStore(SYNC).put(value, 'engine:' + name);
   }
   await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+// This device's sealed envelopes (the engine's), by sequence number.
+export async function keepSyncEnvelope(envelope) {
+  const conn = await openDB();
+  const tx = conn.transaction(ENVELOPES, 'readwrite', { durability: 'strict' });
+  tx.objectStore(ENVELOPES).put(envelope, envelope.seq);
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+export async function syncEnvelopesFrom(seq) {
+  const conn = await openDB();
+  return done(conn.transaction(ENVELOPES, 'readonly').objectStore(ENVELOPES).getAll(IDBKeyRange.lowerBound(seq)));
+}
+
+// One stored picture ({ head, blob }), or undefined.
+export async function readPicture(key) {
+  const conn = await openDB();
+  return done(conn.transaction(IMAGES, 'readonly').objectStore(IMAGES).get(key));
 }
 
 // A picture fetched from the synced copy goes to the picture store beside the others.

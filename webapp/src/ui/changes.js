@@ -15,10 +15,9 @@ import { fieldLabel } from '../logic/field-labels.js';
 import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/change-operations.js';
 import { trackChanges, untracked } from '../logic/change-tracker.js';
 import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
-import { hasOwn, isPlainRecord } from '../logic/values.js';
-import { COLLECTIONS } from '../logic/backup-check.js';
-import { copyValue } from '../logic/operations.js';
+import { isPlainRecord } from '../logic/values.js';
 import { recordsAsGroup } from '../logic/sync-replica.js';
+import { applyGroup, applyMembers as takeMemberEntries, memberEntries } from '../logic/sync-members.js';
 import { currentDoc, markChanged, replaceDoc, withDocumentView } from '../store/document.js';
 import { moveInlinePictures } from '../store/pictures.js';
 import { windowId } from '../store/device.js';
@@ -114,44 +113,21 @@ function applyMembers(doc, changed) {
   }
 }
 
-// The document's members beside the collections (settings, receipt counters) carry the stamp of
-// their last change in `meta.members`, so that a synced change of one is taken only when newer.
-function stampMembers(changed) {
-  const names = Object.keys(changed);
-  if (names.length === 0) return null;
-  const stamp = nextStamp();
-  if (!isPlainRecord(meta.members)) meta.members = {};
-  for (const name of names) meta.members[name] = stamp;
-  return stamp;
-}
-
-// The synced members newer than this document's, applied; what changed, as `applyMembers` takes it.
-function takeSyncedMembers(doc, members) {
-  const changed = {};
-  if (!isPlainRecord(members)) return changed;
-  if (!isPlainRecord(meta.members)) meta.members = {};
-  for (const [name, entry] of Object.entries(members)) {
-    if (!isPlainRecord(entry) || typeof entry.stamp !== 'string' || !/^[A-Za-z][A-Za-z0-9_]{0,63}$/.test(name)) continue;
-    if (COLLECTIONS.includes(name) || (hasOwn(meta.members, name) && meta.members[name] >= entry.stamp)) continue;
-    meta.members[name] = entry.stamp;
-    catchUp(entry.stamp);
-    changed[name] = entry.value === null ? undefined : copyValue(entry.value);
-  }
-  applyMembers(doc, changed);
-  return changed;
-}
-
 // What a stored change sends to the other devices: its operations and members, grouped as made.
 // A document put in place whole goes as all its records; changes taken from sync go nowhere.
 function syncGroupOf(entry) {
   if (entry.synced) return null;
   if (entry.replace) return recordsAsGroup(currentDoc(), nextStamp);
-  const names = Object.keys(entry.members || {});
-  if (entry.ops.length === 0 && names.length === 0) return null;
-  const stamp = entry.memberStamp || (names.length ? stampMembers(entry.members) : null);
-  const members = {};
-  for (const name of names) members[name] = { value: entry.members[name] === undefined ? null : entry.members[name], stamp };
+  const members = entry.memberEntries || {};
+  if (entry.ops.length === 0 && Object.keys(members).length === 0) return null;
   return { ops: entry.ops, members };
+}
+
+// The stamped entries of members a change wrote (logic/sync-members.js), their stamps kept in meta.
+function stampedMembers(before, changed) {
+  const entries = memberEntries(before, changed, nextStamp);
+  takeMemberEntries(currentDoc(), meta, entries);
+  return entries;
 }
 
 /*
@@ -161,6 +137,11 @@ function syncGroupOf(entry) {
  */
 export function compactHistory(now = Date.now()) {
   return dropOldOperations(now - YEAR_MS, (op) => compactLog([op], meta, now).dropped === 1).catch(() => 0);
+}
+
+// A stamp of this window's clock, newer than every stamp it has seen (for changes made outside `commit`).
+export function takeStamp() {
+  return nextStamp();
 }
 
 // The records' clocks of the document in memory (read only).
@@ -207,7 +188,7 @@ export function takeOlderWindowChanges(base, doc) {
   const changed = changedMembers(membersOf(base), doc);
   applyMembers(currentDoc(), changed);
   takeOperations(ops);
-  pending.push({ ops: [], members: changed, memberStamp: stampMembers(changed) });
+  pending.push({ ops: [], members: changed, memberEntries: stampedMembers(membersOf(base), changed) });
 }
 
 // The document read at start-up, with its records' clocks.
@@ -227,6 +208,7 @@ function applyChange(change) {
     meta = emptyMeta();
     describe(doc);
   }
+  const before = membersOf(doc);
   const tracker = trackChanges(doc);
   withDocumentView(tracker.view, () => {
     change(tracker.view);
@@ -245,7 +227,7 @@ function applyChange(change) {
     noteLatest(ops);
     noteOwnWrites(ops);
   }
-  return { ops, members, memberStamp: stampMembers(members) };
+  return { ops, members, memberEntries: stampedMembers(before, members) };
 }
 
 function inTurn(step) {
@@ -278,10 +260,7 @@ function applyPendingAgain() {
     applyOperations(currentDoc(), meta, entry.ops);
     noteLatest(entry.ops);
     applyMembers(currentDoc(), entry.members);
-    if (entry.memberStamp && Object.keys(entry.members).length) {
-      if (!isPlainRecord(meta.members)) meta.members = {};
-      for (const name of Object.keys(entry.members)) meta.members[name] = entry.memberStamp;
-    }
+    if (entry.memberEntries) takeMemberEntries(currentDoc(), meta, entry.memberEntries);
   }
 }
 
@@ -304,11 +283,11 @@ export function takeSyncedGroups(groups) {
     if (!doc) return false;
     for (const group of groups) {
       const ops = Array.isArray(group && group.ops) ? group.ops : [];
-      const report = applyOperations(doc, meta, ops, { now: Date.now() });
+      const report = applyGroup(doc, meta, group, { now: Date.now() });
       catchUp(report.latestStamp);
       const applied = ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op));
       noteLatest(applied);
-      pending.push({ ops: applied, members: takeSyncedMembers(doc, group && group.members), synced: true });
+      pending.push({ ops: applied, members: {}, memberEntries: isPlainRecord(group.members) ? group.members : {}, synced: true });
     }
     markChanged();
     const stored = await writeOut({});
@@ -319,10 +298,10 @@ export function takeSyncedGroups(groups) {
 
 /*
  * A synced copy taken whole ({ doc, meta }, a device's first download): it takes the place of the
- * document here, with `own` (the group of this device's records queued when it joined, or null)
- * and this window's unsaved changes made again on it, so that nothing made here is lost.
+ * document here, with this window's unsaved changes made again on it. The records this device
+ * brought when it joined come back as its own groups, which the engine hands over next.
  */
-export function takeSyncedCopy(copy, own) {
+export function takeSyncedCopy(copy) {
   return inTurn(async () => {
     if (!copy || !isPlainRecord(copy.doc)) return false;
     replaceDoc(copy.doc);
@@ -330,11 +309,6 @@ export function takeSyncedCopy(copy, own) {
     catchUp(meta.latest);
     describe(currentDoc());
     wholeUnstored = true;
-    if (own) {
-      const report = applyOperations(currentDoc(), meta, Array.isArray(own.ops) ? own.ops : [], { now: Date.now() });
-      catchUp(report.latestStamp);
-      takeSyncedMembers(currentDoc(), own.members);
-    }
     applyPendingAgain();
     pending.push({ ops: [], members: {}, synced: true });
     markChanged();
