@@ -5,7 +5,7 @@
  * which takes the next receipt serial like a payment and counts in no month's collections: the
  * money is held against the end of the lease, as the settlement takes it.
  */
-import { takeReceiptSerial } from './receipt-serials.js';
+import { giveReceiptSerial } from './receipt-serials.js';
 import { isPlainRecord, recordAmount } from './values.js';
 import { sumMoney } from './money.js';
 
@@ -15,11 +15,13 @@ export function openingBalance(kind, amount, date, note) {
   return { amount: kind === 'advance' && amount > 0 ? -amount : amount, date, note };
 }
 
-// Gives the lease its move-in receipt, with the next serial of the document.
-export function issueMoveInReceipt(doc, lease, { date, method }) {
+// Gives the lease its move-in receipt, with the next serial of this device's receipt series.
+export function issueMoveInReceipt(doc, lease, { date, method, series = '' }) {
   const received = sumMoney([lease.deposit, lease.advance]);
   if (!(received > 0)) return null;
-  lease.moveInReceipt = { serial: takeReceiptSerial(doc), date, deposit: recordAmount(lease.deposit), advance: recordAmount(lease.advance), method };
+  const receipt = { serial: 0, date, deposit: recordAmount(lease.deposit), advance: recordAmount(lease.advance), method };
+  giveReceiptSerial(doc, receipt, series);
+  lease.moveInReceipt = receipt;
   return lease.moveInReceipt;
 }
 
@@ -30,7 +32,7 @@ export function moveInReceiptOf(lease) {
   const deposit = recordAmount(kept.deposit);
   const advance = recordAmount(kept.advance);
   return {
-    serial: kept.serial, date: typeof kept.date === 'string' ? kept.date : '', deposit, advance,
+    serial: kept.serial, ...(typeof kept.serialSeries === 'string' && kept.serialSeries !== '' ? { serialSeries: kept.serialSeries } : {}), date: typeof kept.date === 'string' ? kept.date : '', deposit, advance,
     total: sumMoney([deposit, advance]), method: typeof kept.method === 'string' ? kept.method : ''
   };
 }

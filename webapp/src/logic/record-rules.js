@@ -9,7 +9,7 @@
  *   unit-let-but-free   a unit shown as available while an active lease holds it
  *   unit-not-freed      a unit shown as occupied that no active lease holds, though a lease of it
  *                       has ended (ending a lease frees its unit)
- *   duplicate-serial    one receipt serial on more than one receipt: payments, and the move-in
+ *   duplicate-serial    one receipt number (series and serial) on more than one receipt: payments, and the move-in
  *                       receipts of leases, which share the series (logic/receipt-serials.js)
  *   duplicate-agreement one agreement number on more than one lease, read as logic/agreements.js
  *                       reads them (trimmed, Bengali digits as 0–9)
@@ -22,6 +22,7 @@
 import { agreementKey } from './agreements.js';
 import { unitIndex, unitOfRecord } from './buildings.js';
 import { bengaliDigits } from './digits.js';
+import { receiptNumber, seriesOf } from './receipt-serials.js';
 import { isPlainRecord } from './values.js';
 
 // The records of a list, without entries that are no record (a hand-edited file).
@@ -76,20 +77,22 @@ function unitConflicts(doc) {
 
 function serialConflicts(doc) {
   const holders = new Map();
-  const hold = (serial, side, id) => {
-    if (!Number.isInteger(serial)) return;
-    if (!holders.has(serial)) holders.set(serial, { payments: [], leases: [] });
-    holders.get(serial)[side].push(id);
+  const hold = (receipt, side, id) => {
+    if (!isPlainRecord(receipt) || !Number.isInteger(receipt.serial)) return;
+    // Receipts of different series (one per synced device) are different numbers: 1 and A1.
+    const key = `${seriesOf(receipt)}\u0000${String(receipt.serial).padStart(16, '0')}`;
+    if (!holders.has(key)) holders.set(key, { number: receiptNumber(receipt), payments: [], leases: [] });
+    holders.get(key)[side].push(id);
   };
-  for (const payment of list(doc, 'payments')) hold(payment.serial, 'payments', payment.id);
-  for (const lease of list(doc, 'leases')) hold(isPlainRecord(lease.moveInReceipt) ? lease.moveInReceipt.serial : undefined, 'leases', lease.id);
+  for (const payment of list(doc, 'payments')) hold(payment, 'payments', payment.id);
+  for (const lease of list(doc, 'leases')) hold(lease.moveInReceipt, 'leases', lease.id);
   const conflicts = [];
-  for (const serial of [...holders.keys()].sort((a, b) => a - b)) {
-    const { payments, leases } = holders.get(serial);
+  for (const key of [...holders.keys()].sort()) {
+    const { number, payments, leases } = holders.get(key);
     if (payments.length + leases.length < 2) continue;
     conflicts.push({
       kind: 'duplicate-serial', collection: 'payments', ids: payments, ...(leases.length ? { leaseIds: leases } : {}),
-      text: [`রসিদ নম্বর ${bengaliDigits(serial)} একাধিক রসিদে দেওয়া আছে`, `Receipt number ${serial} is given to more than one receipt`]
+      text: [`রসিদ নম্বর ${bengaliDigits(number)} একাধিক রসিদে দেওয়া আছে`, `Receipt number ${number} is given to more than one receipt`]
     });
   }
   return conflicts;

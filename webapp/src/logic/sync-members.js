@@ -74,10 +74,8 @@ export function applyMembers(doc, meta, entries) {
       if (value === null) delete doc[place.name];
       else doc[place.name] = copyValue(value);
     } else {
-      if (!isPlainRecord(doc[place.name])) {
-        if (value === null) { written.push(name); continue; }
-        doc[place.name] = {};
-      }
+      // Made even for a key taken off, so the member reads the same whatever order the entries came in.
+      if (!isPlainRecord(doc[place.name])) doc[place.name] = {};
       if (value === null) delete doc[place.name][place.key];
       else doc[place.name][place.key] = copyValue(value);
     }

@@ -8,10 +8,13 @@
  *   await replica.record(group)      after a user action: { ops, members } (logic/sync-members.js),
  *                                    already applied to the host's document; queued for the server
  *   await replica.sync()             one round (status, pull, pictures, push); never throws; gives the status
- *   replica.status()                 { state, waiting, lastSynced, progress, used, quota, problem }
+ *   replica.status()                 { state, waiting, lastSynced, progress, used, quota, problem, snapshotDue }
  *   replica.onStatus(listener)       listener(status) on every change; gives a function that stops it
- *   await replica.makeSnapshot(doc, meta)   uploads the document as the account's latest snapshot
- *                                    (the host calls it every SNAPSHOT_EVERY envelopes or so)
+ *   await replica.makeSnapshot(doc, meta)   uploads the document as the account's latest snapshot;
+ *                                    the host calls it after a round whose status says `snapshotDue`
+ *                                    (the account has none yet, or SNAPSHOT_EVERY envelopes came since).
+ *                                    The first device makes the first one right after `enable`: it
+ *                                    carries the data that device had before sync, which no envelope holds.
  *   await replica.uploadBlob(blob, bytes) / downloadBlob(blob)
  *
  * state: 'synced' (nothing waits), 'waiting' (changes or pictures still to go, a gap or a refusal
@@ -43,7 +46,7 @@
  *   writePicture(key, picture)   stores a picture that came from another device
  * The state: { seq (the last seq given here), acked (the last the server acknowledged), cursor:
  * { position, chain }, applied: { device: last seq applied }, lastSynced, sentPictures: [keys],
- * wantedPictures: [keys], removed }.
+ * wantedPictures: [keys], removed, started (pulled or made a snapshot once: no snapshot is taken then) }.
  */
 import { referencedKey } from './stored-images.js';
 import { createOperation } from './operations.js';
@@ -107,7 +110,7 @@ function latestStamp(group) {
 }
 
 function freshState() {
-  return { seq: 0, acked: 0, cursor: { position: 0, chain: '' }, applied: {}, lastSynced: null, sentPictures: [], wantedPictures: [], removed: false };
+  return { seq: 0, acked: 0, cursor: { position: 0, chain: '' }, applied: {}, lastSynced: null, sentPictures: [], wantedPictures: [], removed: false, started: false };
 }
 
 // Why a round stopped: a status state and the server's code.
@@ -123,7 +126,7 @@ const STOP_STATES = { session: 'session', removed: 'removed', quota: 'full' };
 
 export function createReplica({ account, device, dataKey, transport, storage, applyGroups, applySnapshot, now = Date.now }) {
   let state = null;
-  let status = { state: 'waiting', waiting: 0, lastSynced: null, progress: null, used: null, quota: null, problem: null };
+  let status = { state: 'waiting', waiting: 0, lastSynced: null, progress: null, used: null, quota: null, problem: null, snapshotDue: false };
   const listeners = new Set();
   let recording = Promise.resolve();
   let turn = Promise.resolve();
@@ -258,6 +261,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
         }
         throw failed(reply);
       }
+      state.started = true;
       const applied = { ...state.applied };
       let cursor = state.cursor;
       const batch = [];
@@ -299,6 +303,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     state.applied = { ...taken.applied };
     delete state.applied[device];
     state.cursor = { position: taken.position, chain: taken.chain };
+    state.started = true;
     const own = [];
     for (const envelope of await storage.envelopesFrom(1)) {
       const group = await openEnvelope(dataKey, account, { ...envelope, device });
@@ -385,16 +390,22 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     if (serverLast !== state.acked) state.acked = Math.min(serverLast, state.seq);
     const head = isPlainRecord(info.head) ? info.head : { position: 0, chain: '' };
     if (head.position < state.cursor.position) state.cursor = { position: 0, chain: '' };
-    const fresh = state.cursor.position === 0 && Object.keys(state.applied).every((name) => name === device);
-    if (fresh && isPlainRecord(info.snapshot) && info.snapshot.position > 0) await startFromSnapshot(info.snapshot);
+    // A device that never pulled nor made a snapshot starts from the account's snapshot, if any.
+    if (!state.started && isPlainRecord(info.snapshot) && Number.isSafeInteger(info.snapshot.position)) await startFromSnapshot(info.snapshot);
     await save();
-    const stopped = await pull();
+    let stopped = await pull();
+    const pushedBefore = state.acked;
     await push();
+    // What was just pushed comes back in the server's order, so the cursor covers this device's own
+    // changes (a snapshot made next names a position that holds them).
+    if (!stopped && state.acked > pushedBefore) stopped = await pull();
     const picturesDone = await fetchPictures();
     state.lastSynced = now();
     await save();
     const waiting = stopped !== null || !picturesDone || state.acked < state.seq;
-    setStatus({ state: waiting ? 'waiting' : 'synced', problem: stopped, lastSynced: state.lastSynced, progress: null });
+    const snapshot = isPlainRecord(info.snapshot) ? info.snapshot : null;
+    const snapshotDue = !waiting && (!snapshot || state.cursor.position - snapshot.position >= SNAPSHOT_EVERY);
+    setStatus({ state: waiting ? 'waiting' : 'synced', problem: stopped, lastSynced: state.lastSynced, progress: null, snapshotDue });
   }
 
   async function runRound() {
@@ -449,13 +460,17 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
 
   async function makeSnapshot(doc, meta) {
     const work = async () => {
+      status.snapshotDue = false;
       await loaded();
       try {
         const plain = packSnapshot({ doc, meta, applied: { ...state.applied, [device]: state.acked }, position: state.cursor.position, chain: state.cursor.chain });
         const blob = 'snap-' + hex(randomBytes(16));
         const sent = await uploadBlob(blob, plain);
         const reply = await ask('snapshot', { blob, position: state.cursor.position, chain: state.cursor.chain, size: sent.size, chunks: sent.chunks });
-        return reply.ok === true;
+        if (reply.ok !== true) return false;
+        state.started = true;
+        await save();
+        return true;
       } catch (error) {
         if (!(error instanceof Stop)) throw error;
         setStatus({ state: error.state, problem: error.code, progress: null });

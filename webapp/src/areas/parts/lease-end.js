@@ -12,6 +12,7 @@ import { recordAmount } from '../../logic/values.js';
 import { currentDoc, recordById } from '../../store/document.js';
 import { buildingOf, severalBuildings } from '../../store/building-choice.js';
 import { moveInReceiptOf } from '../../logic/move-in.js';
+import { receiptNumber } from '../../logic/receipt-serials.js';
 import { $, dateIn, showMarkup, textIn } from '../../ui/dom.js';
 import { formCheck } from '../../ui/form-check.js';
 import { modal } from '../../ui/dialog.js';
@@ -53,7 +54,7 @@ function storedUnpaid(stored) {
 // The receipt the deposit and advance were taken with, which the settlement gives account of.
 function moveInSerial(lease) {
   const receipt = moveInReceiptOf(lease);
-  return receipt ? receipt.serial : null;
+  return receipt ? receiptNumber(receipt) : null;
 }
 
 function figureRows(figures) {

@@ -7,6 +7,7 @@ import { currentLang, tr } from '../../logic/language.js';
 import { dateText, digitsText, money } from '../../logic/format.js';
 import { amountInWords } from '../../logic/number-words.js';
 import { moveInReceiptOf } from '../../logic/move-in.js';
+import { receiptNumber } from '../../logic/receipt-serials.js';
 import { recordById } from '../../store/document.js';
 import { buildingOf, severalBuildings } from '../../store/building-choice.js';
 import { modal } from '../../ui/dialog.js';
@@ -18,7 +19,7 @@ function receiptCopy(lease, receipt, copyLabel) {
       <div class="receiptHead">
         ${paperHead(lease)}
         <div class="receiptTitle"><h3>${tr('জামানত ও অগ্রিম রসিদ', 'DEPOSIT & ADVANCE RECEIPT')}</h3><p class="copyLabel">${copyLabel}</p>
-          <p>${tr('রসিদ নং', 'Receipt no.')} <b>${digitsText(receipt.serial)}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(receipt.date)}</p></div>
+          <p>${tr('রসিদ নং', 'Receipt no.')} <b>${digitsText(receiptNumber(receipt))}</b></p><p>${tr('তারিখ', 'Date')}: ${dateText(receipt.date)}</p></div>
       </div>
       <p class="receiptParty">${tr('ভাড়াটিয়া', 'Tenant')}: <b>${lease.tenant}</b>${building ? html` • ${tr('ভবন', 'Building')}: <b>${building}</b>` : ''} • ${tr('ইউনিট', 'Unit')}: <b>${lease.unit}</b> • ${tr('চুক্তি', 'Agreement')}: <b>${digitsText(lease.agreementNo)}</b></p>
       <div class="receiptTables">
