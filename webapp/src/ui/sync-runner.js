@@ -7,9 +7,9 @@
  * and the history see them. Every window shows the status the running window announces, and any
  * window fetches a picture it is to show but does not have.
  */
-import { createReplica, SNAPSHOT_EVERY } from '../logic/sync-replica.js';
+import { createReplica } from '../logic/sync-replica.js';
 import { createSyncTransport } from '../store/sync-transport.js';
-import { dropOutgoing, readOutgoing, readPicture, readSyncPlace, readSyncValue, startSyncPlace, writeSyncValues } from '../store/database.js';
+import { dropOutgoing, readOutgoing, readPicture, readSyncPlace, startSyncPlace } from '../store/database.js';
 import { syncStorage, keepPicture } from '../store/sync-storage.js';
 import { onMissingPicture, takeFetchedPicture } from '../store/pictures.js';
 import { pictureBlobId } from '../logic/sync-replica.js';
@@ -42,6 +42,11 @@ export function syncStatus() {
 
 export function syncPlace() {
   return place;
+}
+
+// The receipt series of this device: '' off sync and on the first device, its letter on a device that joined.
+export function receiptSeries() {
+  return place && typeof place.series === 'string' ? place.series : '';
 }
 
 // `listener(status)` after every change of the status.
@@ -96,15 +101,11 @@ async function handOver() {
   }
 }
 
-// A new snapshot every SNAPSHOT_EVERY envelopes, and the first device's first once it has pushed,
-// so that a device joining later downloads one copy rather than every change.
+// The engine says when the account wants a new snapshot (none yet, or many envelopes since), so
+// that a device joining later downloads one copy rather than every change.
 async function snapshotIfDue() {
-  const engine = await readSyncValue('state');
-  const position = engine && engine.cursor ? engine.cursor.position : 0;
-  const last = await readSyncValue('snapshotAt');
-  const due = typeof last === 'number' ? position - last >= SNAPSHOT_EVERY : place.first === true && position > 0;
-  if (!due || !currentDoc()) return;
-  if (await replica.makeSnapshot(currentDoc(), currentMeta())) await writeSyncValues([['snapshotAt', position]]);
+  if (!replica.status().snapshotDue || !currentDoc()) return;
+  await replica.makeSnapshot(currentDoc(), currentMeta());
 }
 
 let running = null;
@@ -127,8 +128,8 @@ export function syncNow() {
       try {
         await handOver();
       } catch (e) { /* the queue stays; the next round hands it over */ }
-      const ended = await replica.sync();
-      if (ended.state === 'synced') await snapshotIfDue().catch(() => {});
+      await replica.sync();
+      await snapshotIfDue().catch(() => {});
     } while (again);
     return replica.status();
   })().finally(() => { running = null; });
@@ -197,11 +198,16 @@ async function startNow() {
   else hold();
 }
 
-// Sync starts on this device: its place and its records' groups stored, then the first round.
+/*
+ * Sync starts on this device: its place and its records' groups stored, then the first round. The
+ * account's first device uploads its document as the first snapshot before that: it holds the data
+ * from before sync, which no change carries.
+ */
 export async function beginSync(newPlace, firstGroups) {
   await startSyncPlace(newPlace, firstGroups);
   announce({ type: 'place' });
   await startSync();
+  if (newPlace.first && holder && currentDoc()) await replica.makeSnapshot(currentDoc(), currentMeta());
   return syncNow();
 }
 

@@ -9,12 +9,10 @@ import { tr } from '../../logic/language.js';
 import { dateText } from '../../logic/format.js';
 import { deviceLabel } from '../../logic/device-label.js';
 import { makeDataKey, makeKeyRecord, makeRecoverySecret, recoveryLink, recoveryWords, sealLabel } from '../../logic/sync-keys.js';
-import { recordsAsGroups } from '../../logic/sync-first-groups.js';
 import { deviceId } from '../../store/device.js';
 import { readSession, sessionAccount, sessionToken } from '../../store/session.js';
 import { modal, closeModal } from '../../ui/dialog.js';
 import { qrCode } from '../../ui/qr-code.js';
-import { takeStamp } from '../../ui/changes.js';
 import { beginSync } from '../../ui/sync-runner.js';
 import { printButton } from './receipt-sheet.js';
 import { SESSION_TEXT, ask, refusal } from './sync-ask.js';
@@ -84,8 +82,7 @@ export async function enableSync() {
     offered = null;
     closeModal();
     tell(['সিঙ্ক চালু হয়েছে। এই ডিভাইসের তথ্য এনক্রিপ্ট করে আপলোড হচ্ছে...', 'Sync is on. This device\'s data is being encrypted and uploaded...']);
-    const status = await beginSync({ account, device: deviceId(), series: '', dataKey, first: true, since: Date.now() },
-      (doc) => recordsAsGroups(doc, takeStamp, { withSample: true }));
+    const status = await beginSync({ account, device: deviceId(), series: '', dataKey, first: true, since: Date.now() }, () => []);
     tell(status && status.state === 'synced' ? ['সিঙ্ক চালু হয়েছে এবং প্রথম আপলোড শেষ।', 'Sync is on and the first upload is done.']
       : ['সিঙ্ক চালু হয়েছে। বাকি আপলোড পরে চলবে।', 'Sync is on. The rest of the upload goes on later.']);
   } finally {
