@@ -23,6 +23,7 @@ test('the line names the state, in Bengali with Bengali digits and in English', 
     [{ state: 'session', waiting: 0 }, 'আবার লগইন করুন', 'log in again'],
     [{ state: 'removed', waiting: 0 }, 'এই ডিভাইস সিঙ্ক থেকে সরানো হয়েছে', 'this device was removed from sync'],
     [{ state: 'synced', progress: { done: 45, total: 100 } }, 'ডাউনলোড হচ্ছে: ৪৫%', 'downloading: 45%'],
+    [{ state: 'waiting', direction: 'up', progress: { done: 1, total: 3 } }, 'আপলোড হচ্ছে: ৩৩%', 'uploading: 33%'],
     [{ state: 'synced', progress: { done: 100, total: 100 }, lastSynced: NOW }, 'সিঙ্ক হয়েছে এইমাত্র', 'synced just now'],
     [null, '', ''],
     [{ state: 'unknown' }, '', '']

@@ -27,7 +27,8 @@ export function syncStatusText(status, now) {
   const { state, waiting = 0, lastSynced = null, progress = null } = status;
   if (progress && progress.total > 0 && progress.done < progress.total) {
     const percent = Math.min(99, Math.floor((progress.done / progress.total) * 100));
-    return tr(`ডাউনলোড হচ্ছে: ${numberText(percent)}%`, `downloading: ${numberText(percent)}%`);
+    return status.direction === 'up' ? tr(`আপলোড হচ্ছে: ${numberText(percent)}%`, `uploading: ${numberText(percent)}%`)
+      : tr(`ডাউনলোড হচ্ছে: ${numberText(percent)}%`, `downloading: ${numberText(percent)}%`);
   }
   switch (state) {
     case 'offline': return waiting > 0 ? tr(`অফলাইন • ${waitingText(waiting)}`, `offline • ${waitingText(waiting)}`) : tr('অফলাইন', 'offline');

@@ -25,7 +25,14 @@ const LOCK = 'tovra_house_rent_sync_lock_v1';
 const CHANNEL = 'tovra_house_rent_sync_status_v1';
 const ROUND_EVERY_MS = 60 * 1000;
 
-export const transport = createSyncTransport({ apiUrl: CONFIG.apiUrl || location.href, session: () => sessionToken() });
+const http = createSyncTransport({ apiUrl: CONFIG.apiUrl || location.href, session: () => sessionToken() });
+// Which way the last blob chunk went, so that progress says uploading or downloading.
+let direction = 'down';
+export const transport = {
+  request: (action, body) => http.request(action, body),
+  putChunk: (blob, index, bytes) => { direction = 'up'; return http.putChunk(blob, index, bytes); },
+  getChunk: (blob, index) => { direction = 'down'; return http.getChunk(blob, index); }
+};
 
 let place = null;
 let replica = null;
@@ -105,6 +112,7 @@ async function handOver() {
 // that a device joining later downloads one copy rather than every change.
 async function snapshotIfDue() {
   if (!replica.status().snapshotDue || !currentDoc()) return;
+  direction = 'up';
   await replica.makeSnapshot(currentDoc(), currentMeta());
 }
 
@@ -140,8 +148,9 @@ export function syncNow() {
 function hold() {
   holder = true;
   replica.onStatus((next) => {
-    setStatus({ ...next });
-    announce({ type: 'status', status: { ...next } });
+    const shown = { ...next, direction };
+    setStatus(shown);
+    announce({ type: 'status', status: shown });
   });
   setInterval(syncNow, ROUND_EVERY_MS);
   window.addEventListener('online', () => syncNow());
@@ -194,8 +203,23 @@ async function startNow() {
   lockAsked = true;
   setStatus(sessionToken() ? { state: 'waiting', waiting: 0, lastSynced: null, progress: null } : { state: 'session', waiting: 0, lastSynced: null, progress: null });
   announce({ type: 'ask' });
-  if (navigator.locks && typeof navigator.locks.request === 'function') navigator.locks.request(LOCK, hold).catch(() => {});
-  else hold();
+  await takeLock();
+}
+
+// This window runs the rounds when no other window of the profile does; otherwise it waits for its turn.
+function takeLock() {
+  if (!navigator.locks || typeof navigator.locks.request !== 'function') {
+    hold();
+    return Promise.resolve();
+  }
+  return new Promise((resolve) => {
+    navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
+      resolve();
+      if (lock) return hold();
+      navigator.locks.request(LOCK, hold).catch(() => {});
+      return null;
+    }).catch(() => resolve());
+  });
 }
 
 /*
@@ -207,7 +231,10 @@ export async function beginSync(newPlace, firstGroups) {
   await startSyncPlace(newPlace, firstGroups);
   announce({ type: 'place' });
   await startSync();
-  if (newPlace.first && holder && currentDoc()) await replica.makeSnapshot(currentDoc(), currentMeta());
+  if (newPlace.first && holder && currentDoc()) {
+    direction = 'up';
+    await replica.makeSnapshot(currentDoc(), currentMeta());
+  }
   return syncNow();
 }
 

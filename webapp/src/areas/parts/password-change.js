@@ -30,12 +30,12 @@ export function passwordPanel() {
   return html`
     <div class="panel" id="passwordPanel">
       <h3>${tr('পাসওয়ার্ড বদলান', 'Change password')}</h3>
-      <div class="formgrid">
+      <form id="passwordForm" class="formgrid">
         ${passwordField('pwCurrent', tr('বর্তমান পাসওয়ার্ড', 'Current password'), 'current-password')}
         ${passwordField('pwNew', tr('নতুন পাসওয়ার্ড', 'New password'), 'new-password')}
         ${passwordField('pwConfirm', tr('নতুন পাসওয়ার্ড নিশ্চিত করুন', 'Confirm the new password'), 'new-password')}
-      </div>
-      <div class="guest-actions"><button id="changePassword" class="primary" data-action="changePassword">${tr('পাসওয়ার্ড বদলান', 'Change password')}</button></div>
+      </form>
+      <div class="guest-actions"><button type="button" id="changePassword" class="primary" data-action="changePassword">${tr('পাসওয়ার্ড বদলান', 'Change password')}</button></div>
       <p id="passwordNotice" class="notice${shown && shown.failed ? ' noticeError' : ''}${shown ? '' : ' hidden'}" role="status">${noticeText()}</p>
     </div>`;
 }

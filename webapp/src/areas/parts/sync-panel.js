@@ -177,8 +177,12 @@ async function turnOn() {
 
 async function joinWithWords() {
   await joinByWords(tell);
-  info = null;
-  redraw();
+  await refreshInfo(true);
+}
+
+async function enable() {
+  await enableSync();
+  await refreshInfo(true);
 }
 
 async function showJoinCode() {
@@ -226,7 +230,7 @@ export function startSyncPanel() {
 export const syncPanelWiring = {
   actions: [
     ['syncTurnOn', turnOn],
-    ['syncEnable', enableSync],
+    ['syncEnable', enable],
     ['syncJoinWords', joinWithWords],
     ['syncJoinCode', showJoinCode],
     ['syncNowBtn', () => syncNow()],
