@@ -22,7 +22,7 @@ import { deleteWiring } from './ui/delete.js';
 import { dateEntryWiring } from './ui/date-entry.js';
 import { buildingChoiceWiring } from './ui/building-choice.js';
 import { startSync, syncRunnerWiring } from './ui/sync-runner.js';
-import { startSyncStatus } from './ui/sync-status.js';
+import { startSyncStatus, syncStatusWiring } from './ui/sync-status.js';
 import {
   accountWiring, bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText
 } from './areas/account.js';
@@ -63,7 +63,7 @@ import { startSyncPanel, syncPanelWiring } from './areas/parts/sync-panel.js';
  */
 const pageWiring = [
   dialogWiring, menuWiring, shellWiring, listExportWiring, listControlsWiring, newerVersionWiring, mergeNoticeWiring,
-  deleteWiring, dateEntryWiring, buildingChoiceWiring, frameWiring, syncRunnerWiring
+  deleteWiring, dateEntryWiring, buildingChoiceWiring, frameWiring, syncRunnerWiring, syncStatusWiring
 ];
 // The views in the menu's order, each followed by the windows and panels of its own.
 const viewWiring = [

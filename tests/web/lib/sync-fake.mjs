@@ -11,15 +11,21 @@ const CORS = {
 };
 const STATUS = { session: 401, removed: 403, too_large: 413, bad_request: 400, server: 500 };
 
-export async function fakeSync(context, { account = 'ACC0123456789abcdef0123456789ab', quota } = {}) {
-  const server = fakeSyncServer({ account, ...(quota ? { quota } : {}) });
+export const ACCOUNT = 'ACC0123456789abcdef0123456789ab';
+
+// One server for any number of browser contexts (devices): `attach(context)` routes a context's /sync.
+// `mode`: 'up', 'offline' (no answer), 'session' (every session ended), 'busy' (pushes refused).
+export function fakeSync({ account = ACCOUNT } = {}) {
+  const server = fakeSyncServer({ account });
   const transports = new Map();
   const offers = new Map();
   const fake = {
     server,
+    offers,
     tokens: new Map(),
     requests: [],
     mode: 'up',
+    attach: (context) => routeSync(context, fake),
     // A session for `device`: the token a login answer carries.
     session(token, device) { fake.tokens.set(token, device); return token; },
     transport(device) {
@@ -27,6 +33,11 @@ export async function fakeSync(context, { account = 'ACC0123456789abcdef01234567
       return transports.get(device);
     }
   };
+  return fake;
+}
+
+async function routeSync(context, fake) {
+  const { offers } = fake;
   const json = (route, body, status = 200) => route.fulfill({
     status: body.ok === false && STATUS[body.code] ? STATUS[body.code] : status, headers: CORS, contentType: 'application/json', body: JSON.stringify(body)
   });
@@ -48,6 +59,7 @@ export async function fakeSync(context, { account = 'ACC0123456789abcdef01234567
       return route.fulfill({ status: 200, headers: CORS, contentType: 'application/octet-stream', body: Buffer.from(bytes) });
     }
     const { action, ...rest } = JSON.parse(body);
+    if (fake.mode === 'busy' && action === 'push') return json(route, { ok: false, code: 'busy', message: 'ব্যস্ত / Busy' });
     if (action === 'join_offer') {
       offers.set(rest.join, rest.wrapped);
       return json(route, { ok: true });
@@ -59,11 +71,10 @@ export async function fakeSync(context, { account = 'ACC0123456789abcdef01234567
     }
     return json(route, await transport.request(action, rest));
   });
-  return fake;
 }
 
 // A login kept on the device with a session token (as an online login leaves it).
-export async function keepSyncSession(context, { token, device, account = 'ACC0123456789abcdef0123456789ab' }) {
+export async function keepSyncSession(context, { token, device, account = ACCOUNT }) {
   await context.addInitScript(([t, d, a]) => {
     if (localStorage.getItem('tovra_house_rent_auth_v1') === null) {
       localStorage.setItem('tovra_house_rent_device_v1', d);

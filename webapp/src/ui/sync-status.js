@@ -1,7 +1,6 @@
 // The shell's sync line (in the footer): when this device last synced, what waits, or what stops
 // it, with a way to log in again when the server asks for it. Nothing while sync is off here.
 import { html } from '../logic/html.js';
-import { tr } from '../logic/language.js';
 import { syncStatusText } from '../logic/sync-status-text.js';
 import { $, showMarkup } from './dom.js';
 import { onSyncStatus, syncStatus } from './sync-runner.js';
@@ -18,8 +17,7 @@ export function drawSyncStatus() {
   line.classList.toggle('syncTrouble', Boolean(trouble));
   showMarkup(line, !text ? '' : status.state === 'session'
     ? html`<span aria-hidden="true">⟳</span> <button type="button" class="linkish" data-action="syncLogin">${text}</button>`
-    : html`<span aria-hidden="true">⟳</span> <span class="syncText">${text}</span>${status.state === 'full'
-      ? html` <span class="syncHint">${tr('(সেটিংসে দেখুন)', '(see Settings)')}</span>` : ''}`);
+    : html`<span aria-hidden="true">⟳</span> <span class="syncText">${text}</span>`);
 }
 
 let timer = null;
@@ -29,3 +27,6 @@ export function startSyncStatus() {
   if (!timer) timer = setInterval(drawSyncStatus, REDRAW_EVERY_MS);
   drawSyncStatus();
 }
+
+// Drawn with the navigation too, so that it follows the language.
+export const syncStatusWiring = { frameParts: [drawSyncStatus] };
