@@ -4,14 +4,19 @@
 // leaves the fragment, receipts in the joined device's series, and the shell's status line.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import qrcode from 'qrcode-generator';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
 import { ORIGINS, chooseStart, openApp, storedDoc, waitForStored } from './lib/app.mjs';
 import { ACCOUNT, fakeSync, keepSyncSession } from './lib/sync-fake.mjs';
-import { makeJoinOffer, recoveryLink, secretFromWords } from '../../webapp/src/logic/sync-keys.js';
+import { makeJoinOffer, recoveryLink, sealLabel, secretFromWords } from '../../webapp/src/logic/sync-keys.js';
 import { openChunk, unpackSnapshot } from '../../webapp/src/logic/sync-envelope.js';
 
 const SITE = 'https://tovrasoft.example';
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const SHOTS = join(ROOT, 'build/screenshots');
 const http = ORIGINS.find((origin) => origin.name === 'http');
 
 // This device's place in sync as the page keeps it in IndexedDB.
@@ -227,6 +232,89 @@ describe('sync in the page', () => {
       assert.deepEqual(a.errors, []);
     } finally {
       await a.close();
+    }
+  });
+});
+
+// Puts the page in a theme and language through its own buttons.
+async function wear(page, theme, lang) {
+  await page.evaluate(([t, l]) => {
+    if (document.body.classList.contains('light') !== (t === 'light')) document.getElementById('themeBtn').click();
+    document.querySelector(`.topbar [data-lang="${l}"]`).click();
+  }, [theme, lang]);
+}
+
+const ROUNDS = [{ width: 1366, height: 768 }, { width: 390, height: 844 }].flatMap((size) => ['dark', 'light']
+  .flatMap((theme) => ['bn', 'en'].map((lang) => ({ size, theme, lang }))));
+
+describe('sync\'s views for everyone', () => {
+  let site;
+  before(async () => {
+    site = await http.start();
+    await mkdir(SHOTS, { recursive: true });
+  });
+  after(() => site.close());
+
+  test('axe-core finds nothing serious in the panel, the sheet, the join code, the join form and the link\'s question; screenshots are kept', async () => {
+    const fake = fakeSync();
+    const a = await device(site, fake, { token: 'TOKEN-A', id: 'DEV-AAAA0001' });
+    const b = await device(site, fake, { token: 'TOKEN-B', id: 'DEV-BBBB0002', start: 'empty' });
+    try {
+      const found = [];
+      const sweep = async (page, view, open, shot) => {
+        await page.addScriptTag({ path: join(ROOT, 'node_modules/axe-core/axe.min.js') });
+        await page.addScriptTag({ path: join(ROOT, 'tests/web/lib/a11y-sweep.js') });
+        for (const { size, theme, lang } of ROUNDS) {
+          await page.setViewportSize(size);
+          await wear(page, theme, lang);
+          await open();
+          await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
+          found.push(...await page.evaluate(([label, phone]) => window.a11yCheck(label, phone), [`${view} ${size.width} ${theme} ${lang}`, size.width < 700]));
+          if (shot) await page.screenshot({ path: join(SHOTS, `${size.width}-${theme}-${view}-${lang}.png`) });
+          await page.keyboard.press('Escape');
+        }
+      };
+      const settings = async (page) => {
+        await page.click('#nav [data-view="settings"]').catch(() => page.evaluate(() => document.querySelector('#nav [data-view="settings"]').click()));
+        await page.evaluate(() => document.getElementById('syncPanel').scrollIntoView());
+      };
+      await sweep(a.page, 'sync-off', () => settings(a.page), false);
+      await sweep(a.page, 'sync-sheet', async () => {
+        await settings(a.page);
+        await a.page.click('#syncTurnOn');
+        await a.page.waitForSelector('.recoverySheet');
+      }, true);
+      await a.page.setViewportSize({ width: 1366, height: 768 });
+      await turnOnSync(a.page);
+      const place = await storedSyncPlace(a.page);
+      await fake.transport('DEV-CCCC0003').request('enroll', { label: await sealLabel(new Uint8Array(place.dataKey), ACCOUNT, 'DEV-CCCC0003', 'Android phone • Chrome') });
+      await a.page.click('#syncNowBtn');
+      await sweep(a.page, 'sync', async () => {
+        await settings(a.page);
+        await a.page.waitForSelector('#syncPanel td:has-text("Android phone • Chrome")');
+      }, true);
+      await sweep(a.page, 'sync-code', async () => {
+        await settings(a.page);
+        await a.page.click('#syncJoinCode');
+        await a.page.waitForSelector('.joinCode svg');
+      }, false);
+      await sweep(b.page, 'sync-join', async () => {
+        await settings(b.page);
+        if (!(await b.page.$('#syncWords'))) await b.page.click('#syncTurnOn');
+        await b.page.waitForSelector('#syncWords');
+      }, true);
+      const offer = await makeJoinOffer(new Uint8Array(place.dataKey), ACCOUNT, SITE);
+      await b.page.goto(site.url + offer.link.slice(offer.link.indexOf('#')));
+      await b.page.waitForSelector('#syncLinkJoin');
+      await sweep(b.page, 'sync-link', async () => {
+        if (!(await b.page.$('#syncLinkJoin'))) await b.page.evaluate(() => document.dispatchEvent(new CustomEvent('tovra-entered')));
+        await b.page.waitForSelector('#syncLinkJoin');
+      }, false);
+      assert.deepEqual(found, []);
+      assert.deepEqual([...a.errors, ...b.errors], []);
+    } finally {
+      await a.close();
+      await b.close();
     }
   });
 });
