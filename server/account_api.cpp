@@ -68,8 +68,10 @@ ApiReply bad_request(int status, std::string outcome) {
   return {status, json{{"ok", false}, {"message", messages::bad_request}}, "rejected: " + std::move(outcome)};
 }
 
-AccountApi::AccountApi(AccountStore& store, PasswordHasher& hasher, AccountLimits& limits, int hash_threads)
+AccountApi::AccountApi(AccountStore& store, SessionStore& sessions, PasswordHasher& hasher, AccountLimits& limits,
+                       int hash_threads)
     : store_(store),
+      sessions_(sessions),
       hasher_(hasher),
       limits_(limits),
       logins_(std::max(1, hash_threads), 64 * static_cast<std::size_t>(std::max(1, hash_threads))),
@@ -137,12 +139,21 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
       return register_account(values[0], phone, values[2], values[3], network);
     });
   }
-  if (*action == "login") {
-    auto members = read_members(request, {{"phone", true, FieldCaps::phone},
-                                          {"password", false, FieldCaps::password},
-                                          {"device_id", true, FieldCaps::device_id}});
+  if (*action == "login" || *action == "change_password") {
+    bool changing = *action == "change_password";
+    std::vector<Member> wanted{{"phone", true, FieldCaps::phone},
+                               {"password", false, FieldCaps::password},
+                               {"device_id", true, FieldCaps::device_id}};
+    if (changing) wanted.push_back({"new_password", false, FieldCaps::password});
+    auto members = read_members(request, wanted);
     if (auto* reply = std::get_if<ApiReply>(&members)) return done(std::move(*reply));
     auto values = std::get<std::vector<std::string>>(std::move(members));
+    std::optional<std::string> new_password;
+    if (changing) {
+      if (character_count(values[3]) < min_password_characters)
+        return done(refusal(messages::short_password, "change_password refused: password too short"));
+      new_password = values[3];
+    }
     if (!arrivals_.take("login:@" + network, settings.failures_per_address, settings.failure_window))
       return done(refusal(messages::too_many_attempts, "login refused: too many attempts"));
     if (!enter_queue(network)) return done(refusal(messages::busy, "refused: busy"));
@@ -152,7 +163,7 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
       if (reply.body.value("ok", false)) arrivals_.give_back("login:@" + network);
       done(std::move(reply));
     };
-    bool accepted = lookups_.submit([this, values, network, finish] {
+    bool accepted = lookups_.submit([this, values, network, finish, new_password] {
       LoginLookup found;
       try {
         found = look_up(values[0], values[2]);
@@ -161,10 +172,10 @@ void AccountApi::handle(const std::string& request_body, const std::string& clie
       }
       bool urgent = found.known_device;
       bool queued_up = logins_.submit(
-          [this, values, network, finish, found = std::move(found)] {
+          [this, values, network, finish, new_password, found = std::move(found)] {
             ApiReply reply;
             try {
-              reply = login(found, values[1], values[2], network);
+              reply = login(found, values[1], values[2], network, new_password);
             } catch (const std::exception& error) {
               reply = server_fault(error);
             }
@@ -216,7 +227,7 @@ AccountApi::LoginLookup AccountApi::look_up(const std::string& typed_phone, cons
 }
 
 ApiReply AccountApi::login(const LoginLookup& found, const std::string& password, const std::string& device_id,
-                           const std::string& network) {
+                           const std::string& network, const std::optional<std::string>& new_password) {
   const std::string& key = found.key;
   const auto& candidates = found.candidates;
   if (limits_.begin_login(key, network, found.known_device) != LoginGate::open)
@@ -245,6 +256,15 @@ ApiReply AccountApi::login(const LoginLookup& found, const std::string& password
   if (!account) return refusal(messages::wrong_credentials, "login refused: wrong phone or password");
   limits_.login_succeeded(key, network);
 
+  if (new_password) {
+    // The new password replaces the old everywhere: every other device must log in again.
+    auto fresh = hasher_.hash(nfc(*new_password));
+    if (!fresh) throw std::runtime_error("password hashing ran out of memory");
+    store_.replace_hash(account->id, *fresh);
+    std::string session = sessions_.issue_only(account->id, device_id);
+    return {200, json{{"ok", true}, {"session", session}}, "password changed"};
+  }
+
   // Bookkeeping only: a full disk or a busy database must not turn a correct login away.
   try {
     // An account made under an older cost, or before passwords were normalised, moves to the
@@ -256,8 +276,14 @@ ApiReply AccountApi::login(const LoginLookup& found, const std::string& password
   } catch (const std::exception& error) {
     log_event(network + " login kept, but its record was not written: " + error.what());
   }
-  return {200, json{{"ok", true}, {"user", {{"id", account->public_id}, {"name", account->name}, {"phone", account->phone}}}},
-          "logged in"};
+  json reply{{"ok", true}, {"user", {{"id", account->public_id}, {"name", account->name}, {"phone", account->phone}}}};
+  // Without a session the login still opens the page; only sync asks to log in again.
+  try {
+    reply["session"] = sessions_.issue(account->id, device_id);
+  } catch (const std::exception& error) {
+    log_event(network + " login kept, but its session was not stored: " + error.what());
+  }
+  return {200, std::move(reply), "logged in"};
 }
 
 }  // namespace tovra::server

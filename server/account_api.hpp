@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -22,6 +23,7 @@
 #include "account_store.hpp"
 #include "memory_counters.hpp"
 #include "password.hpp"
+#include "session_store.hpp"
 #include "work_queue.hpp"
 
 namespace tovra::server {
@@ -46,7 +48,8 @@ inline constexpr int queued_per_network = 4;
 class AccountApi {
  public:
   // `hash_threads` logins are checked at once; registrations get half as many threads, at least one.
-  AccountApi(AccountStore& store, PasswordHasher& hasher, AccountLimits& limits, int hash_threads);
+  AccountApi(AccountStore& store, SessionStore& sessions, PasswordHasher& hasher, AccountLimits& limits,
+             int hash_threads);
 
   // Calls `done` once, on this thread or later on a worker's.
   void handle(const std::string& request_body, const std::string& client_address, std::function<void(ApiReply)> done);
@@ -60,13 +63,15 @@ class AccountApi {
     bool known_device = false;
   };
   LoginLookup look_up(const std::string& typed_phone, const std::string& device_id);
+  // A login, or with `new_password` a change of password: checked alike, costing alike.
   ApiReply login(const LoginLookup& found, const std::string& password, const std::string& device_id,
-                 const std::string& network);
+                 const std::string& network, const std::optional<std::string>& new_password = std::nullopt);
   // Whether `network` may queue one more job; `leave_queue` gives the place back.
   bool enter_queue(const std::string& network);
   void leave_queue(const std::string& network);
 
   AccountStore& store_;
+  SessionStore& sessions_;
   PasswordHasher& hasher_;
   AccountLimits& limits_;
   // Requests counted as they arrive, in this process: what the queues never see is counted too.

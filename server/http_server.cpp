@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "body_budget.hpp"
 #include "event_log.hpp"
 #include "request_reading.hpp"
 
@@ -48,6 +49,20 @@ constexpr std::chrono::milliseconds accept_pause_longest{1000};
 
 }  // namespace
 
+std::size_t HttpLimits::body_cap(const std::string& path) const {
+  for (const auto& [where, bytes] : larger_bodies) {
+    bool under = !where.empty() && where.back() == '/' && path.size() > where.size() && path.rfind(where, 0) == 0;
+    if (path == where || under) return bytes;
+  }
+  return body_bytes;
+}
+
+std::size_t HttpLimits::largest_body() const {
+  std::size_t largest = body_bytes;
+  for (const auto& entry : larger_bodies) largest = std::max(largest, entry.second);
+  return largest;
+}
+
 std::string HttpRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers)
     if (same_name(key, name)) return value;
@@ -72,6 +87,7 @@ struct HttpServer::State {
   tcp::acceptor acceptor{accepting};
   asio::steady_timer accept_pause{accepting};
   std::chrono::milliseconds next_pause = accept_pause_first;
+  BodyBudget large_bodies{limits.large_bodies_per_network, limits.large_bodies_total};
 
   std::mutex mutex;  // guards the three below
   // The open connections of each client network, oldest first; a proxy's are under "".
@@ -129,6 +145,7 @@ class Session : public std::enable_shared_from_this<Session> {
     // Bodies are taken as sent: a compressed one would grow past every limit once unpacked.
     auto encoding = request[http::field::content_encoding];
     if (!encoding.empty() && !beast::iequals(encoding, "identity")) return refuse(415);
+    if (!limit_body()) return;
     if (beast::iequals(request[http::field::expect], "100-continue")) {
       http::response<http::empty_body> go_on{http::status::continue_, request.version()};
       auto message = std::make_shared<http::response<http::empty_body>>(std::move(go_on));
@@ -139,6 +156,32 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     read_body();
+  }
+
+  // Sets the body cap of the request's path; a body larger than the common cap must first find
+  // room in the budgets. False when the request was refused.
+  bool limit_body() {
+    std::string target(parser_->get().target());
+    std::size_t cap = state_.limits.body_cap(target.substr(0, target.find('?')));
+    auto declared = parser_->content_length();
+    if (declared && *declared > cap) {
+      refuse(413);
+      return false;
+    }
+    parser_->body_limit(cap);
+    std::size_t needed = declared ? static_cast<std::size_t>(*declared) : cap;
+    if (needed <= state_.limits.body_bytes) return true;
+    std::string network = network_;
+    if (from_proxy_) {
+      auto forwarded = parse_client_address(std::string(parser_->get()["X-Real-IP"]));
+      if (forwarded) network = client_prefix(*forwarded);
+    }
+    body_hold_ = state_.large_bodies.take(network, needed);
+    if (!body_hold_) {
+      refuse(503);
+      return false;
+    }
+    return true;
   }
 
   void read_body() {
@@ -223,6 +266,7 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void after_write(beast::error_code error, bool keep) {
+    body_hold_.reset();
     if (error) return end();
     if (!keep) return linger();
     keep_alive_ = true;
@@ -264,6 +308,7 @@ class Session : public std::enable_shared_from_this<Session> {
   bool head_ = false;
   std::array<char, 16 * 1024> drain_buffer_{};
   std::size_t drained_ = 0;
+  std::shared_ptr<void> body_hold_;  // the large body's place in the budgets, until it is answered
 };
 
 bool HttpServer::State::admit(const std::shared_ptr<Session>& session, const std::string& network) {

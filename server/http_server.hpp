@@ -18,7 +18,17 @@ namespace tovra::server {
 struct HttpLimits {
   std::size_t header_bytes = 16 * 1024;  // request line and every header together
   std::size_t body_bytes = 16 * 1024;    // the body as delivered, whatever its framing
-  std::chrono::seconds request_time{10};  // from the first byte awaited to the last byte of the body
+  // Paths that take larger bodies: an exact path, or every path under one ending in '/'. A body
+  // above `body_bytes` is read only once its bytes are reserved in the budgets below, per client
+  // network and in total; when they are full the request is refused with 503.
+  std::vector<std::pair<std::string, std::size_t>> larger_bodies;
+  std::size_t large_bodies_per_network = 8 * 1024 * 1024;
+  std::size_t large_bodies_total = 256 * 1024 * 1024;
+  std::chrono::seconds request_time{10};
+  // The body cap of a path.
+  std::size_t body_cap(const std::string& path) const;
+  // The largest of them, which the parser starts with until the path is known.
+  std::size_t largest_body() const;  // from the first byte awaited to the last byte of the body
   // Per client network (IPv4 address, IPv6 /64). When every connection is taken, a newcomer
   // takes the oldest connection of the network holding the most, so nobody can hold them all.
   std::size_t connections_per_address = 32;

@@ -29,13 +29,14 @@ bool is_json(const std::string& content_type) {
   return lower(media) == "application/json";
 }
 
-HttpReply preflight(const std::string& allowed) {
+HttpReply preflight(const std::string& allowed, const char* methods = "POST, OPTIONS",
+                    const char* headers = "Content-Type") {
   HttpReply reply;
   reply.status = 204;
   if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
   reply.headers.emplace_back("Vary", "Origin");
-  reply.headers.emplace_back("Access-Control-Allow-Methods", "POST, OPTIONS");
-  reply.headers.emplace_back("Access-Control-Allow-Headers", "Content-Type");
+  reply.headers.emplace_back("Access-Control-Allow-Methods", methods);
+  reply.headers.emplace_back("Access-Control-Allow-Headers", headers);
   reply.headers.emplace_back("Access-Control-Max-Age", "600");
   return reply;
 }
@@ -76,8 +77,9 @@ bool matches(const std::string& if_none_match, const std::string& etag) {
 
 }  // namespace
 
-Site::Site(AccountApi& api, const SiteFiles& files, std::string installer, const std::string& site_address)
-    : api_(api), files_(files), installer_(std::move(installer)), site_origin_(site_address) {
+Site::Site(AccountApi& api, SyncApi& sync, const SiteFiles& files, std::string installer,
+           const std::string& site_address)
+    : api_(api), sync_(sync), files_(files), installer_(std::move(installer)), site_origin_(site_address) {
   // What the page itself needs and nothing more: its own scripts, styles (it sets a few style
   // attributes), pictures held as data: and blob: URLs, its service worker and the account endpoint
   // at the configured site address, which a proxy may put at another origin than the one serving.
@@ -111,6 +113,13 @@ HttpReply Site::json_reply(const ApiReply& api, const std::string& origin) const
 }
 
 HttpReply Site::error(int status, const std::string& path, const std::string& origin) const {
+  if (is_sync_path(path)) {
+    const char* code = status == 413 ? "too_large" : status == 503 ? "busy" : "bad_request";
+    HttpReply reply = sync_reply(sync_refusal(code), origin);
+    reply.status = status;
+    protect(reply);
+    return reply;
+  }
   HttpReply reply = path == api_path ? json_reply(bad_request(status, ""), origin) : plain(status);
   protect(reply);
   return reply;
@@ -143,7 +152,59 @@ HttpReply Site::installer() const {
   return reply;
 }
 
+HttpReply Site::sync_reply(const SyncReply& sync, const std::string& origin) const {
+  HttpReply reply;
+  reply.status = sync.status;
+  std::string allowed = allowed_origin(origin);
+  if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
+  reply.headers.emplace_back("Vary", "Origin");
+  reply.headers.emplace_back("Cache-Control", "no-store");
+  if (sync.bytes)
+    reply.set_body(*sync.bytes, "application/octet-stream");
+  else
+    reply.set_body(sync.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+  return reply;
+}
+
+void Site::sync(HttpRequest&& request, Respond respond) const {
+  std::string origin = request.header("Origin");
+  bool json_path = request.path == "/sync";
+  auto refuse = [&](int status, const char* code, const std::string& outcome) {
+    log_routine(outcome, request.peer_address + " " + request.method + " /sync " + std::to_string(status) + " " + outcome);
+    HttpReply reply = sync_reply(sync_refusal(code, nlohmann::json::object(), outcome), origin);
+    reply.status = status;
+    if (status == 405) reply.headers.emplace_back("Allow", json_path ? "POST, OPTIONS" : "GET, PUT, OPTIONS");
+    protect(reply);
+    respond(std::move(reply));
+  };
+  if (request.method == "OPTIONS") {
+    HttpReply reply = preflight(allowed_origin(origin), "GET, PUT, POST, OPTIONS", "Authorization, Content-Type");
+    protect(reply);
+    return respond(std::move(reply));
+  }
+  bool allowed_method = json_path ? request.method == "POST" : request.method == "GET" || request.method == "PUT";
+  if (!allowed_method) return refuse(405, "bad_request", "sync refused: method");
+  // A page elsewhere may not use its visitors' sessions here.
+  if (!origin.empty() && allowed_origin(origin).empty()) return refuse(403, "bad_request", "sync refused: another web origin");
+  if (json_path && !is_json(request.header("Content-Type")))
+    return refuse(415, "bad_request", "sync refused: body is not declared as JSON");
+  SyncHttpRequest sync{request.method, request.path, request.header("Authorization"), std::move(request.body),
+                       request.peer_address};
+  std::string address = request.peer_address, line_start = address + " " + request.method + " /sync";
+  sync_.handle(std::move(sync), [this, respond, line_start, origin](SyncReply reply) {
+    std::string line = line_start + " " + std::to_string(reply.status) + " " + reply.outcome;
+    if (reply.status == 500)
+      log_event(line);
+    else
+      log_routine(reply.outcome, line);
+    HttpReply http = sync_reply(reply, origin);
+    protect(http);
+    respond(std::move(http));
+  });
+}
+
 void Site::handle(HttpRequest&& request, Respond respond) const {
+  if (is_sync_path(request.path)) return sync(std::move(request), std::move(respond));
   auto answer = [this, &respond](HttpReply reply) {
     protect(reply);
     respond(std::move(reply));

@@ -22,6 +22,10 @@
 #include "shipped_files.hpp"
 #include "site_config.hpp"
 #include "site_files.hpp"
+#include "session_store.hpp"
+#include "sql_database.hpp"
+#include "sync_api.hpp"
+#include "sync_store.hpp"
 
 namespace {
 
@@ -84,6 +88,10 @@ int run(const Options& options) {
   raise_open_files();
   auto store = open_account_store(options.database);
   migrate_phones(*store);
+  // Sessions and sync data live in the same database as the accounts, on a connection of their own.
+  auto sync_database = open_sql_database(options.database);
+  SessionStore sessions(*sync_database);
+  SyncStore sync_store(*sync_database, options.sync_quota);
   PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024}, store->hash_costs());
   LimitSettings settings;
   settings.failures_per_phone = options.failures_per_phone;
@@ -99,6 +107,7 @@ int run(const Options& options) {
   HttpLimits http_limits;
   http_limits.connections_per_address = static_cast<std::size_t>(options.connections_per_address);
   http_limits.connections = static_cast<std::size_t>(options.connections);
+  http_limits.larger_bodies = {{"/sync", SyncCaps::json_body}, {"/sync/blob/", SyncCaps::chunk_body}};
   if (!options.proxy.empty()) http_limits.proxies = *AddressSet::parse(options.proxy);
   std::unique_ptr<Site> routes;  // made once the address is known; the server outlives it and the API
   HttpServer server(
@@ -126,8 +135,9 @@ int run(const Options& options) {
   auto config = config_for_site(*shipped_config->body, site_address);
   if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
   site.replace("/config.js", *config);
-  AccountApi api(*store, hasher, limits, processors);
-  routes = std::make_unique<Site>(api, site, options.installer, site_address);
+  AccountApi api(*store, sessions, hasher, limits, processors);
+  SyncApi sync(sessions, sync_store, options.sync_requests_per_minute);
+  routes = std::make_unique<Site>(api, sync, site, options.installer, site_address);
 
   // Signals are taken by one waiting thread, which may call into the server safely.
   std::thread stopper([&] {

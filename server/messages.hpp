@@ -40,4 +40,32 @@ inline constexpr const char* bad_request =
 inline constexpr const char* server_fault =
     "সার্ভারে সমস্যা হয়েছে। পরে আবার চেষ্টা করুন। / The server could not complete the request. Please try again later.";
 
+
+// Sync's refusals, one per code the page receives.
+inline constexpr const char* sync_session = "আবার লগইন করুন। / Please log in again.";
+inline constexpr const char* sync_removed =
+    "এই ডিভাইসটি সিঙ্ক থেকে সরিয়ে দেওয়া হয়েছে। / This device was removed from sync.";
+inline constexpr const char* sync_not_enabled =
+    "এই অ্যাকাউন্টে সিঙ্ক চালু নেই। / Sync is not turned on for this account.";
+inline constexpr const char* sync_enabled =
+    "এই অ্যাকাউন্টে সিঙ্ক আগেই চালু আছে। / Sync is already on for this account.";
+inline constexpr const char* sync_not_enrolled =
+    "এই ডিভাইসটি এখনো সিঙ্কে যুক্ত হয়নি। / This device has not joined sync yet.";
+inline constexpr const char* sync_quota =
+    "অ্যাকাউন্টের জায়গা ভরে গেছে। / The account's storage space is full.";
+inline constexpr const char* sync_too_large =
+    "পাঠানো তথ্য অনেক বড়। / What was sent is too large.";
+inline constexpr const char* sync_gap =
+    "কিছু পরিবর্তন বাদ পড়েছে; সেগুলো আবার পাঠাতে হবে। / Some changes are missing; they need to be sent again.";
+inline constexpr const char* sync_seq_taken =
+    "এই নম্বরে অন্য তথ্য আগেই রাখা আছে। / Other data is already stored under this number.";
+inline constexpr const char* sync_reset =
+    "সার্ভারের তথ্য আগের একটি কপিতে ফিরে গেছে; আবার মেলাতে হবে। / "
+    "The server's data went back to an earlier copy; it needs to be matched again.";
+inline constexpr const char* sync_too_many_join_offers =
+    "অনেকগুলো যুক্ত করার আমন্ত্রণ খোলা আছে। কিছুক্ষণ পরে আবার চেষ্টা করুন। / "
+    "Too many device invitations are open. Please try again later.";
+inline constexpr const char* sync_not_found =
+    "খুঁজে পাওয়া যায়নি, বা মেয়াদ শেষ হয়ে গেছে। / Not found, or it has expired.";
+
 }  // namespace tovra::server::messages

@@ -29,6 +29,8 @@ struct Options {
   int connections = 4096;
   std::string proxy;  // address of a trusted proxy in front
   int threads = 0;  // connection threads; 0: one per processor
+  long long sync_quota = 1024LL * 1024 * 1024;  // bytes of sync data per account
+  int sync_requests_per_minute = 600;
 };
 
 struct ParsedOptions {

@@ -19,7 +19,8 @@ inline std::size_t read_buffer_bytes(const HttpLimits& limits) { return limits.h
 
 inline void limit_request(RequestParser& parser, const HttpLimits& limits) {
   parser.header_limit(static_cast<std::uint32_t>(limits.header_bytes));
-  parser.body_limit(limits.body_bytes);
+  // Until the path is read, the largest cap any path has; the path's own is set once it is known.
+  parser.body_limit(limits.largest_body());
 }
 
 }  // namespace tovra::server

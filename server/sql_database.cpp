@@ -1,0 +1,45 @@
+#include "sql_database.hpp"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "postgres_database.hpp"
+#include "sqlite_database.hpp"
+
+namespace tovra::server {
+
+const std::string& SqlRow::text(std::size_t column) const {
+  static const std::string empty;
+  const auto& value = columns_.at(column);
+  return value ? *value : empty;
+}
+
+std::int64_t SqlRow::integer(std::size_t column) const {
+  const std::string& value = text(column);
+  std::int64_t number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size()) throw std::runtime_error("a stored number is not one");
+  return number;
+}
+
+SqlTransaction::~SqlTransaction() {
+  if (done_) return;
+  try {
+    db_.run("ROLLBACK");
+  } catch (...) {
+    // A lost connection has rolled it back already.
+  }
+}
+
+void SqlTransaction::commit() {
+  db_.run("COMMIT");
+  done_ = true;
+}
+
+std::unique_ptr<SqlDatabase> open_sql_database(const std::string& database) {
+  if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0)
+    return std::make_unique<PostgresDatabase>(database);
+  return std::make_unique<SqliteDatabase>(database);
+}
+
+}  // namespace tovra::server

@@ -1,0 +1,94 @@
+#include "sqlite_database.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace tovra::server {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+std::string with_bytes_type(std::string sql) {
+  for (auto at = sql.find("BYTES"); at != std::string::npos; at = sql.find("BYTES", at)) sql.replace(at, 5, "BLOB");
+  return sql;
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path) {
+  std::filesystem::path file(path);
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  mode_t old_mask = umask(077);  // session hashes and sync data are for this server's eyes only
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
+  umask(old_mask);
+  if (rc != SQLITE_OK) {
+    std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("cannot open " + path + ": " + reason);
+  }
+  sqlite3_busy_timeout(db_, 5000);
+  try {
+    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+
+void SqliteDatabase::script(const std::string& sql) {
+  if (sqlite3_exec(db_, with_bytes_type(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    fail(db_, "setting up the database");
+}
+
+SqlRows SqliteDatabase::run(const std::string& sql, const std::vector<SqlValue>& values) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
+    fail(db_, "preparing a statement");
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    int index = static_cast<int>(i + 1);
+    int rc = std::visit(
+        [&](const auto& value) {
+          using T = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<T, std::nullptr_t>) return sqlite3_bind_null(raw, index);
+          else if constexpr (std::is_same_v<T, std::int64_t>) return sqlite3_bind_int64(raw, index, value);
+          else if constexpr (std::is_same_v<T, std::string>)
+            return sqlite3_bind_text64(raw, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+          else
+            return sqlite3_bind_blob64(raw, index, value.bytes.data(), value.bytes.size(), SQLITE_TRANSIENT);
+        },
+        values[i]);
+    if (rc != SQLITE_OK) fail(db_, "binding a value");
+  }
+  SqlRows rows;
+  for (;;) {
+    int rc = sqlite3_step(raw);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(db_, "running a statement");
+    std::vector<std::optional<std::string>> columns;
+    int count = sqlite3_column_count(raw);
+    for (int c = 0; c < count; ++c) {
+      if (sqlite3_column_type(raw, c) == SQLITE_NULL) {
+        columns.emplace_back();
+        continue;
+      }
+      // Asked for as a blob, a value comes as its bytes; asked for as text, an integer comes as digits.
+      const void* data = sqlite3_column_type(raw, c) == SQLITE_BLOB ? sqlite3_column_blob(raw, c)
+                                                                    : static_cast<const void*>(sqlite3_column_text(raw, c));
+      auto size = static_cast<std::size_t>(sqlite3_column_bytes(raw, c));
+      columns.emplace_back(size == 0 ? std::string() : std::string(static_cast<const char*>(data), size));
+    }
+    rows.emplace_back(std::move(columns));
+  }
+  return rows;
+}
+
+}  // namespace tovra::server

@@ -1,0 +1,215 @@
+#include "sync_api.hpp"
+
+#include <charconv>
+#include <map>
+
+#include "account_api.hpp"
+#include "client_address.hpp"
+#include "messages.hpp"
+#include "sync_request.hpp"
+
+namespace tovra::server {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* blob_prefix = "/sync/blob/";
+
+struct CodeMeaning {
+  int status;
+  const char* message;
+};
+
+const std::map<std::string, CodeMeaning>& meanings() {
+  static const std::map<std::string, CodeMeaning> table = {
+      {"session", {401, messages::sync_session}},
+      {"removed", {403, messages::sync_removed}},
+      {"not_enabled", {409, messages::sync_not_enabled}},
+      {"enabled", {409, messages::sync_enabled}},
+      {"not_enrolled", {409, messages::sync_not_enrolled}},
+      {"quota", {409, messages::sync_quota}},
+      {"too_large", {413, messages::sync_too_large}},
+      {"gap", {409, messages::sync_gap}},
+      {"seq_taken", {409, messages::sync_seq_taken}},
+      {"reset", {409, messages::sync_reset}},
+      {"busy", {503, messages::busy}},
+      {"bad_request", {400, messages::bad_request}},
+      {"not_found", {404, messages::sync_not_found}},
+      {"server", {500, messages::server_fault}},
+  };
+  return table;
+}
+
+// "<blob>/<index>" of a chunk's path, or nothing when the path names none.
+std::optional<std::pair<std::string, std::int64_t>> chunk_of(const std::string& path) {
+  std::string rest = path.substr(std::string(blob_prefix).size());
+  auto slash = rest.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  std::string blob = rest.substr(0, slash), digits = rest.substr(slash + 1);
+  if (!is_sync_id(blob) || digits.empty() || digits.size() > 5 || (digits.size() > 1 && digits[0] == '0'))
+    return std::nullopt;
+  std::int64_t index = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+  if (error != std::errc() || end != digits.data() + digits.size() || index >= SyncCaps::chunks_per_blob)
+    return std::nullopt;
+  return std::make_pair(blob, index);
+}
+
+// The token of "Bearer <token>", when it has a token's form: 43 characters of base64url.
+std::optional<std::string> bearer_token(const std::string& header) {
+  const std::string scheme = "Bearer ";
+  if (header.size() != scheme.size() + 43 || header.compare(0, scheme.size(), scheme) != 0) return std::nullopt;
+  std::string token = header.substr(scheme.size());
+  for (unsigned char c : token)
+    if (!(std::isalnum(c) && c < 0x80) && c != '-' && c != '_') return std::nullopt;
+  return token;
+}
+
+SyncReply from_result(const std::string& action, SyncResult result) {
+  if (!result.code.empty()) return sync_refusal(result.code, std::move(result.body), "sync " + action + " refused: " + result.code);
+  json body = std::move(result.body);
+  body["ok"] = true;
+  return {200, std::move(body), std::nullopt, "sync " + action};
+}
+
+}  // namespace
+
+bool is_sync_path(const std::string& path) { return path == "/sync" || path.rfind(blob_prefix, 0) == 0; }
+
+SyncReply sync_refusal(const std::string& code, json extra, std::string outcome) {
+  auto found = meanings().find(code);
+  const CodeMeaning& meaning = found != meanings().end() ? found->second : meanings().at("server");
+  json body = std::move(extra);
+  body["ok"] = false;
+  body["code"] = found != meanings().end() ? code : "server";
+  body["message"] = code == "busy" && body.contains("live") ? messages::sync_too_many_join_offers : meaning.message;
+  body.erase("live");
+  if (outcome.empty()) outcome = "sync refused: " + code;
+  return {meaning.status, std::move(body), std::nullopt, std::move(outcome)};
+}
+
+SyncApi::SyncApi(SessionStore& sessions, SyncStore& store, int requests_per_minute)
+    : sessions_(sessions), store_(store), requests_per_minute_(requests_per_minute), work_(2, 64) {}
+
+bool SyncApi::enter_queue(const std::string& network) {
+  std::lock_guard lock(queued_mutex_);
+  int& held = queued_[network];
+  if (held >= queued_per_network) return false;
+  ++held;
+  return true;
+}
+
+void SyncApi::leave_queue(const std::string& network) {
+  std::lock_guard lock(queued_mutex_);
+  auto found = queued_.find(network);
+  if (found != queued_.end() && --found->second <= 0) queued_.erase(found);
+}
+
+void SyncApi::handle(SyncHttpRequest request, std::function<void(SyncReply)> done) {
+  std::string network = client_prefix(request.client_address);
+  if (!arrivals_.take("sync:@" + network, requests_per_minute_, std::chrono::seconds(60))) {
+    auto reply = sync_refusal("busy", json::object(), "sync refused: too many requests");
+    reply.status = 429;
+    return done(std::move(reply));
+  }
+  auto token = bearer_token(request.authorization);
+  if (!token) return done(sync_refusal("session", json::object(), "sync refused: no session"));
+  if (!enter_queue(network)) return done(sync_refusal("busy"));
+  auto shared = std::make_shared<SyncHttpRequest>(std::move(request));
+  bool accepted = work_.submit([this, shared, token = *token, network, done] {
+    SyncReply reply;
+    try {
+      auto owner = sessions_.check(token);
+      if (!owner)
+        reply = sync_refusal("session", json::object(), "sync refused: no session");
+      else if (store_.removed({owner->account, owner->device}))
+        reply = sync_refusal("removed");
+      else
+        reply = serve(*shared, *owner);
+    } catch (const std::exception& error) {
+      reply = sync_refusal("server", json::object(), std::string("sync failed: ") + error.what());
+    }
+    leave_queue(network);
+    done(std::move(reply));
+  });
+  if (!accepted) {
+    leave_queue(network);
+    done(sync_refusal("busy"));
+  }
+}
+
+SyncReply SyncApi::serve(const SyncHttpRequest& request, const SessionOwner& owner) {
+  SyncCaller caller{owner.account, owner.device};
+  if (request.path == "/sync") return act(request.body, caller);
+  auto chunk = chunk_of(request.path);
+  if (!chunk) return sync_refusal("bad_request", json::object(), "sync refused: not a chunk's path");
+  const auto& [blob, index] = *chunk;
+  if (request.method == "PUT") {
+    if (request.body.empty() || request.body.size() > SyncCaps::chunk_body)
+      return sync_refusal("bad_request", json::object(), "sync refused: chunk size");
+    return from_result("chunk", store_.put_chunk(caller, blob, index, request.body));
+  }
+  auto bytes = store_.chunk(caller, blob, index);
+  if (!bytes) return sync_refusal("not_found", json::object(), "sync chunk not found");
+  return {200, json(), std::move(bytes), "sync chunk sent"};
+}
+
+SyncReply SyncApi::act(const std::string& body, const SyncCaller& caller) {
+  json request = json::parse(body, nullptr, false);
+  if (request.is_discarded() || !request.is_object() || !request.contains("action") || !request["action"].is_string())
+    return sync_refusal("bad_request", json::object(), "sync refused: not a JSON request");
+  std::string action = request["action"];
+  try {
+    SyncMembers members(request);
+    if (action == "status") return from_result(action, store_.status(caller));
+    if (action == "enable")
+      return from_result(action, store_.enable(caller, members.text("keys", SyncCaps::keys),
+                                               members.base64("label", SyncCaps::label)));
+    if (action == "enroll") return from_result(action, store_.enroll(caller, members.base64("label", SyncCaps::label)));
+    if (action == "keys") return from_result(action, store_.replace_keys(caller, members.text("keys", SyncCaps::keys)));
+    if (action == "join_offer")
+      return from_result(action, store_.offer_join(caller, members.id("join"), members.base64("wrapped", SyncCaps::wrapped)));
+    if (action == "join_take") return from_result(action, store_.take_join(caller, members.id("join")));
+    if (action == "push") {
+      std::vector<IncomingEnvelope> envelopes;
+      for (const auto& item : members.array("envelopes")) {
+        if (!item.is_object()) throw BadSyncRequest("an envelope is not an object");
+        SyncMembers envelope(item);
+        IncomingEnvelope incoming;
+        incoming.seq = envelope.integer("seq", 1, largest_safe_integer);
+        incoming.stamp = envelope.text("stamp", SyncCaps::stamp);
+        incoming.v = envelope.integer("v", 0, largest_safe_integer);
+        incoming.data = envelope.text("data", SyncCaps::json_body, 0);
+        incoming.bytes = decode_base64(incoming.data, SyncCaps::data_bytes);
+        envelopes.push_back(std::move(incoming));
+      }
+      if (envelopes.empty()) throw BadSyncRequest("no envelopes");
+      return from_result(action, store_.push(caller, envelopes));
+    }
+    if (action == "pull") {
+      std::int64_t since = members.integer("since", 0, largest_safe_integer);
+      std::string chain = members.text("chain", 64, 0);
+      if (since == 0 ? !chain.empty() : chain.size() != 64) throw BadSyncRequest("chain of the wrong form");
+      std::int64_t limit = members.integer_or("limit", 1, SyncCaps::pull_rows, SyncCaps::pull_rows);
+      return from_result(action, store_.pull(caller, since, chain, limit));
+    }
+    if (action == "remove_device") return from_result(action, store_.remove_device(caller, members.text("device", 64)));
+    if (action == "blob_have") return from_result(action, store_.blob_have(caller, members.id("blob")));
+    if (action == "blob_done")
+      return from_result(action, store_.blob_done(caller, members.id("blob"),
+                                                  members.integer("count", 1, SyncCaps::chunks_per_blob)));
+    if (action == "snapshot") {
+      std::string blob = members.id("blob");
+      std::int64_t position = members.integer("position", 0, largest_safe_integer);
+      std::string chain = members.text("chain", 64, 0);
+      std::int64_t size = members.integer("size", 0, largest_safe_integer);
+      std::int64_t chunks = members.integer("chunks", 1, SyncCaps::chunks_per_blob);
+      return from_result(action, store_.snapshot(caller, blob, position, chain, size, chunks));
+    }
+  } catch (const BadSyncRequest& error) {
+    return sync_refusal("bad_request", json::object(), "sync " + action + " refused: " + error.what());
+  }
+  return sync_refusal("bad_request", json::object(), "sync refused: unknown action");
+}
+
+}  // namespace tovra::server

@@ -1,0 +1,96 @@
+#pragma once
+// What sync keeps per account: the key record (opaque), the devices, the envelopes in order with
+// their hash chain, join offers, blob chunks and the latest snapshot's place. Written once over
+// SqlDatabase, so SQLite and PostgreSQL hold the same tables. Every write for one account runs in
+// one transaction that first locks the account's row, so inserts for one account are serialized,
+// also across server instances sharing one PostgreSQL; a reply is made only after the commit.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sql_database.hpp"
+
+namespace tovra::server {
+
+struct SyncCaller {
+  std::int64_t account;
+  std::string device;
+};
+
+// `code` empty: done, `body` holds the reply's members. Otherwise a refusal code of the
+// protocol, with `body` holding its extra members (expected, head, used...).
+struct SyncResult {
+  std::string code;
+  nlohmann::json body = nlohmann::json::object();
+};
+
+struct IncomingEnvelope {
+  std::int64_t seq;
+  std::string stamp;
+  std::int64_t v;
+  std::string data;   // base64 as sent (checked canonical)
+  std::string bytes;  // what it decodes to
+};
+
+inline constexpr std::int64_t join_offer_ms = 15LL * 60 * 1000;
+inline constexpr int live_join_offers = 5;
+inline constexpr std::size_t pull_data_bytes = 1024 * 1024;
+
+class SyncStore {
+ public:
+  // Creates its tables when missing. `quota`: bytes of data, chunks and key record per account.
+  SyncStore(SqlDatabase& db, std::int64_t quota);
+
+  // Whether the account removed this device; notes when it was last seen.
+  bool removed(const SyncCaller& caller);
+
+  SyncResult status(const SyncCaller& caller);
+  SyncResult enable(const SyncCaller& caller, const std::string& keys, const std::string& label);
+  SyncResult enroll(const SyncCaller& caller, const std::string& label);
+  SyncResult replace_keys(const SyncCaller& caller, const std::string& keys);
+  SyncResult offer_join(const SyncCaller& caller, const std::string& join, const std::string& wrapped);
+  SyncResult take_join(const SyncCaller& caller, const std::string& join);
+  SyncResult push(const SyncCaller& caller, const std::vector<IncomingEnvelope>& envelopes);
+  SyncResult pull(const SyncCaller& caller, std::int64_t since, const std::string& chain, std::int64_t limit);
+  // Marks the device removed for good and ends its sessions.
+  SyncResult remove_device(const SyncCaller& caller, const std::string& device);
+  SyncResult blob_have(const SyncCaller& caller, const std::string& blob);
+  SyncResult blob_done(const SyncCaller& caller, const std::string& blob, std::int64_t count);
+  SyncResult snapshot(const SyncCaller& caller, const std::string& blob, std::int64_t position,
+                      const std::string& chain, std::int64_t size, std::int64_t chunks);
+  SyncResult put_chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index, const std::string& bytes);
+  // The chunk's bytes, or nothing when it is not stored.
+  std::optional<std::string> chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index);
+
+ private:
+  struct AccountRow {
+    bool enabled = false;
+    std::optional<std::string> keys;
+    std::int64_t head_position = 0;
+    std::string head_chain;
+    std::int64_t used = 0;
+    std::int64_t next_series = 0;
+  };
+  struct DeviceRow {
+    std::optional<std::string> series;  // empty: not enrolled
+    bool removed = false;
+    std::int64_t last_seq = 0;
+  };
+  // Inside a transaction: the account's row, created when missing and locked until the commit.
+  AccountRow lock_account(std::int64_t account);
+  std::optional<DeviceRow> device_row(const SyncCaller& caller);
+  // The refusal for a device that may not write, or empty when it may.
+  std::optional<SyncResult> refuse_writer(const AccountRow& account, const std::optional<DeviceRow>& device);
+  SyncResult over_quota(const AccountRow& account) const;
+
+  SqlDatabase& db_;
+  std::int64_t quota_;
+};
+
+// The series letters of the n-th enrolled device (from 0): "A".."Z", "AA", "AB"...
+std::string series_letters(std::int64_t n);
+
+}  // namespace tovra::server
