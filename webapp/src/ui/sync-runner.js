@@ -10,10 +10,11 @@
 import { createReplica } from '../logic/sync-replica.js';
 import { createSyncTransport } from '../store/sync-transport.js';
 import { dropOutgoing, readOutgoing, readPicture, readSyncPlace, startSyncPlace } from '../store/database.js';
-import { syncStorage, keepPicture } from '../store/sync-storage.js';
+import { keepPicture, pictureBytes, syncStorage } from '../store/sync-storage.js';
 import { onMissingPicture, takeFetchedPicture } from '../store/pictures.js';
 import { pictureBlobId } from '../logic/sync-replica.js';
-import { unpackPicture } from '../logic/sync-envelope.js';
+import { packPicture, unpackPicture } from '../logic/sync-envelope.js';
+import { referencedKeys } from '../logic/stored-images.js';
 import { sessionAccount, sessionToken } from '../store/session.js';
 import { currentDoc } from '../store/document.js';
 import { currentMeta, onSavedForSync, takeSyncedCopy, takeSyncedGroups } from './changes.js';
@@ -112,7 +113,17 @@ async function handOver() {
 // that a device joining later downloads one copy rather than every change.
 async function snapshotIfDue() {
   if (!replica.status().snapshotDue || !currentDoc()) return;
+  await sendSnapshot();
+}
+
+// The pictures the document refers to go first (a picture already there costs one question), so
+// that a device starting from the snapshot finds every one.
+async function sendSnapshot() {
   direction = 'up';
+  for (const key of referencedKeys(currentDoc())) {
+    const picture = await pictureBytes(key);
+    if (picture) await replica.uploadBlob(await pictureBlobId(place.account, key), packPicture(picture));
+  }
   await replica.makeSnapshot(currentDoc(), currentMeta());
 }
 
@@ -231,10 +242,7 @@ export async function beginSync(newPlace, firstGroups) {
   await startSyncPlace(newPlace, firstGroups);
   announce({ type: 'place' });
   await startSync();
-  if (newPlace.first && holder && currentDoc()) {
-    direction = 'up';
-    await replica.makeSnapshot(currentDoc(), currentMeta());
-  }
+  if (newPlace.first && holder && currentDoc()) await sendSnapshot();
   return syncNow();
 }
 
