@@ -68,7 +68,7 @@ function lostOwnWrites() {
     if (!entry || !isAlive(entry)) continue;
     const stamp = fieldStamp(entry, write.field);
     if (stamp > write.stamp && stampDevice(stamp) !== windowId()) {
-      lost.unshift(write);
+      lost.unshift({ ...write, byThisDevice: String(stampDevice(stamp)).startsWith(windowId().slice(0, windowId().lastIndexOf('.') + 1)) });
       ownWrites.splice(i, 1);
     }
   }
@@ -80,6 +80,11 @@ function tellLostWrites(lost) {
   const shown = (value) => (value === null || value === '' ? '—' : typeof value === 'object' ? JSON.stringify(value) : String(value));
   showMergeNotice(lost.map((write) => {
     const [bn, en] = [fieldLabel(write.collection, write.field, 'bn'), fieldLabel(write.collection, write.field, 'en')];
+    // A change synced from another device says so; another window of this device as before.
+    if (!write.byThisDevice) {
+      return [`অন্য একটি ডিভাইস পরে "${bn}" বদলেছে; এই ডিভাইসের মান ছিল: ${shown(write.value)}`,
+        `Another device changed "${en}" later; this device's value was: ${shown(write.value)}`];
+    }
     return [`অন্য একটি উইন্ডো পরে "${bn}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
       `Another window changed "${en}" later; this window's value was: ${shown(write.value)}`];
   }));
