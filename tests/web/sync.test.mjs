@@ -66,7 +66,7 @@ async function turnOnSync(page) {
   await page.waitForSelector('.recoverySheet');
   const words = await page.$$eval('.recoveryWords li', (items) => items.map((item) => item.textContent));
   await page.click('#syncEnable');
-  await waitForStatus(page, /সিঙ্ক হয়েছে/);
+  await waitForStatus(page, /সিঙ্ক হয়েছে|synced/);
   return words;
 }
 
