@@ -89,7 +89,9 @@ describe('two devices of one account through the real server', () => {
 
       await chooseStart(phone.page, 'empty');
       await openSettings(phone.page);
-      await phone.page.click('#syncTurnOn');
+      // The panel asks the server at once: sync is on for the account, so it offers to join.
+      await phone.page.waitForSelector('#syncTurnOn, #syncWords');
+      if (!(await phone.page.$('#syncWords'))) await phone.page.click('#syncTurnOn');
       await phone.page.fill('#syncWords', words.map((word, i) => `${i + 1}. ${word}`).join('\n'));
       await phone.page.click('#syncJoinWords');
       await waitForSynced(phone.page);
@@ -116,7 +118,7 @@ describe('two devices of one account through the real server', () => {
       await openSettings(pc.page);
       await pc.page.click('#syncNowBtn');
       await waitForStored(pc.page, (doc) => doc.payments.some((p) => p.id === phonePayment.id));
-      await pay(pc.page, 2);
+      await pay(pc.page, 0);
       const pcDoc = await waitForStored(pc.page, (doc) => doc.payments.length === paymentsBefore + 2);
       const pcPayment = pcDoc.payments.find((p) => p.id !== phonePayment.id && !onPc.payments.some((q) => q.id === p.id));
       assert.equal(pcPayment.serialSeries, undefined, 'the first device keeps its plain numbers');
