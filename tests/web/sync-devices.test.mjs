@@ -90,8 +90,8 @@ describe('two devices of one account through the real server', () => {
       await chooseStart(phone.page, 'empty');
       await openSettings(phone.page);
       // The panel asks the server at once: sync is on for the account, so it offers to join.
-      await phone.page.waitForSelector('#syncTurnOn, #syncWords');
-      if (!(await phone.page.$('#syncWords'))) await phone.page.click('#syncTurnOn');
+      await phone.page.waitForSelector('#syncWords', { timeout: 5000 }).catch(() => phone.page.click('#syncTurnOn'));
+      await phone.page.waitForSelector('#syncWords');
       await phone.page.fill('#syncWords', words.map((word, i) => `${i + 1}. ${word}`).join('\n'));
       await phone.page.click('#syncJoinWords');
       await waitForSynced(phone.page);

@@ -261,7 +261,7 @@ describe('sync\'s views for everyone', () => {
     const b = await device(site, fake, { token: 'TOKEN-B', id: 'DEV-BBBB0002', start: 'empty' });
     try {
       const found = [];
-      const sweep = async (page, view, open, shot) => {
+      const sweep = async (page, view, open, shot, part = '#modalRoot .modal') => {
         await page.addScriptTag({ path: join(ROOT, 'node_modules/axe-core/axe.min.js') });
         await page.addScriptTag({ path: join(ROOT, 'tests/web/lib/a11y-sweep.js') });
         for (const { size, theme, lang } of ROUNDS) {
@@ -269,7 +269,7 @@ describe('sync\'s views for everyone', () => {
           await wear(page, theme, lang);
           await open();
           await page.evaluate(() => Promise.all(document.getAnimations().map((animation) => animation.finished)));
-          found.push(...await page.evaluate(([label, phone]) => window.a11yCheck(label, phone), [`${view} ${size.width} ${theme} ${lang}`, size.width < 700]));
+          found.push(...await page.evaluate(([label, phone, selector]) => window.a11yCheck(label, phone, selector), [`${view} ${size.width} ${theme} ${lang}`, size.width < 700, part]));
           if (shot) await page.screenshot({ path: join(SHOTS, `${size.width}-${theme}-${view}-${lang}.png`) });
           await page.keyboard.press('Escape');
         }
@@ -278,7 +278,7 @@ describe('sync\'s views for everyone', () => {
         await page.click('#nav [data-view="settings"]').catch(() => page.evaluate(() => document.querySelector('#nav [data-view="settings"]').click()));
         await page.evaluate(() => document.getElementById('syncPanel').scrollIntoView());
       };
-      await sweep(a.page, 'sync-off', () => settings(a.page), false);
+      await sweep(a.page, 'sync-off', () => settings(a.page), false, '#syncPanel');
       await sweep(a.page, 'sync-sheet', async () => {
         await settings(a.page);
         await a.page.click('#syncTurnOn');
@@ -292,7 +292,7 @@ describe('sync\'s views for everyone', () => {
       await sweep(a.page, 'sync', async () => {
         await settings(a.page);
         await a.page.waitForSelector('#syncPanel td:has-text("Android phone • Chrome")');
-      }, true);
+      }, true, 'body');
       await sweep(a.page, 'sync-code', async () => {
         await settings(a.page);
         await a.page.click('#syncJoinCode');
@@ -300,9 +300,10 @@ describe('sync\'s views for everyone', () => {
       }, false);
       await sweep(b.page, 'sync-join', async () => {
         await settings(b.page);
-        if (!(await b.page.$('#syncWords'))) await b.page.click('#syncTurnOn');
+        // The panel asks the server by itself and offers to join; the button asks too.
+        await b.page.waitForSelector('#syncWords', { timeout: 5000 }).catch(() => b.page.click('#syncTurnOn'));
         await b.page.waitForSelector('#syncWords');
-      }, true);
+      }, true, '#syncPanel');
       const offer = await makeJoinOffer(new Uint8Array(place.dataKey), ACCOUNT, SITE);
       await b.page.goto(site.url + offer.link.slice(offer.link.indexOf('#')));
       await b.page.waitForSelector('#syncLinkJoin');
