@@ -36,7 +36,7 @@ export function passwordPanel() {
         ${passwordField('pwConfirm', tr('নতুন পাসওয়ার্ড নিশ্চিত করুন', 'Confirm the new password'), 'new-password')}
       </form>
       <div class="guest-actions"><button type="button" id="changePassword" class="primary" data-action="changePassword">${tr('পাসওয়ার্ড বদলান', 'Change password')}</button></div>
-      <p id="passwordNotice" class="notice${shown && shown.failed ? ' noticeError' : ''}${shown ? '' : ' hidden'}" role="status">${noticeText()}</p>
+      <div id="passwordNotice" class="notice${shown && shown.failed ? ' noticeError' : ''}${shown ? '' : ' hidden'}" role="status">${noticeText()}</div>
     </div>`;
 }
 

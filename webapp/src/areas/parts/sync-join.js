@@ -94,7 +94,7 @@ export async function offerKeptLink() {
     <p>${link.kind === 'join' ? tr('অন্য একটি ডিভাইস থেকে এই ডিভাইসকে সিঙ্কে যোগ করার লিংক খোলা হয়েছে।', 'A link to add this device to sync was opened.')
       : tr('রিকভারি শিটের লিংক খোলা হয়েছে: এই ডিভাইস আপনার সিঙ্ক করা তথ্য ফিরে পাবে।', 'The recovery sheet\'s link was opened: this device gets your synced data back.')}</p>
     <p>${tr(...KEEPS_OWN)}</p>
-    <p id="syncLinkNotice" class="notice hidden" role="status"></p>`;
+    <div id="syncLinkNotice" class="notice hidden" role="status"></div>`;
   modal(tr('এই ডিভাইস সিঙ্কে যোগ করবেন?', 'Add this device to sync?'), body,
     html`<button class="ghost" id="syncLinkLater" data-action="syncLinkLater">${tr('এখন না', 'Not now')}</button>
       <button class="primary" id="syncLinkJoin" data-action="syncLinkJoin">${tr('যোগ করুন', 'Join')}</button>`);

@@ -75,7 +75,7 @@ function devicesTable() {
     return html`<tr>
       <td>${name}${own ? html` <span class="badge active">${tr('এই ডিভাইস', 'this device')}</span>` : ''}</td>
       <td>${device.series ? digitsText(device.series) : tr('প্রথম', 'first')}</td>
-      <td>${typeof device.seen === 'number' ? agoText(device.seen, Date.now()) : '—'}</td>
+      <td>${typeof device.seen === 'number' && device.seen > 0 ? agoText(device.seen, Date.now()) : '—'}</td>
       <td>${own ? '' : html`<button class="danger mini" data-removedevice="${device.device}" data-label="${name}">${tr('সরান', 'Remove')}</button>`}</td>
     </tr>`;
   });
@@ -127,7 +127,7 @@ function panelBody() {
     <h3>${tr('সিঙ্ক ও এনক্রিপ্ট করা কপি রাখা', 'Sync and keep an encrypted copy')}</h3>
     <div class="syncExplain">${EXPLAINED.map((line) => html`<p>${tr(...line)}</p>`)}</div>
     ${part}
-    <p id="syncNotice" class="notice${notice && notice.failed ? ' noticeError' : ''}${notice ? '' : ' hidden'}" role="status">${noticeText()}</p>`;
+    <div id="syncNotice" class="notice${notice && notice.failed ? ' noticeError' : ''}${notice ? '' : ' hidden'}" role="status">${noticeText()}</div>`;
 }
 
 export function syncPanel() {
