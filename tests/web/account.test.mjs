@@ -369,7 +369,10 @@ for (const way of PAGE_WAYS) {
 
       await logIn(page, '+880 ১৭১১-২২৩৩৪৪', password);
       await page.waitForSelector('#appShell:not(.hidden)');
-      assert.deepEqual({ ...(await session(page)), last: null }, { ...online, offline: true, last: null });
+      // A logout forgot the server's session token: an offline login has none (sync asks to log in online).
+      const { session: token, ...withoutToken } = online;
+      assert.match(token, /^[A-Za-z0-9_-]{43}$/);
+      assert.deepEqual({ ...(await session(page)), last: null }, { ...withoutToken, offline: true, last: null });
       const [stored, shown] = await page.evaluate(() => [JSON.stringify({ ...localStorage }), document.body.innerText]);
       assert.ok(!stored.includes(password) && !shown.includes(password) && !shown.includes(verifier.hash));
       await page.screenshot({ path: join(tmpdir(), `tovra-offline-login-${way.name.split(' ').pop()}.png`) });
