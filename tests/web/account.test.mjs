@@ -369,7 +369,10 @@ for (const way of PAGE_WAYS) {
 
       await logIn(page, '+880 ১৭১১-২২৩৩৪৪', password);
       await page.waitForSelector('#appShell:not(.hidden)');
-      assert.deepEqual({ ...(await session(page)), last: null }, { ...online, offline: true, last: null });
+      // A logout forgot the server's session token: an offline login has none (sync asks to log in online).
+      const { session: token, ...withoutToken } = online;
+      assert.match(token, /^[A-Za-z0-9_-]{43}$/);
+      assert.deepEqual({ ...(await session(page)), last: null }, { ...withoutToken, offline: true, last: null });
       const [stored, shown] = await page.evaluate(() => [JSON.stringify({ ...localStorage }), document.body.innerText]);
       assert.ok(!stored.includes(password) && !shown.includes(password) && !shown.includes(verifier.hash));
       await page.screenshot({ path: join(tmpdir(), `tovra-offline-login-${way.name.split(' ').pop()}.png`) });
@@ -421,4 +424,68 @@ test('the login form works while start-up is still loading the data; a login the
     assert.deepEqual({ ...(await session(page)), deviceId: null, last: null }, { user, deviceId: null, offline: false, last: null });
     assert.equal(account.requests.length, 1);
   });
+});
+
+test('the login keeps the server\'s session token, a start keeps it, and Settings changes the password as the server answers', async () => {
+  const site = await ORIGINS[1].start();
+  try {
+    await withApp(site, async ({ account, page }) => {
+      const user = { id: 'ACC0123456789abcdef0123456789ab', name: 'রহিমা', phone: '01711223344' };
+      account.next(ANSWERS.json({ ok: true, user, session: 'TOKEN-1' }));
+      await logIn(page, '01711223344', 'old password');
+      await page.waitForSelector('#startChoice:not(.hidden)');
+      await chooseStart(page, 'empty');
+      assert.equal((await session(page)).session, 'TOKEN-1');
+      await page.reload();
+      await waitForStart(page);
+      assert.equal((await session(page)).session, 'TOKEN-1', 'a start with the kept login keeps the token');
+
+      await page.click('#nav [data-view="settings"]');
+      const change = async (current, next, confirm) => {
+        await page.fill('#pwCurrent', current);
+        await page.fill('#pwNew', next);
+        await page.fill('#pwConfirm', confirm);
+        const asked = account.requests.length;
+        await page.click('#changePassword');
+        await page.waitForFunction(() => !/বদলানো হচ্ছে/.test(document.getElementById('passwordNotice').textContent));
+        return account.requests.length - asked;
+      };
+      const text = () => page.textContent('#passwordNotice');
+      assert.equal(await change('old password', 'short', 'short'), 0);
+      assert.equal(await text(), 'পাসওয়ার্ড কমপক্ষে ৮ অক্ষরের হবে।');
+      assert.equal(await change('old password', 'new password', 'other password'), 0);
+      assert.equal(await text(), 'পাসওয়ার্ড দুটি মেলেনি।');
+
+      const cases = [
+        [ANSWERS.networkDown, 'পাসওয়ার্ড বদলাতে ইন্টারনেট সংযোগ প্রয়োজন; এখন সার্ভারে পৌঁছানো যাচ্ছে না। কিছুই বদলায়নি।'],
+        [ANSWERS.status(401, { ok: false, message: 'মোবাইল নম্বর বা পাসওয়ার্ড ভুল / Wrong phone or password' }), 'মোবাইল নম্বর বা পাসওয়ার্ড ভুল / Wrong phone or password'],
+        [ANSWERS.json({ ok: false }), 'পাসওয়ার্ড বদলানো যায়নি।']
+      ];
+      for (const [answer, expected] of cases) {
+        account.next(answer);
+        assert.equal(await change('old password', 'new password', 'new password'), 1);
+        assert.equal(await text(), expected);
+        assert.equal((await session(page)).session, 'TOKEN-1');
+      }
+      account.next(ANSWERS.json({ ok: true, session: 'TOKEN-2' }));
+      await change('old password', 'new password', 'new password');
+      assert.equal(await text(), 'পাসওয়ার্ড বদলানো হয়েছে। অন্য ডিভাইসগুলোতে নতুন পাসওয়ার্ড দিয়ে আবার লগইন করতে হবে।');
+      assert.equal((await session(page)).session, 'TOKEN-2');
+      const sent = account.requests.slice(-4).map((request) => JSON.parse(request.body));
+      const device = await storedKey(page, KEYS.device);
+      for (const body of sent) {
+        assert.deepEqual(body, { action: 'change_password', phone: '01711223344', password: 'old password', new_password: 'new password', device_id: device });
+      }
+      // The password kept for offline logins is the new one.
+      await page.click('#logoutBtn');
+      account.next(ANSWERS.networkDown);
+      await logIn(page, '01711223344', 'new password');
+      await page.waitForSelector('#appShell:not(.hidden)');
+      await page.click('#logoutBtn');
+      await logIn(page, '01711223344', 'old password');
+      await noticeIs(page, WRONG_OFFLINE.bn);
+    });
+  } finally {
+    await site.close();
+  }
 });

@@ -85,7 +85,7 @@ describe('the first start', () => {
       assert.equal(await page.locator('[data-reminder]').count(), 0, 'no WhatsApp or SMS buttons');
       assert.equal(await page.locator('#sampleBanner').count(), 0);
       await showView(page, 'settings');
-      assert.deepEqual(await page.$$eval('#main input', (inputs) => inputs.map((i) => i.value)), ['', '', '', '', '5']);
+      assert.deepEqual(await page.$$eval('#main input:not([type="password"])', (inputs) => inputs.map((i) => i.value)), ['', '', '', '', '5']);
       assert.equal(await page.locator('#samplePanel').count(), 0);
       assert.ok(!(await page.textContent('#main')).includes('undefined'));
 

@@ -4,6 +4,7 @@ import { forgetMergedOperations, loadDocument } from './store/persist.js';
 import { markOlderWindowMerged, onNewerVersion } from './store/database.js';
 import { LANGKEY, readKey } from './store/local-keys.js';
 import { listenToOtherWindows } from './store/sync.js';
+import { takeLinkFromAddress } from './store/sync-fragment.js';
 import { $ } from './ui/dom.js';
 import { listenForActions, onAction } from './ui/actions.js';
 import {
@@ -20,6 +21,8 @@ import { mergeNoticeWiring } from './ui/merge-notice.js';
 import { deleteWiring } from './ui/delete.js';
 import { dateEntryWiring } from './ui/date-entry.js';
 import { buildingChoiceWiring } from './ui/building-choice.js';
+import { startSync, syncRunnerWiring } from './ui/sync-runner.js';
+import { startSyncStatus, syncStatusWiring } from './ui/sync-status.js';
 import {
   accountWiring, bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText
 } from './areas/account.js';
@@ -49,6 +52,8 @@ import { settingsWiring } from './areas/settings.js';
 import { propertiesWiring } from './areas/parts/properties.js';
 import { deletedRecordsWiring } from './areas/parts/deleted-records.js';
 import { sampleDataWiring } from './areas/parts/sample-data.js';
+import { passwordChangeWiring } from './areas/parts/password-change.js';
+import { startSyncPanel, syncPanelWiring } from './areas/parts/sync-panel.js';
 
 /*
  * Every module offers the page what it has as one object, its wiring: views by navigation key,
@@ -58,7 +63,7 @@ import { sampleDataWiring } from './areas/parts/sample-data.js';
  */
 const pageWiring = [
   dialogWiring, menuWiring, shellWiring, listExportWiring, listControlsWiring, newerVersionWiring, mergeNoticeWiring,
-  deleteWiring, dateEntryWiring, buildingChoiceWiring, frameWiring
+  deleteWiring, dateEntryWiring, buildingChoiceWiring, frameWiring, syncRunnerWiring, syncStatusWiring
 ];
 // The views in the menu's order, each followed by the windows and panels of its own.
 const viewWiring = [
@@ -68,7 +73,7 @@ const viewWiring = [
   leasesWiring, leaseEndWiring, moveInReceiptWiring, rentIncreaseWiring,
   paymentsWiring, utilitiesWiring, vehiclesWiring, maintenanceWiring, visitorsWiring, expensesWiring, noticesWiring,
   reportsWiring, backupWiring,
-  settingsWiring, propertiesWiring, deletedRecordsWiring, sampleDataWiring
+  settingsWiring, propertiesWiring, deletedRecordsWiring, sampleDataWiring, passwordChangeWiring, syncPanelWiring
 ];
 // Before and beside the views: the first start's choice and the account forms.
 const entryWiring = [startChoiceWiring, accountWiring];
@@ -111,6 +116,12 @@ function whenIdle(work) {
 }
 
 async function init() {
+  // A join or recovery link's secret leaves the address bar before anything else runs.
+  takeLinkFromAddress();
+  window.addEventListener('hashchange', () => {
+    takeLinkFromAddress();
+    document.dispatchEvent(new CustomEvent('tovra-entered'));
+  });
   // The account forms work from the first moment; a login that succeeds earlier waits for the data.
   let dataLoaded;
   bindAccountForms(new Promise((resolve) => { dataLoaded = resolve; }));
@@ -132,7 +143,10 @@ async function init() {
   startClock();
   registerWorker();
   listenToOtherWindows(followOtherWindow);
+  startSyncStatus();
+  startSyncPanel();
   reenter();
+  startSync();
   dataLoaded();
   if (loaded.doc && !loaded.newer) whenIdle(compactHistory);
 }

@@ -189,9 +189,10 @@
     return { found, windows: Array.from(checked) };
   };
 
-  window.a11yCheck = async function (label, phone) {
+  // The whole page, or the part `selector` names (with the rules for parts).
+  window.a11yCheck = async function (label, phone, selector) {
     const found = [];
-    await check(label, document.body, found, phone, true);
+    await check(label, selector ? document.querySelector(selector) : document.body, found, phone, !selector);
     return found;
   };
 })();

@@ -6,8 +6,17 @@ import { startStaticServer } from './server.mjs';
 import { launch, newProfile, removeProfile } from './chromium.mjs';
 
 export const WEBAPP = resolve(dirname(fileURLToPath(import.meta.url)), '../../../webapp');
-// The packages the page's modules import, by the file of each that a browser loads as a module.
-const LIBRARIES = { fflate: resolve(WEBAPP, '../node_modules/fflate/esm/browser.js') };
+// The packages the page's modules import, by the file of each that a browser loads as a module,
+// and the packages whose files are imported by path, by their folder.
+const LIBRARIES = {
+  fflate: resolve(WEBAPP, '../node_modules/fflate/esm/browser.js'),
+  'qrcode-generator': resolve(WEBAPP, '../node_modules/qrcode-generator/dist/qrcode.mjs'),
+  '@scure/bip39': resolve(WEBAPP, '../node_modules/@scure/bip39/index.js')
+};
+const PACKAGE_FOLDERS = {
+  '@scure/bip39/': resolve(WEBAPP, '../node_modules/@scure/bip39'),
+  '@noble/hashes/': resolve(WEBAPP, '../node_modules/@noble/hashes')
+};
 export const FILE_URL = pathToFileURL(join(WEBAPP, 'index.html')).href;
 
 export const DB_NAME = 'tovra_house_rent_local_db_v1';
@@ -204,7 +213,12 @@ export async function openWithModules({ session = true, beforeStart = async () =
   }));
   // The modules name their libraries as packages, which esbuild finds when it bundles; here an
   // import map leads the browser to each package's own module.
-  const imports = Object.fromEntries(Object.keys(LIBRARIES).map((name) => [name, `/_libraries/${name}.js`]));
+  const libraries = Object.keys(LIBRARIES);
+  const folders = Object.keys(PACKAGE_FOLDERS);
+  const imports = Object.fromEntries([
+    ...libraries.map((name, i) => [name, `/_libraries/${i}.js`]),
+    ...folders.map((name, i) => [name, `/_packages/${i}/`])
+  ]);
   await context.route('**/index.html', async (route) => {
     const response = await route.fetch();
     const body = (await response.text()).replace('<head>', `<head><script type="importmap">${JSON.stringify({ imports })}</script>`);
@@ -212,8 +226,12 @@ export async function openWithModules({ session = true, beforeStart = async () =
   });
   await context.route('**/_libraries/*.js', (route) => route.fulfill({
     contentType: 'text/javascript; charset=utf-8',
-    path: LIBRARIES[route.request().url().split('/').pop().replace(/\.js$/, '')]
+    path: LIBRARIES[libraries[Number(route.request().url().split('/').pop().replace(/\.js$/, ''))]]
   }));
+  await context.route('**/_packages/**', (route) => {
+    const [, index, rest] = /\/_packages\/(\d+)\/(.*)$/.exec(new URL(route.request().url()).pathname);
+    return route.fulfill({ contentType: 'text/javascript; charset=utf-8', path: join(PACKAGE_FOLDERS[folders[Number(index)]], rest) });
+  });
   if (session) await keepSession(context);
   const page = await context.newPage();
   await beforeStart(page);

@@ -2,7 +2,8 @@
 // logging in again without the server, the install button and the download links of the login page.
 import { tr } from '../logic/language.js';
 import { OFFLINE_MATCH, OFFLINE_MISMATCH, OFFLINE_UNKNOWN, checkOffline, makeVerifier } from '../logic/password-check.js';
-import { AUTHKEY, readKey, removeKey, writeKey } from '../store/local-keys.js';
+import { OFFLINE, refusalText, remoteAuth } from '../store/account-server.js';
+import { forgetSession, readSession, writeSession } from '../store/session.js';
 import { deviceId } from '../store/device.js';
 import { keepVerifier, readVerifiers } from '../store/offline-logins.js';
 import { $, setInput, textIn } from '../ui/dom.js';
@@ -12,42 +13,11 @@ import { hideWorkspace, showWorkspace } from './start-choice.js';
 const CONFIG = window.TOVRA_CONFIG || {};
 
 // The account server refuses shorter passwords for new accounts; the form says so before asking it.
-const MIN_PASSWORD_LENGTH = 8;
-
-// Marks "the server could not be reached" apart from anything a server could send.
-const OFFLINE = Object.freeze({ ok: false, offline: true });
-// A server that has not answered by then counts as unreachable.
-const ANSWER_WAIT_MS = 20000;
+export const MIN_PASSWORD_LENGTH = 8;
 
 // Entering draws the document, so a login answered before start-up has loaded it waits for it.
 let dataReady = Promise.resolve();
 let dataLoaded = true;
-
-// OFFLINE only when no answer came (a network error or no answer in time); any answer decides,
-// and one that is no success (an error status, a body that is no JSON object) is a refusal.
-export async function remoteAuth(action, payload) {
-  const stop = new AbortController();
-  const timer = setTimeout(() => stop.abort(), ANSWER_WAIT_MS);
-  let response;
-  try {
-    response = await fetch(CONFIG.apiUrl, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify(Object.assign({ action }, payload)),
-      signal: stop.signal
-    });
-  } catch (e) {
-    clearTimeout(timer);
-    return OFFLINE;
-  }
-  let answer = null;
-  try {
-    answer = await response.json();
-  } catch (e) { /* an answer without a JSON body is still an answer */ }
-  clearTimeout(timer);
-  if (!answer || typeof answer !== 'object' || Array.isArray(answer)) return { ok: false };
-  return response.ok ? answer : { ...answer, ok: false };
-}
 
 // A refusal or failure looks like an error; progress and success look like information.
 function setNotice(text, failed = false) {
@@ -55,20 +25,21 @@ function setNotice(text, failed = false) {
   $('#authNotice').classList.toggle('noticeError', failed);
 }
 
-function refusalText(result, offlineText, defaultText) {
-  if (result === OFFLINE) return offlineText;
-  const message = result.message;
-  return message !== undefined && message !== null && String(message) !== '' ? String(message) : defaultText;
-}
-
-export function enter(user, offline) {
-  writeKey(AUTHKEY, JSON.stringify({ user, deviceId: deviceId(), offline: offline === true, last: new Date().toISOString() }));
+// `session`: the token of an online login; otherwise the one kept for the same account stays.
+export function enter(user, offline, session) {
+  const kept = readSession();
+  const sameAccount = kept && kept.user && user && kept.user.id === user.id;
+  const token = typeof session === 'string' && session !== '' ? session : sameAccount ? kept.session : undefined;
+  const record = { user, deviceId: deviceId(), offline: offline === true, last: new Date().toISOString() };
+  if (typeof token === 'string' && token !== '') record.session = token;
+  writeSession(record);
   $('#loginPage').classList.add('hidden');
   showWorkspace();
+  document.dispatchEvent(new CustomEvent('tovra-entered'));
 }
 
 export function leave() {
-  removeKey(AUTHKEY);
+  forgetSession();
   hideWorkspace();
   $('#loginPage').classList.remove('hidden');
   showAuth('login');
@@ -82,14 +53,14 @@ export function showAuth(mode) {
   $('#showRegister').className = mode === 'register' ? 'primary' : 'ghost';
 }
 
-async function enterWhenLoaded(user, offline) {
+async function enterWhenLoaded(user, offline, session) {
   if (!dataLoaded) setNotice(tr('ডেটা লোড হচ্ছে...', 'Loading data...'));
   await dataReady;
-  enter(user, offline);
+  enter(user, offline, session);
 }
 
 // Without WebCrypto (a page outside a secure context) no verifier is kept; only the offline login is lost.
-async function rememberPassword(phone, password, user) {
+export async function rememberPassword(phone, password, user) {
   try {
     keepVerifier(await makeVerifier(phone, password, user));
   } catch (e) { /* the online login goes on */ }
@@ -112,7 +83,7 @@ async function login(event) {
   const result = await remoteAuth('login', { phone, password, device_id: deviceId() });
   if (result.ok) {
     await rememberPassword(phone, password, result.user);
-    await enterWhenLoaded(result.user, false);
+    await enterWhenLoaded(result.user, false, result.session);
     return;
   }
   // The server's answer, a refusal too, decides; the verifier kept here only stands in when none came.
@@ -171,8 +142,7 @@ export function bindAccountForms(ready) {
 
 // A session stored by an earlier login opens the shell without asking again.
 export function reenter() {
-  let record = null;
-  try { record = JSON.parse(readKey(AUTHKEY)); } catch (e) { return; }
+  const record = readSession();
   if (record && record.user) enter(record.user, true);
 }
 

@@ -16,6 +16,7 @@ import {
   addBtn, badge, cancelAndSave, choiceCell, choiceList, choiceOption, delBtn, field, head, labelledLine, notesCell, table, textInputCell, checkCell
 } from '../ui/builders.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
+import { receiptSeries } from '../ui/sync-runner.js';
 import { commit } from '../ui/changes.js';
 import { statementButton } from './parts/statement.js';
 import { leaseEndButton, moveOutLine } from './parts/lease-end.js';
@@ -140,7 +141,7 @@ function saveLease() {
     addRecord('leases', lease);
     const letUnit = lease.unitId ? unitById(lease.unitId) : unitByCode(code);
     if (letUnit) letUnit.status = 'occupied';
-    if (moveIn) issueMoveInReceipt(doc, lease, { date: day, method: '' });
+    if (moveIn) issueMoveInReceipt(doc, lease, { date: day, method: '', series: receiptSeries() });
   });
   if (lease.moveInReceipt) moveInReceipt(lease.id);
 }

@@ -26,6 +26,7 @@ import {
   addBtn, cancelAndSave, choiceCell, choiceOption, delBtn, field, head, table, textInputCell
 } from '../ui/builders.js';
 import { listPage, pagedList } from '../ui/list-controls.js';
+import { receiptSeries } from '../ui/sync-runner.js';
 import { commit } from '../ui/changes.js';
 import { copiedTenantCell, leaseUnitLink, offeredLeaseOptions, pickedLease } from './parts/lease-choice.js';
 import { receiptMessageButtons } from './parts/reminder-links.js';
@@ -153,7 +154,7 @@ function savePayment() {
     method: textIn('pMethod'),
     note: textIn('pNote')
   };
-  commit((doc) => recordPayment(doc, payment, monthKey()));
+  commit((doc) => recordPayment(doc, payment, monthKey(), receiptSeries()));
   receipt(payment.id);
 }
 

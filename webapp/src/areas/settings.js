@@ -10,6 +10,8 @@ import { commit } from '../ui/changes.js';
 import { propertiesPanel } from './parts/properties.js';
 import { samplePanel } from './parts/sample-data.js';
 import { deletedPanel } from './parts/deleted-records.js';
+import { passwordPanel } from './parts/password-change.js';
+import { syncPanel } from './parts/sync-panel.js';
 
 // A `settings` member that is not an object (from a hand-edited file) reads as empty.
 function storedSettings() {
@@ -29,9 +31,11 @@ export function settings() {
       ${field('sRentDay', tr('ভাড়া দেওয়ার শেষ দিন', 'Rent due day'), stored.rentDay, 'number', html`min="1" max="31"`)}
     </div>
     <div class="guest-actions"><button id="saveSettings" class="primary" data-action="saveSettings">${tr('সংরক্ষণ', 'Save')}</button></div></div>
+    ${syncPanel()}
     ${samplePanel()}
     ${propertiesPanel()}
-    ${deletedPanel()}`;
+    ${deletedPanel()}
+    ${passwordPanel()}`;
 }
 
 function saveSettings() {

@@ -56,13 +56,18 @@ function showShellOnceAnswered() {
 function begin(doc) {
   if (answered()) {
     showWorkspace();
-    return;
+    return Promise.resolve(true);
   }
   placeholder = null;
   replaceDoc(doc);
   showWorkspace();
   focusViewHeading();
-  save();
+  return save();
+}
+
+// A device that joins sync before it answered starts with an empty document, which sync fills.
+export function beginForSync() {
+  return answered() ? Promise.resolve(true) : begin(emptyDocument());
 }
 
 export const startChoiceWiring = {

@@ -5,7 +5,12 @@
  * records' clocks ("meta", logic/apply-ops.js) and the copy kept by the last restore ("safety");
  * the store "images" holds one record per picture: the head of its data URL and its bytes as a Blob;
  * the store "ops" holds every operation (logic/operations.js) by its stamp, with an index by record
- * for the history.
+ * for the history. Version 4 adds what sync keeps on this device: the store "sync" (this device's
+ * place in sync with the data key, and what the sync engine stores, by name) and the store
+ * "syncOutgoing" (the changes saved here that the engine has still to take, one group per action,
+ * written in the same transaction as the change once sync is on) and "syncEnvelopes" (this device's
+ * sealed envelopes by their sequence number, kept for good). Every store and record of
+ * version 3 stays as it was.
  *
  * A window of an older version can still be open when a newer one upgrades the database. Versions
  * before the operations then save into the localStorage copy; the upgrade keeps the document as it
@@ -16,10 +21,15 @@
 import { keysStartingWith, readKey, removeKey, writeKey } from './local-keys.js';
 
 const DBNAME = 'tovra_house_rent_local_db_v1';
-const VERSION = 3;
+const VERSION = 4;
 const APP = 'app';
 const IMAGES = 'images';
 const OPS = 'ops';
+const SYNC = 'sync';
+const OUTGOING = 'syncOutgoing';
+const ENVELOPES = 'syncEnvelopes';
+// This device's place in sync, in the store "sync": present once sync is on here.
+const SYNC_DEVICE = 'device';
 const BY_RECORD = 'record';
 const FALLBACKKEY = DBNAME + '_fallback';
 // Set when a document put in place (a restore, the first start's choice) went to the localStorage
@@ -71,6 +81,9 @@ function openDB() {
         if (!db.objectStoreNames.contains(APP)) db.createObjectStore(APP);
         if (!db.objectStoreNames.contains(IMAGES)) db.createObjectStore(IMAGES);
         if (!db.objectStoreNames.contains(OPS)) db.createObjectStore(OPS).createIndex(BY_RECORD, ['collection', 'id']);
+        if (!db.objectStoreNames.contains(SYNC)) db.createObjectStore(SYNC);
+        if (!db.objectStoreNames.contains(OUTGOING)) db.createObjectStore(OUTGOING, { autoIncrement: true });
+        if (!db.objectStoreNames.contains(ENVELOPES)) db.createObjectStore(ENVELOPES);
         keepUpgradeBase(request.transaction, event.oldVersion);
       };
       request.onblocked = () => tellNewerVersion('blocked');
@@ -226,10 +239,10 @@ export async function readRevision() {
  * "stored", or "conflict" when another window saved first (nothing is written then). Strict
  * durability: reported done only once it is on disk.
  */
-export async function writeStored({ doc, meta, ops = [], baseRev, addImages, removeImages, safety }) {
+export async function writeStored({ doc, meta, ops = [], groups = [], baseRev, addImages, removeImages, safety }) {
   const conn = await openDB();
   return new Promise((resolve, reject) => {
-    const tx = conn.transaction([APP, IMAGES, OPS], 'readwrite', { durability: 'strict' });
+    const tx = conn.transaction([APP, IMAGES, OPS, SYNC, OUTGOING], 'readwrite', { durability: 'strict' });
     let outcome = 'stored';
     tx.oncomplete = () => resolve(outcome);
     tx.onerror = () => reject(tx.error);
@@ -253,6 +266,109 @@ export async function writeStored({ doc, meta, ops = [], baseRev, addImages, rem
       app.put(doc, 'db');
       if (meta !== undefined) app.put(meta, 'meta');
       app.put(current + 1, 'rev');
+      if (groups.length) queueForSync(tx, groups);
     };
   });
+}
+
+// The groups of a save wait for the sync engine, in the save's own transaction, once sync is on
+// here: a change is never stored without them, nor they without it.
+function queueForSync(tx, groups) {
+  const place = tx.objectStore(SYNC).get(SYNC_DEVICE);
+  place.onsuccess = () => {
+    if (!place.result || place.result.removed) return;
+    const outgoing = tx.objectStore(OUTGOING);
+    for (const group of groups) outgoing.add(group);
+  };
+}
+
+// This device's place in sync ({ account, device, series, dataKey, ... }), or undefined.
+export async function readSyncPlace() {
+  const conn = await openDB();
+  return done(conn.transaction(SYNC, 'readonly').objectStore(SYNC).get(SYNC_DEVICE));
+}
+
+/*
+ * Sync starts here: keeps this device's place and, in the same transaction, queues `firstGroups(doc)`
+ * (the stored document's records as groups), so that every change stored before is in them and
+ * every change stored after is queued on its own.
+ */
+export async function startSyncPlace(place, firstGroups) {
+  const conn = await openDB();
+  return new Promise((resolve, reject) => {
+    const tx = conn.transaction([APP, SYNC, OUTGOING], 'readwrite', { durability: 'strict' });
+    tx.oncomplete = () => resolve();
+    tx.onerror = () => reject(tx.error);
+    tx.onabort = () => reject(tx.error);
+    const stored = tx.objectStore(APP).get('db');
+    stored.onsuccess = () => {
+      tx.objectStore(SYNC).put(place, SYNC_DEVICE);
+      for (const group of stored.result ? firstGroups(stored.result) : []) tx.objectStore(OUTGOING).add(group);
+    };
+  });
+}
+
+export async function writeSyncPlace(place) {
+  const conn = await openDB();
+  const tx = conn.transaction(SYNC, 'readwrite', { durability: 'strict' });
+  tx.objectStore(SYNC).put(place, SYNC_DEVICE);
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+// The queued groups, oldest first, as [key, group] pairs.
+export async function readOutgoing(limit = 200) {
+  const conn = await openDB();
+  const store = conn.transaction(OUTGOING, 'readonly').objectStore(OUTGOING);
+  const [keys, values] = await Promise.all([done(store.getAllKeys(null, limit)), done(store.getAll(null, limit))]);
+  return keys.map((key, i) => [key, values[i]]);
+}
+
+export async function dropOutgoing(keys) {
+  const conn = await openDB();
+  const tx = conn.transaction(OUTGOING, 'readwrite', { durability: 'strict' });
+  for (const key of keys) tx.objectStore(OUTGOING).delete(key);
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+// What the sync engine keeps, by name (store "sync"); the device's place has a name of its own.
+export async function readSyncValue(name) {
+  const conn = await openDB();
+  return done(conn.transaction(SYNC, 'readonly').objectStore(SYNC).get('engine:' + name));
+}
+
+export async function writeSyncValues(entries) {
+  const conn = await openDB();
+  const tx = conn.transaction(SYNC, 'readwrite', { durability: 'strict' });
+  for (const [name, value] of entries) {
+    if (value === undefined) tx.objectStore(SYNC).delete('engine:' + name);
+    else tx.objectStore(SYNC).put(value, 'engine:' + name);
+  }
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+// This device's sealed envelopes (the engine's), by sequence number.
+export async function keepSyncEnvelope(envelope) {
+  const conn = await openDB();
+  const tx = conn.transaction(ENVELOPES, 'readwrite', { durability: 'strict' });
+  tx.objectStore(ENVELOPES).put(envelope, envelope.seq);
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
+}
+
+export async function syncEnvelopesFrom(seq) {
+  const conn = await openDB();
+  return done(conn.transaction(ENVELOPES, 'readonly').objectStore(ENVELOPES).getAll(IDBKeyRange.lowerBound(seq)));
+}
+
+// One stored picture ({ head, blob }), or undefined.
+export async function readPicture(key) {
+  const conn = await openDB();
+  return done(conn.transaction(IMAGES, 'readonly').objectStore(IMAGES).get(key));
+}
+
+// A picture fetched from the synced copy goes to the picture store beside the others.
+export async function storePicture(key, record) {
+  const conn = await openDB();
+  const tx = conn.transaction(IMAGES, 'readwrite');
+  tx.objectStore(IMAGES).put(record, key);
+  await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onerror = () => reject(tx.error); });
 }

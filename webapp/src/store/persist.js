@@ -85,13 +85,14 @@ function withoutUnstoredPicturesIn(ops, lost) {
  * `safety` (a document, or null to drop it) replaces the kept safety copy. `whole` says that the
  * database does not hold this document yet (it was put in place, or read from the fallback): when
  * the database cannot take it, the whole of it goes to the localStorage copy. Resolves { stored,
- * conflict, picturesLost, provisional, newer }: conflict when another window saved since this one
+ * conflict, picturesLost, provisional, newer }. `groups` are the change's groups for sync (queued in the
+ * same transaction when sync is on here).: conflict when another window saved since this one
  * read (nothing written); provisional when IndexedDB failed and only the operations were kept in
  * localStorage, to be merged at the next start (they stay pending here); newer when a newer version
  * took the database, which saves no more here; picturesLost when the document could only go to the
  * fallback and it cannot hold the pictures taken since the last save.
  */
-export async function persist(doc, { safety, meta, ops = [], whole = false } = {}) {
+export async function persist(doc, { safety, meta, ops = [], groups = [], whole = false } = {}) {
   moveInlinePictures(doc);
   const nextSafety = safety === undefined ? safetyCopy : safety || undefined;
   const keep = referencedKeys(doc);
@@ -101,7 +102,7 @@ export async function persist(doc, { safety, meta, ops = [], whole = false } = {
   const answer = { stored: false, conflict: false, picturesLost: false, provisional: false, newer: false };
   if (!fallbackOnly) {
     try {
-      const outcome = await writeStored({ doc, meta, ops, baseRev: baseRevision, addImages, removeImages, safety });
+      const outcome = await writeStored({ doc, meta, ops, groups, baseRev: baseRevision, addImages, removeImages, safety });
       if (outcome === 'conflict') return { ...answer, conflict: true };
       baseRevision += 1;
       markPicturesSaved(addImages.map(([key]) => key));

@@ -23,9 +23,39 @@ export function pictureSource(value) {
   const key = referencedKey(value);
   if (key === null) return value;
   const entry = known.get(key);
-  if (!entry) return '';
+  if (!entry) {
+    askForMissing(key);
+    return '';
+  }
   if (!entry.url) entry.url = URL.createObjectURL(entry.record.blob);
   return entry.url;
+}
+
+// A picture referenced but not on this device (made on another device) is asked for once when it
+// is first to be shown; `listener(key)` (sync) fetches it and hands it to `takeFetchedPicture`.
+// A picture still missing is asked for again after a minute.
+const ASK_AGAIN_MS = 60 * 1000;
+let missingListener = null;
+const askedFor = new Map();
+
+export function onMissingPicture(listener) {
+  missingListener = listener;
+  askedFor.clear();
+}
+
+function askForMissing(key) {
+  if (!missingListener || (askedFor.has(key) && Date.now() - askedFor.get(key) < ASK_AGAIN_MS)) return;
+  askedFor.set(key, Date.now());
+  missingListener(key);
+}
+
+// A picture fetched or stored by another window: known from now on.
+export function takeFetchedPicture(key, record) {
+  if (!record || !(record.blob instanceof Blob)) return;
+  const entry = known.get(key);
+  if (entry && entry.url) URL.revokeObjectURL(entry.url);
+  known.set(key, { record, url: null });
+  askedFor.delete(key);
 }
 
 /*

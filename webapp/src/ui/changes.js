@@ -16,6 +16,8 @@ import { changeOperations, changedMembers, membersOf, shadowOf } from '../logic/
 import { trackChanges, untracked } from '../logic/change-tracker.js';
 import { receive, stampDevice, startClock, tick } from '../logic/hlc.js';
 import { isPlainRecord } from '../logic/values.js';
+import { recordsAsGroup } from '../logic/sync-replica.js';
+import { applyGroup, applyMembers as takeMemberEntries, memberEntries } from '../logic/sync-members.js';
 import { currentDoc, markChanged, replaceDoc, withDocumentView } from '../store/document.js';
 import { moveInlinePictures } from '../store/pictures.js';
 import { windowId } from '../store/device.js';
@@ -66,7 +68,7 @@ function lostOwnWrites() {
     if (!entry || !isAlive(entry)) continue;
     const stamp = fieldStamp(entry, write.field);
     if (stamp > write.stamp && stampDevice(stamp) !== windowId()) {
-      lost.unshift(write);
+      lost.unshift({ ...write, byThisDevice: String(stampDevice(stamp)).startsWith(windowId().slice(0, windowId().lastIndexOf('.') + 1)) });
       ownWrites.splice(i, 1);
     }
   }
@@ -78,6 +80,11 @@ function tellLostWrites(lost) {
   const shown = (value) => (value === null || value === '' ? '—' : typeof value === 'object' ? JSON.stringify(value) : String(value));
   showMergeNotice(lost.map((write) => {
     const [bn, en] = [fieldLabel(write.collection, write.field, 'bn'), fieldLabel(write.collection, write.field, 'en')];
+    // A change synced from another device says so; another window of this device as before.
+    if (!write.byThisDevice) {
+      return [`অন্য একটি ডিভাইস পরে "${bn}" বদলেছে; এই ডিভাইসের মান ছিল: ${shown(write.value)}`,
+        `Another device changed "${en}" later; this device's value was: ${shown(write.value)}`];
+    }
     return [`অন্য একটি উইন্ডো পরে "${bn}" বদলেছে; এই উইন্ডোর মান ছিল: ${shown(write.value)}`,
       `Another window changed "${en}" later; this window's value was: ${shown(write.value)}`];
   }));
@@ -111,6 +118,23 @@ function applyMembers(doc, changed) {
   }
 }
 
+// What a stored change sends to the other devices: its operations and members, grouped as made.
+// A document put in place whole goes as all its records; changes taken from sync go nowhere.
+function syncGroupOf(entry) {
+  if (entry.synced) return null;
+  if (entry.replace) return recordsAsGroup(currentDoc(), nextStamp);
+  const members = entry.memberEntries || {};
+  if (entry.ops.length === 0 && Object.keys(members).length === 0) return null;
+  return { ops: entry.ops, members };
+}
+
+// The stamped entries of members a change wrote (logic/sync-members.js), their stamps kept in meta.
+function stampedMembers(before, changed) {
+  const entries = memberEntries(before, changed, nextStamp);
+  takeMemberEntries(currentDoc(), meta, entries);
+  return entries;
+}
+
 /*
  * The log stays small: operations older than a year that the document already holds are folded
  * away (logic/history.js says which stay: money and the last delete of a deleted record). Runs when
@@ -118,6 +142,11 @@ function applyMembers(doc, changed) {
  */
 export function compactHistory(now = Date.now()) {
   return dropOldOperations(now - YEAR_MS, (op) => compactLog([op], meta, now).dropped === 1).catch(() => 0);
+}
+
+// A stamp of this window's clock, newer than every stamp it has seen (for changes made outside `commit`).
+export function takeStamp() {
+  return nextStamp();
 }
 
 // The records' clocks of the document in memory (read only).
@@ -164,7 +193,7 @@ export function takeOlderWindowChanges(base, doc) {
   const changed = changedMembers(membersOf(base), doc);
   applyMembers(currentDoc(), changed);
   takeOperations(ops);
-  pending.push({ ops: [], members: changed });
+  pending.push({ ops: [], members: changed, memberEntries: stampedMembers(membersOf(base), changed) });
 }
 
 // The document read at start-up, with its records' clocks.
@@ -184,6 +213,7 @@ function applyChange(change) {
     meta = emptyMeta();
     describe(doc);
   }
+  const before = membersOf(doc);
   const tracker = trackChanges(doc);
   withDocumentView(tracker.view, () => {
     change(tracker.view);
@@ -202,7 +232,7 @@ function applyChange(change) {
     noteLatest(ops);
     noteOwnWrites(ops);
   }
-  return { ops, members };
+  return { ops, members, memberEntries: stampedMembers(before, members) };
 }
 
 function inTurn(step) {
@@ -218,6 +248,14 @@ async function takeStored() {
   replaceDoc(loaded.doc);
   meta = isPlainRecord(loaded.meta) && isPlainRecord(loaded.meta.records) ? loaded.meta : emptyMeta();
   catchUp(meta.latest);
+  applyPendingAgain();
+  describe(currentDoc());
+  markChanged();
+  drawAfterOthers();
+}
+
+// This window's changes not yet written, made again on a document taken from elsewhere.
+function applyPendingAgain() {
   for (const entry of pending) {
     if (entry.replace) {
       entry.replace(currentDoc());
@@ -227,9 +265,13 @@ async function takeStored() {
     applyOperations(currentDoc(), meta, entry.ops);
     noteLatest(entry.ops);
     applyMembers(currentDoc(), entry.members);
+    if (entry.memberEntries) takeMemberEntries(currentDoc(), meta, entry.memberEntries);
   }
-  describe(currentDoc());
-  markChanged();
+}
+
+// After another window's or device's change: what depends on the document is drawn again, and a
+// value of this window that a later change replaced is said.
+function drawAfterOthers() {
   drawPage();
   prepareAccounts();
   refreshDialog();
@@ -237,7 +279,57 @@ async function takeStored() {
   tellLostWrites(lostOwnWrites());
 }
 
+// Groups another device made (`{ ops, members }`, oldest first), applied to the document and stored
+// like a change of this window, so that other windows and the history see them. Resolves true once
+// they are kept on the device.
+export function takeSyncedGroups(groups) {
+  return inTurn(async () => {
+    const doc = currentDoc();
+    if (!doc) return false;
+    for (const group of groups) {
+      const ops = Array.isArray(group && group.ops) ? group.ops : [];
+      const report = applyGroup(doc, meta, group, { now: Date.now() });
+      catchUp(report.latestStamp);
+      const applied = ops.filter((op) => !report.skipped.some((skipped) => skipped.op === op));
+      noteLatest(applied);
+      pending.push({ ops: applied, members: {}, memberEntries: isPlainRecord(group.members) ? group.members : {}, synced: true });
+    }
+    markChanged();
+    const stored = await writeOut({});
+    drawAfterOthers();
+    return stored;
+  });
+}
+
+/*
+ * A synced copy taken whole ({ doc, meta }, a device's first download): it takes the place of the
+ * document here, with this window's unsaved changes made again on it. The records this device
+ * brought when it joined come back as its own groups, which the engine hands over next.
+ */
+export function takeSyncedCopy(copy) {
+  return inTurn(async () => {
+    if (!copy || !isPlainRecord(copy.doc)) return false;
+    replaceDoc(copy.doc);
+    meta = isPlainRecord(copy.meta) && isPlainRecord(copy.meta.records) ? copy.meta : emptyMeta();
+    catchUp(meta.latest);
+    describe(currentDoc());
+    wholeUnstored = true;
+    applyPendingAgain();
+    pending.push({ ops: [], members: {}, synced: true });
+    markChanged();
+    const stored = await writeOut({});
+    drawAfterOthers();
+    return stored;
+  });
+}
+
 const otherWindowListeners = [];
+const savedGroupListeners = [];
+
+// `listener()` runs after a save stored changes of this device that sync sends on.
+export function onSavedForSync(listener) {
+  savedGroupListeners.push(listener);
+}
 
 // `listener()` runs after this window took what another window saved (an open form may propose anew).
 export function onOtherWindowChange(listener) {
@@ -251,7 +343,8 @@ async function writeOut(options) {
     const safety = untracked(typeof options.safety === 'function' ? options.safety() : options.safety);
     const ops = written.flatMap((entry) => entry.ops || []);
     const whole = wholeUnstored || written.some((entry) => entry.replace);
-    const outcome = await persist(currentDoc(), { safety, meta, ops, whole });
+    const groups = written.map(syncGroupOf).filter(Boolean);
+    const outcome = await persist(currentDoc(), { safety, meta, ops, groups, whole });
     if (outcome.conflict) {
       await takeStored();
       continue;
@@ -263,7 +356,10 @@ async function writeOut(options) {
     }
     if (outcome.newer) showNewerVersion('newer');
     else showSaveWarning(!outcome.stored, outcome.picturesLost);
-    if (outcome.stored && !outcome.provisional) announceSave();
+    if (outcome.stored && !outcome.provisional) {
+      announceSave();
+      if (groups.length) for (const listener of savedGroupListeners) listener();
+    }
     return outcome.stored;
   }
 }

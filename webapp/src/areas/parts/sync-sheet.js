@@ -1,0 +1,91 @@
+/*
+ * Turning sync on, on the account's first device: the data key and the recovery secret are made
+ * here, the recovery sheet (12 words and a QR code of the recovery link, instructions in both
+ * languages) shows to be printed, and once the landlord says it is kept, the server gets the key
+ * record (the data key wrapped by the secret) and this device's sealed name. Then the first upload.
+ */
+import { html } from '../../logic/html.js';
+import { tr } from '../../logic/language.js';
+import { dateText } from '../../logic/format.js';
+import { deviceLabel } from '../../logic/device-label.js';
+import { makeDataKey, makeKeyRecord, makeRecoverySecret, recoveryLink, recoveryWords, sealLabel } from '../../logic/sync-keys.js';
+import { deviceId } from '../../store/device.js';
+import { readSession, sessionAccount, sessionToken } from '../../store/session.js';
+import { modal, closeModal } from '../../ui/dialog.js';
+import { qrCode } from '../../ui/qr-code.js';
+import { beginSync } from '../../ui/sync-runner.js';
+import { printButton } from './receipt-sheet.js';
+import { SESSION_TEXT, ask, refusal } from './sync-ask.js';
+
+const CONFIG = window.TOVRA_CONFIG || {};
+
+// The keys made for the sheet on show; dropped when it closes without turning sync on.
+let offered = null;
+
+export function isInstalledApp() {
+  return location.protocol === 'file:';
+}
+
+function sheetBody({ words, link }) {
+  const user = (readSession() || {}).user || {};
+  const today = new Date().toISOString().slice(0, 10);
+  return html`
+    <div class="recoverySheet printable" lang="bn">
+      <h4>TovraSoft — <span>রিকভারি শিট</span> / <span lang="en">Recovery sheet</span></h4>
+      <p class="sheetAccount">${user.name || ''} • ${user.phone || ''} • ${dateText(today)}</p>
+      <div class="sheetGrid">
+        <ol class="recoveryWords" lang="en">${words.map((word) => html`<li>${word}</li>`)}</ol>
+        ${qrCode(link, tr('রিকভারি লিংকের QR কোড', 'QR code of the recovery link'))}
+      </div>
+      <p>এই শিট প্রিন্ট করে নিরাপদ জায়গায় রাখুন। নতুন ডিভাইসে লগইন করে এই QR কোড স্ক্যান করুন অথবা ওপরের ১২টি শব্দ লিখুন, তাহলে আপনার তথ্য ফিরে আসবে। যার কাছে এই শিট থাকবে সে আপনার তথ্য পড়তে পারবে — কাউকে দেখাবেন না। সব ডিভাইস ও এই শিট হারিয়ে গেলে কেউই, আমরাও, তথ্য ফেরত আনতে পারবে না।</p>
+      <p lang="en">Print this sheet and keep it in a safe place. On a new device, log in and scan this QR code or type the 12 words above, and your data comes back. Whoever holds this sheet can read your data: show it to nobody. If every device and this sheet are lost, nobody, including us, can recover the data.</p>
+    </div>`;
+}
+
+function showSheet(tell) {
+  modal(tr('রিকভারি শিট', 'Recovery sheet'), sheetBody(offered),
+    html`${printButton()}<button class="success" id="syncEnable" data-action="syncEnable">${tr('শিট রেখেছি, সিঙ্ক চালু করুন', 'I have kept the sheet: turn on sync')}</button>`,
+    { refresh: () => showSheet(tell) });
+  offered.tell = tell;
+}
+
+// Step one: the server is asked whether the account has sync already; if not, the sheet shows.
+export async function offerSheet(tell, showJoin) {
+  const account = sessionAccount();
+  if (!account || !sessionToken()) return tell(SESSION_TEXT, true);
+  tell(['সার্ভারে দেখা হচ্ছে...', 'Asking the server...']);
+  const info = await ask('status');
+  if (!info.ok) return tell(refusal(info, ['সিঙ্ক চালু করা যায়নি।', 'Sync could not be turned on.']), true);
+  if (info.enabled) return showJoin(info);
+  const dataKey = makeDataKey();
+  const secret = makeRecoverySecret();
+  offered = { account, dataKey, secret, words: recoveryWords(secret), link: recoveryLink(CONFIG.siteUrl || location.href, secret) };
+  tell(null);
+  showSheet(tell);
+  return null;
+}
+
+// Step two: the key record and this device's name go to the server; the first upload starts.
+export async function enableSync() {
+  if (!offered || offered.enabling) return;
+  const { account, dataKey, secret, tell } = offered;
+  offered.enabling = true;
+  try {
+    const keys = await makeKeyRecord(dataKey, secret, account);
+    const label = await sealLabel(dataKey, account, deviceId(), deviceLabel(navigator.userAgent, isInstalledApp()));
+    tell(['সিঙ্ক চালু হচ্ছে...', 'Turning sync on...']);
+    const reply = await ask('enable', { keys, label });
+    if (!reply.ok) {
+      tell(refusal(reply, ['সিঙ্ক চালু করা যায়নি।', 'Sync could not be turned on.']), true);
+      return;
+    }
+    offered = null;
+    closeModal();
+    tell(['সিঙ্ক চালু হয়েছে। এই ডিভাইসের তথ্য এনক্রিপ্ট করে আপলোড হচ্ছে...', 'Sync is on. This device\'s data is being encrypted and uploaded...']);
+    const status = await beginSync({ account, device: deviceId(), series: '', dataKey, first: true, since: Date.now() }, () => []);
+    tell(status && status.state === 'synced' ? ['সিঙ্ক চালু হয়েছে এবং প্রথম আপলোড শেষ।', 'Sync is on and the first upload is done.']
+      : ['সিঙ্ক চালু হয়েছে। বাকি আপলোড পরে চলবে।', 'Sync is on. The rest of the upload goes on later.']);
+  } finally {
+    if (offered) offered.enabling = false;
+  }
+}
