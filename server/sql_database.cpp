@@ -36,10 +36,43 @@ void SqlTransaction::commit() {
   done_ = true;
 }
 
+namespace {
+
+bool names_postgres(const std::string& database) {
+  return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
+
+}  // namespace
+
 std::unique_ptr<SqlDatabase> open_sql_database(const std::string& database) {
-  if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0)
-    return std::make_unique<PostgresDatabase>(database);
+  if (names_postgres(database)) return std::make_unique<PostgresDatabase>(database);
   return std::make_unique<SqliteDatabase>(database);
+}
+
+SqlPool::SqlPool(const std::string& database, int size) : size_(size) {
+  auto writer = std::make_shared<std::mutex>();
+  for (int i = 0; i < size; ++i) {
+    if (names_postgres(database))
+      free_.push_back(std::make_unique<PostgresDatabase>(database));
+    else
+      free_.push_back(std::make_unique<SqliteDatabase>(database, writer));
+  }
+}
+
+SqlPool::Lease SqlPool::lease() {
+  std::unique_lock lock(mutex_);
+  returned_.wait(lock, [this] { return !free_.empty(); });
+  auto db = std::move(free_.back());
+  free_.pop_back();
+  return Lease(*this, std::move(db));
+}
+
+void SqlPool::give_back(std::unique_ptr<SqlDatabase> db) {
+  {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(db));
+  }
+  returned_.notify_one();
 }
 
 }  // namespace tovra::server

@@ -1,7 +1,8 @@
 #pragma once
-// One database connection for the sessions and the sync data, SQLite or PostgreSQL behind one
+// Database connections for the sessions and the sync data, SQLite or PostgreSQL behind one
 // small interface, so each store is written once. Statements use `?` for every value (bound,
 // never spliced); the same tables exist in both, with `BYTES` as the type of raw bytes.
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,9 +41,6 @@ class SqlDatabase {
   // Starts a transaction that writes: SQLite takes its write lock at once, so two never deadlock.
   virtual void begin_write() = 0;
   virtual bool is_postgres() const = 0;
-
-  // One connection: a caller holds this for a whole transaction.
-  std::mutex mutex;
 };
 
 // Commits on `commit()`; rolls back when left any other way.
@@ -61,5 +59,39 @@ class SqlTransaction {
 
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 std::unique_ptr<SqlDatabase> open_sql_database(const std::string& database);
+
+// A few connections to one database, each lent to one caller at a time, so several requests'
+// database work runs at once. On SQLite the connections take turns to write (one writer at a
+// time, as the file allows) while the others go on reading.
+class SqlPool {
+ public:
+  class Lease {
+   public:
+    Lease(SqlPool& pool, std::unique_ptr<SqlDatabase> db) : pool_(pool), db_(std::move(db)) {}
+    ~Lease() { pool_.give_back(std::move(db_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    SqlDatabase& operator*() const { return *db_; }
+    SqlDatabase* operator->() const { return db_.get(); }
+
+   private:
+    SqlPool& pool_;
+    std::unique_ptr<SqlDatabase> db_;
+  };
+
+  // Opens `size` connections at once; throws when one can't be opened.
+  SqlPool(const std::string& database, int size);
+  // A connection for the caller alone until the lease ends; waits while all are lent.
+  Lease lease();
+  int size() const { return size_; }
+
+ private:
+  void give_back(std::unique_ptr<SqlDatabase> db);
+
+  int size_;
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<SqlDatabase>> free_;
+};
 
 }  // namespace tovra::server
