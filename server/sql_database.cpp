@@ -22,8 +22,26 @@ std::int64_t SqlRow::integer(std::size_t column) const {
   return number;
 }
 
+std::vector<SqlRows> SqlDatabase::run_all(const std::vector<SqlStatement>& statements) {
+  std::vector<SqlRows> answers;
+  for (const auto& statement : statements) answers.push_back(run(statement.sql, statement.values));
+  return answers;
+}
+
+SqlTransaction::SqlTransaction(SqlDatabase& db, const std::vector<SqlStatement>& first) : db_(db) {
+  try {
+    first_answers_ = db_.begin_write(first);
+  } catch (...) {
+    roll_back();  // the connection goes back to the pool with no transaction left open
+    throw;
+  }
+}
+
 SqlTransaction::~SqlTransaction() {
-  if (done_) return;
+  if (!done_) roll_back();
+}
+
+void SqlTransaction::roll_back() {
   try {
     db_.run("ROLLBACK");
   } catch (...) {
@@ -33,6 +51,12 @@ SqlTransaction::~SqlTransaction() {
 
 void SqlTransaction::commit() {
   db_.run("COMMIT");
+  done_ = true;
+}
+
+void SqlTransaction::commit_after(std::vector<SqlStatement> statements) {
+  statements.push_back({"COMMIT", {}});
+  db_.run_all(statements);
   done_ = true;
 }
 

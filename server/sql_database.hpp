@@ -31,29 +31,45 @@ class SqlRow {
 };
 using SqlRows = std::vector<SqlRow>;
 
+struct SqlStatement {
+  std::string sql;
+  std::vector<SqlValue> values;
+};
+
 class SqlDatabase {
  public:
   virtual ~SqlDatabase() = default;
   // Runs one statement with its values bound; throws when it fails.
   virtual SqlRows run(const std::string& sql, const std::vector<SqlValue>& values = {}) = 0;
+  // Runs the statements in order and gives each one's rows; throws at the first that fails, and
+  // those after it are not run. PostgreSQL gets them all at once: one round trip, not one each.
+  virtual std::vector<SqlRows> run_all(const std::vector<SqlStatement>& statements);
   // Runs statements without values, such as the tables' creation.
   virtual void script(const std::string& sql) = 0;
-  // Starts a transaction that writes: SQLite takes its write lock at once, so two never deadlock.
-  virtual void begin_write() = 0;
+  // Starts a transaction that writes, then runs `first` in it and gives their answers. SQLite takes
+  // its write lock at once, so two never deadlock; PostgreSQL gets the begin and `first` at once.
+  virtual std::vector<SqlRows> begin_write(const std::vector<SqlStatement>& first) = 0;
   virtual bool is_postgres() const = 0;
 };
 
 // Commits on `commit()`; rolls back when left any other way.
 class SqlTransaction {
  public:
-  explicit SqlTransaction(SqlDatabase& db) : db_(db) { db_.begin_write(); }
+  // Begins and runs `first` in the transaction; their answers are in `first_answers()`.
+  explicit SqlTransaction(SqlDatabase& db, const std::vector<SqlStatement>& first = {});
   ~SqlTransaction();
   SqlTransaction(const SqlTransaction&) = delete;
   SqlTransaction& operator=(const SqlTransaction&) = delete;
   void commit();
+  // Runs `statements` and the commit together (one round trip on PostgreSQL).
+  void commit_after(std::vector<SqlStatement> statements);
+  const std::vector<SqlRows>& first_answers() const { return first_answers_; }
 
  private:
+  void roll_back();
+
   SqlDatabase& db_;
+  std::vector<SqlRows> first_answers_;
   bool done_ = false;
 };
 

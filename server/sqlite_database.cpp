@@ -48,10 +48,11 @@ void SqliteDatabase::script(const std::string& sql) {
     fail(db_, "setting up the database");
 }
 
-void SqliteDatabase::begin_write() {
+std::vector<SqlRows> SqliteDatabase::begin_write(const std::vector<SqlStatement>& first) {
   std::unique_lock writing(*writer_);
   run("BEGIN IMMEDIATE");
   writing_ = std::move(writing);
+  return run_all(first);
 }
 
 SqlRows SqliteDatabase::run(const std::string& sql, const std::vector<SqlValue>& values) {

@@ -20,7 +20,7 @@ class SqliteDatabase : public SqlDatabase {
 
   SqlRows run(const std::string& sql, const std::vector<SqlValue>& values = {}) override;
   void script(const std::string& sql) override;
-  void begin_write() override;
+  std::vector<SqlRows> begin_write(const std::vector<SqlStatement>& first) override;
   bool is_postgres() const override { return false; }
 
  private:

@@ -100,18 +100,17 @@ SyncStore::SyncStore(SqlPool& pool, std::int64_t quota) : pool_(pool), quota_(qu
   db->script(schema);
 }
 
-SyncStore::AccountRow SyncStore::lock_account(SqlDatabase& db, std::int64_t account) {
+SqlStatement SyncStore::account_lock(const SqlDatabase& db, std::int64_t account) {
   // SQLite's write transaction already holds the whole file; PostgreSQL locks this one row.
-  const std::string select = "SELECT enabled, keys, head_position, head_chain, used, next_series FROM sync_accounts "
-                             "WHERE account = ?" + std::string(db.is_postgres() ? " FOR UPDATE" : "");
-  auto rows = db.run(select, {account});
-  if (rows.empty()) {
-    // Only an account's first write finds no row: the others are spared this statement.
-    db.run("INSERT INTO sync_accounts (account) VALUES (?) ON CONFLICT (account) DO NOTHING", {account});
-    rows = db.run(select, {account});
-  }
-  const auto& row = rows.at(0);
+  return {"SELECT enabled, keys, head_position, head_chain, used, next_series FROM sync_accounts WHERE account = ?" +
+              std::string(db.is_postgres() ? " FOR UPDATE" : ""),
+          {account}};
+}
+
+SyncStore::AccountRow SyncStore::account_of(const SqlRows& rows) {
   AccountRow found;
+  if (rows.empty()) return found;
+  const auto& row = rows[0];
   found.enabled = row.integer(0) != 0;
   if (!row.is_null(1)) found.keys = row.text(1);
   found.head_position = row.integer(2);
@@ -121,15 +120,36 @@ SyncStore::AccountRow SyncStore::lock_account(SqlDatabase& db, std::int64_t acco
   return found;
 }
 
-std::optional<SyncStore::DeviceRow> SyncStore::device_row(SqlDatabase& db, const SyncCaller& caller) {
-  auto rows = db.run("SELECT series, removed, last_seq FROM sync_devices WHERE account = ? AND device = ?",
-                      {caller.account, caller.device});
+SyncStore::AccountRow SyncStore::lock_account(SqlDatabase& db, std::int64_t account) {
+  auto lock = account_lock(db, account);
+  auto rows = db.run(lock.sql, lock.values);
+  if (rows.empty()) {
+    // Only an account's first write finds no row: the others are spared this statement.
+    db.run("INSERT INTO sync_accounts (account) VALUES (?) ON CONFLICT (account) DO NOTHING", {account});
+    rows = db.run(lock.sql, lock.values);
+  }
+  return account_of(rows);
+}
+
+std::vector<SqlStatement> SyncStore::writer_rows(const SqlDatabase& db, const SyncCaller& caller) {
+  // The device's row is read after the lock, so it is what the last write for the account left.
+  return {account_lock(db, caller.account),
+          {"SELECT series, removed, last_seq FROM sync_devices WHERE account = ? AND device = ?",
+           {caller.account, caller.device}}};
+}
+
+std::optional<SyncStore::DeviceRow> SyncStore::device_of(const SqlRows& rows) {
   if (rows.empty()) return std::nullopt;
   DeviceRow device;
   if (!rows[0].is_null(0)) device.series = rows[0].text(0);
   device.removed = !rows[0].is_null(1);
   device.last_seq = rows[0].integer(2);
   return device;
+}
+
+std::optional<SyncStore::DeviceRow> SyncStore::device_row(SqlDatabase& db, const SyncCaller& caller) {
+  auto select = writer_rows(db, caller)[1];
+  return device_of(db.run(select.sql, select.values));
 }
 
 std::optional<SyncResult> SyncStore::refuse_writer(const AccountRow& account, const std::optional<DeviceRow>& device) {
@@ -246,9 +266,9 @@ SyncResult SyncStore::enroll(const SyncCaller& caller, const std::string& label)
 
 SyncResult SyncStore::replace_keys(const SyncCaller& caller, const std::string& keys) {
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  if (auto refusal = refuse_writer(account, device_row(*db, caller))) return *refusal;
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   auto change = static_cast<std::int64_t>(keys.size()) - static_cast<std::int64_t>(account.keys ? account.keys->size() : 0);
   if (change > 0 && account.used + change > quota_) return over_quota(account);
   db->run("UPDATE sync_accounts SET keys = ?, used = used + ?, updated = ? WHERE account = ?",
@@ -260,9 +280,9 @@ SyncResult SyncStore::replace_keys(const SyncCaller& caller, const std::string& 
 SyncResult SyncStore::offer_join(const SyncCaller& caller, const std::string& join, const std::string& wrapped) {
   auto now = now_ms();
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  if (auto refusal = refuse_writer(account, device_row(*db, caller))) return *refusal;
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   db->run("DELETE FROM sync_joins WHERE account = ? AND expires <= ?", {caller.account, now});
   auto live = db->run("SELECT count(*) FROM sync_joins WHERE account = ? AND join_id <> ?", {caller.account, join});
   if (live.at(0).integer(0) >= live_join_offers) return refused("busy", {{"live", live_join_offers}});
@@ -289,9 +309,9 @@ SyncResult SyncStore::take_join(const SyncCaller& caller, const std::string& joi
 SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingEnvelope>& envelopes) {
   auto now = now_ms();
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  auto device = device_row(*db, caller);
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  auto device = device_of(transaction.first_answers()[1]);
   if (auto refusal = refuse_writer(account, device)) return *refusal;
   std::int64_t last = device->last_seq;
   std::vector<const IncomingEnvelope*> fresh;
@@ -326,13 +346,14 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
 
   std::int64_t position = account.head_position;
   std::string chain = account.head_chain;
-  // Many rows to a statement: one round trip to the database for up to `rows_per_insert` envelopes.
+  // Many rows to a statement, up to `rows_per_insert`.
+  std::vector<SqlStatement> writes;
   std::vector<SqlValue> values;
   std::size_t rows = 0;
   auto insert_rows = [&] {
     std::string sql = "INSERT INTO sync_envelopes (account, position, chain, device, seq, stamp, v, data, size) VALUES ";
     for (std::size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-    db->run(sql, values);
+    writes.push_back({std::move(sql), std::move(values)});
     values.clear();
     rows = 0;
   };
@@ -346,12 +367,13 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
   if (rows > 0) insert_rows();
   std::int64_t last_seq = last + static_cast<std::int64_t>(fresh.size());
   if (!fresh.empty()) {
-    db->run("UPDATE sync_accounts SET head_position = ?, head_chain = ?, used = used + ?, updated = ? WHERE account = ?",
-            {position, chain, bytes, now, caller.account});
-    db->run("UPDATE sync_devices SET last_seq = ?, seen = ? WHERE account = ? AND device = ?",
-            {last_seq, now, caller.account, caller.device});
+    writes.push_back({"UPDATE sync_accounts SET head_position = ?, head_chain = ?, used = used + ?, updated = ? WHERE account = ?",
+                      {position, chain, bytes, now, caller.account}});
+    writes.push_back({"UPDATE sync_devices SET last_seq = ?, seen = ? WHERE account = ? AND device = ?",
+                      {last_seq, now, caller.account, caller.device}});
   }
-  transaction.commit();
+  // The writes and the commit go together; the reply waits for the commit.
+  transaction.commit_after(std::move(writes));
   SyncResult result = stop ? *stop : SyncResult{};
   result.body["stored"] = fresh.size();
   result.body["last_seq"] = last_seq;
@@ -404,9 +426,9 @@ SyncResult SyncStore::pull(const SyncCaller& caller, std::int64_t since, const s
 SyncResult SyncStore::remove_device(const SyncCaller& caller, const std::string& device) {
   auto now = now_ms();
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  if (auto refusal = refuse_writer(account, device_row(*db, caller))) return *refusal;
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   // A device never seen is kept as removed too: it may never enroll.
   db->run("INSERT INTO sync_devices (account, device, label, series, added, seen, removed) VALUES (?, ?, '', NULL, ?, 0, ?) "
           "ON CONFLICT (account, device) DO UPDATE SET removed = coalesce(sync_devices.removed, excluded.removed)",
@@ -430,9 +452,9 @@ SyncResult SyncStore::blob_have(const SyncCaller& caller, const std::string& blo
 
 SyncResult SyncStore::blob_done(const SyncCaller& caller, const std::string& blob, std::int64_t count) {
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  if (auto refusal = refuse_writer(account, device_row(*db, caller))) return *refusal;
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   auto blobs = db->run("SELECT chunk_count, complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
   if (blobs.empty()) return refused("not_found");
   if (blobs[0].integer(1) != 0) {
@@ -452,9 +474,9 @@ SyncResult SyncStore::blob_done(const SyncCaller& caller, const std::string& blo
 SyncResult SyncStore::snapshot(const SyncCaller& caller, const std::string& blob, std::int64_t position,
                                const std::string& chain, std::int64_t size, std::int64_t chunks) {
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  if (auto refusal = refuse_writer(account, device_row(*db, caller))) return *refusal;
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   auto blobs = db->run("SELECT chunk_count FROM sync_blobs WHERE account = ? AND blob = ? AND complete = 1",
                        {caller.account, blob});
   if (blobs.empty() || blobs[0].integer(0) != chunks) return refused("not_found");
@@ -482,21 +504,20 @@ SyncResult SyncStore::snapshot(const SyncCaller& caller, const std::string& blob
 SyncResult SyncStore::put_chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index,
                                 const std::string& bytes) {
   auto db = pool_.lease();
-  SqlTransaction transaction(*db);
-  auto account = lock_account(*db, caller.account);
-  if (auto refusal = refuse_writer(account, device_row(*db, caller))) return *refusal;
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   auto kept = db->run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
   if (!kept.empty()) return kept[0].text(0) == bytes ? SyncResult{} : refused("seq_taken");
   auto blobs = db->run("SELECT complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
   if (!blobs.empty() && blobs[0].integer(0) != 0) return refused("bad_request");  // complete: no more chunks
   auto size = static_cast<std::int64_t>(bytes.size());
   if (account.used + size > quota_) return over_quota(account);
-  db->run("INSERT INTO sync_blobs (account, blob) VALUES (?, ?) ON CONFLICT (account, blob) DO NOTHING",
-          {caller.account, blob});
-  db->run("INSERT INTO sync_chunks (account, blob, idx, bytes, size) VALUES (?, ?, ?, ?, ?)",
-          {caller.account, blob, index, SqlBytes{bytes}, size});
-  db->run("UPDATE sync_accounts SET used = used + ?, updated = ? WHERE account = ?", {size, now_ms(), caller.account});
-  transaction.commit();
+  transaction.commit_after(
+      {{"INSERT INTO sync_blobs (account, blob) VALUES (?, ?) ON CONFLICT (account, blob) DO NOTHING", {caller.account, blob}},
+       {"INSERT INTO sync_chunks (account, blob, idx, bytes, size) VALUES (?, ?, ?, ?, ?)",
+        {caller.account, blob, index, SqlBytes{bytes}, size}},
+       {"UPDATE sync_accounts SET used = used + ?, updated = ? WHERE account = ?", {size, now_ms(), caller.account}}});
   return {};
 }
 

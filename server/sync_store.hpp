@@ -86,8 +86,15 @@ class SyncStore {
     bool removed = false;
     std::int64_t last_seq = 0;
   };
+  // The statement that reads the account's row and locks it until the commit.
+  static SqlStatement account_lock(const SqlDatabase& db, std::int64_t account);
   // Inside a transaction: the account's row, created when missing and locked until the commit.
   static AccountRow lock_account(SqlDatabase& db, std::int64_t account);
+  // What a write by `caller` reads first, with the transaction's begin: the account's row, locked
+  // (missing: sync is off), then the device's row.
+  static std::vector<SqlStatement> writer_rows(const SqlDatabase& db, const SyncCaller& caller);
+  static AccountRow account_of(const SqlRows& rows);
+  static std::optional<DeviceRow> device_of(const SqlRows& rows);
   static std::optional<DeviceRow> device_row(SqlDatabase& db, const SyncCaller& caller);
   // The refusal for a device that may not write, or empty when it may.
   std::optional<SyncResult> refuse_writer(const AccountRow& account, const std::optional<DeviceRow>& device);
