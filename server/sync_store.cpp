@@ -383,41 +383,38 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
 
 SyncResult SyncStore::pull(const SyncCaller& caller, std::int64_t since, const std::string& chain, std::int64_t limit) {
   auto db = pool_.lease();
-  // Read outside a transaction while pushes commit: the devices' last seqs first, so none of them
-  // names an envelope past the head read next.
+  // Read outside a transaction while pushes commit, in two round trips. The devices' last seqs come
+  // first, so none of them names an envelope past the head read after them.
+  std::vector<SqlStatement> first{{"SELECT device, last_seq FROM sync_devices WHERE account = ?", {caller.account}},
+                                  {"SELECT enabled, head_position, head_chain FROM sync_accounts WHERE account = ?",
+                                   {caller.account}}};
+  // The row the device saw last must still be there with the same chain, or the database went back.
+  if (since > 0)
+    first.push_back({"SELECT chain FROM sync_envelopes WHERE account = ? AND position = ?", {caller.account, since}});
+  auto answers = db->run_all(first);
   json devices_last = json::object();
-  for (const auto& row : db->run("SELECT device, last_seq FROM sync_devices WHERE account = ?", {caller.account}))
-    devices_last[row.text(0)] = row.integer(1);
-  auto heads = db->run("SELECT enabled, head_position, head_chain FROM sync_accounts WHERE account = ?", {caller.account});
+  for (const auto& row : answers[0]) devices_last[row.text(0)] = row.integer(1);
+  const auto& heads = answers[1];
   if (heads.empty() || heads[0].integer(0) == 0) return refused("not_enabled");
   std::int64_t head = heads[0].integer(1);
   json head_json = head_of(head, heads[0].text(2));
-  if (since > 0) {
-    // The row the device saw last must still be there with the same chain, or the database went back.
-    auto seen = db->run("SELECT chain FROM sync_envelopes WHERE account = ? AND position = ?", {caller.account, since});
-    if (seen.empty() || seen[0].text(0) != chain) return refused("reset", {{"head", head_json}});
-  }
-  // Sizes first, so an answer reads at most about a mebibyte of data however large the rows.
-  auto sizes = db->run("SELECT position, size FROM sync_envelopes WHERE account = ? AND position > ? AND position <= ? "
-                       "ORDER BY position LIMIT ?",
-                       {caller.account, since, head, limit});
-  std::int64_t until = since;
-  std::size_t total = 0;
-  for (const auto& row : sizes) {
-    auto size = static_cast<std::size_t>(row.integer(1));
-    if (until > since && total + size > pull_data_bytes) break;
-    total += size;
-    until = row.integer(0);
-  }
+  if (since > 0 && (answers[2].empty() || answers[2][0].text(0) != chain)) return refused("reset", {{"head", head_json}});
+  // At most about a mebibyte of data however large the rows: the running sum of their sizes picks
+  // them before any data is read, the first row always.
+  auto rows = db->run("SELECT e.position, e.chain, e.device, e.seq, e.stamp, e.v, e.data FROM sync_envelopes e JOIN "
+                      "(SELECT position, sum(size) OVER (ORDER BY position) AS running FROM sync_envelopes "
+                      "WHERE account = ? AND position > ? AND position <= ? ORDER BY position LIMIT ?) w "
+                      "ON e.position = w.position WHERE e.account = ? AND (w.running <= ? OR w.position = ?) "
+                      "ORDER BY e.position",
+                      {caller.account, since, head, limit, caller.account, static_cast<std::int64_t>(pull_data_bytes),
+                       since + 1});
   json envelopes = json::array();
-  if (until > since) {
-    auto rows = db->run("SELECT position, chain, device, seq, stamp, v, data FROM sync_envelopes "
-                        "WHERE account = ? AND position > ? AND position <= ? ORDER BY position",
-                        {caller.account, since, until});
-    for (const auto& row : rows)
-      envelopes.push_back({{"position", row.integer(0)}, {"chain", row.text(1)}, {"device", row.text(2)},
-                           {"seq", row.integer(3)},      {"stamp", row.text(4)}, {"v", row.integer(5)},
-                           {"data", row.text(6)}});
+  std::int64_t until = since;
+  for (const auto& row : rows) {
+    until = row.integer(0);
+    envelopes.push_back({{"position", until},          {"chain", row.text(1)}, {"device", row.text(2)},
+                         {"seq", row.integer(3)},      {"stamp", row.text(4)}, {"v", row.integer(5)},
+                         {"data", row.text(6)}});
   }
   return {"", {{"envelopes", std::move(envelopes)}, {"head", head_json}, {"more", until < head},
                {"devices_last", std::move(devices_last)}}};
