@@ -31,7 +31,7 @@ namespace {
 
 using namespace tovra::server;
 
-constexpr int sync_workers = 4;
+constexpr int sync_workers = 8;
 
 // What a browser on this machine types to reach a server listening on `host`.
 std::string reachable_host(const std::string& host) {

@@ -2,7 +2,7 @@
 // The sync endpoint's decisions: `POST /sync` actions, `PUT` and `GET /sync/blob/<blob>/<index>`.
 // A request is read and checked on the caller's thread; the session check and the store run on
 // a worker queue of sync's own, with a database connection per worker, where one client network
-// holds only a few places. Every request is counted before it is queued (see SyncApi::handle).
+// holds only a few places. Every request is counted before it is queued (see SyncApi::counted).
 // Logs name what happened, never what was sent.
 #include <nlohmann/json.hpp>
 
