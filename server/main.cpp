@@ -31,8 +31,6 @@ namespace {
 
 using namespace tovra::server;
 
-constexpr int sync_workers = 8;
-
 // What a browser on this machine types to reach a server listening on `host`.
 std::string reachable_host(const std::string& host) {
   if (host == "0.0.0.0") return "127.0.0.1";
@@ -90,10 +88,9 @@ int run(const Options& options) {
   raise_open_files();
   auto store = open_account_store(options.database);
   migrate_phones(*store);
-  // Sessions and sync data live in the same database as the accounts, on connections of their own:
-  // one per sync worker, so that many requests' database work runs at once (most of it is waiting
-  // for the database, not the processor).
-  SqlPool sync_database(options.database, sync_workers);
+  // Sessions and sync data live in the same database as the accounts, on connections of their own,
+  // so that several requests' database work runs at once.
+  SqlPool sync_database(options.database);
   SessionStore sessions(sync_database);
   SyncStore sync_store(sync_database, options.sync_quota);
   PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024}, store->hash_costs());
@@ -140,7 +137,8 @@ int run(const Options& options) {
   if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
   site.replace("/config.js", *config);
   AccountApi api(*store, sessions, hasher, limits, processors);
-  SyncApi sync(sync_store, options.sync_requests_per_minute, sync_workers);
+  // At least two workers: one reads a request's members or writes its answer while another waits for the database.
+  SyncApi sync(sync_store, options.sync_requests_per_minute, std::max(2, sync_database.size()));
   routes = std::make_unique<Site>(api, sync, site, options.installer, site_address);
 
   // Signals are taken by one waiting thread, which may call into the server safely.

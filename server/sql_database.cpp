@@ -73,9 +73,9 @@ std::unique_ptr<SqlDatabase> open_sql_database(const std::string& database) {
   return std::make_unique<SqliteDatabase>(database);
 }
 
-SqlPool::SqlPool(const std::string& database, int size) : size_(size) {
+SqlPool::SqlPool(const std::string& database) : size_(names_postgres(database) ? 8 : 1) {
   auto writer = std::make_shared<std::mutex>();
-  for (int i = 0; i < size; ++i) {
+  for (int i = 0; i < size_; ++i) {
     if (names_postgres(database))
       free_.push_back(std::make_unique<PostgresDatabase>(database));
     else

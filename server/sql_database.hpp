@@ -77,7 +77,7 @@ class SqlTransaction {
 std::unique_ptr<SqlDatabase> open_sql_database(const std::string& database);
 
 // A few connections to one database, each lent to one caller at a time, so several requests'
-// database work runs at once. On SQLite the connections take turns to write (one writer at a
+// database work runs at once. Connections to one SQLite file take turns to write (one writer at a
 // time, as the file allows) while the others go on reading.
 class SqlPool {
  public:
@@ -95,8 +95,10 @@ class SqlPool {
     std::unique_ptr<SqlDatabase> db_;
   };
 
-  // Opens `size` connections at once; throws when one can't be opened.
-  SqlPool(const std::string& database, int size);
+  // Opens its connections at once; throws when one can't be opened. PostgreSQL gets several, as
+  // most of a request's time is waiting for its answers; a SQLite file one, its single writer (a
+  // server alone on SQLite has little to win, and each connection holds files open).
+  explicit SqlPool(const std::string& database);
   // A connection for the caller alone until the lease ends; waits while all are lent.
   Lease lease();
   int size() const { return size_; }
