@@ -193,7 +193,7 @@ async function main() {
       + `(for comparison: ${(best.took / rawAtOnceBest.took).toFixed(2)}x of it)`);
     const ratio = best.took / rawBest.took;
     console.log(`${'first sync / raw download:'.padEnd(28)} ${ratio.toFixed(2)}x   goal within ${GOAL}x: ${ratio <= GOAL ? 'met' : 'NOT met'}`);
-    console.log(`  (the server's default --sync-requests-per-minute is 600 per address; this first sync made ${best.requests})`);
+    console.log(`  (by default a live session may make 6,000 sync requests a minute per account; this first sync made ${best.requests})`);
   } finally {
     await server.close();
   }

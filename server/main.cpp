@@ -88,10 +88,11 @@ int run(const Options& options) {
   raise_open_files();
   auto store = open_account_store(options.database);
   migrate_phones(*store);
-  // Sessions and sync data live in the same database as the accounts, on a connection of their own.
-  auto sync_database = open_sql_database(options.database);
-  SessionStore sessions(*sync_database);
-  SyncStore sync_store(*sync_database, options.sync_quota);
+  // Sessions and sync data live in the same database as the accounts, on connections of their own,
+  // so that several requests' database work runs at once.
+  SqlPool sync_database(options.database);
+  SessionStore sessions(sync_database);
+  SyncStore sync_store(sync_database, options.sync_quota);
   PasswordHasher hasher({options.argon2_ops, options.argon2_mem_kib * 1024}, store->hash_costs());
   LimitSettings settings;
   settings.failures_per_phone = options.failures_per_phone;
@@ -136,7 +137,8 @@ int run(const Options& options) {
   if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
   site.replace("/config.js", *config);
   AccountApi api(*store, sessions, hasher, limits, processors);
-  SyncApi sync(sessions, sync_store, options.sync_requests_per_minute);
+  // At least two workers: one reads a request's members or writes its answer while another waits for the database.
+  SyncApi sync(sync_store, options.sync_requests_per_minute, std::max(2, sync_database.size()));
   routes = std::make_unique<Site>(api, sync, site, options.installer, site_address);
 
   // Signals are taken by one waiting thread, which may call into the server safely.

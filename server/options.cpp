@@ -91,7 +91,8 @@ const std::map<std::string, OptionSpec>& specs() {
       {"--sync-quota", {"BYTES", "sync data (changes, pictures, key record) kept per account (default 1073741824, 1 GiB)",
                         number_into<long long>(&Options::sync_quota, 0, 1LL << 50)}},
       {"--sync-requests-per-minute", {"N", "sync requests allowed per client address (IPv6: per /64) within a minute "
-                                           "(default 600)",
+                                           "without a live session (default 600); a live session may make ten "
+                                           "times as many per account, twenty per address",
                                       number_into(&Options::sync_requests_per_minute, 1, 1000000)}},
       {"--threads", {"N", "threads serving connections (default: one per processor); password checks have their own",
                      number_into(&Options::threads, 1, 1024)}},

@@ -38,6 +38,45 @@ class LostConnection : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The values of one statement as libpq takes them; lives as long as the statement is being sent.
+struct BoundValues {
+  std::vector<Oid> types;
+  std::vector<const char*> pointers;
+  std::vector<int> lengths, formats;
+  std::vector<std::string> numbers;
+
+  explicit BoundValues(const std::vector<SqlValue>& values) {
+    numbers.reserve(values.size());
+    for (const auto& value : values) {
+      if (std::holds_alternative<std::nullptr_t>(value)) {
+        types.push_back(0);
+        pointers.push_back(nullptr);
+        lengths.push_back(0);
+        formats.push_back(0);
+      } else if (auto* number = std::get_if<std::int64_t>(&value)) {
+        numbers.push_back(std::to_string(*number));
+        types.push_back(int8_oid);
+        pointers.push_back(numbers.back().c_str());
+        lengths.push_back(0);
+        formats.push_back(0);
+      } else if (auto* text = std::get_if<std::string>(&value)) {
+        // libpq reads a text value up to its first NUL: a key would be cut short and match another.
+        if (text->find('\0') != std::string::npos) throw std::runtime_error("PostgreSQL: a value holds a NUL character");
+        types.push_back(text_oid);
+        pointers.push_back(text->c_str());
+        lengths.push_back(0);
+        formats.push_back(0);
+      } else {
+        const auto& bytes = std::get<SqlBytes>(value).bytes;
+        types.push_back(bytea_oid);
+        pointers.push_back(bytes.data());
+        lengths.push_back(static_cast<int>(bytes.size()));
+        formats.push_back(1);
+      }
+    }
+  }
+};
+
 }  // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
@@ -59,15 +98,21 @@ void PostgresDatabase::script(const std::string& sql) {
     throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(connection_));
 }
 
-SqlRows PostgresDatabase::run(const std::string& sql, const std::vector<SqlValue>& values) {
+bool PostgresDatabase::ready_for(const std::string& sql) {
   // A lost connection is tried again once, but never inside a transaction: its earlier statements
   // went with the connection, and a COMMIT on a fresh one would report success for nothing.
   bool retry = !in_transaction_;
   if (sql == "COMMIT" || sql == "ROLLBACK") in_transaction_ = false;
+  if (sql == "BEGIN") in_transaction_ = true;
   if (PQstatus(connection_) != CONNECTION_OK) {
     if (!retry) throw std::runtime_error("PostgreSQL: the connection was lost in a transaction");
     PQreset(connection_);
   }
+  return retry;
+}
+
+SqlRows PostgresDatabase::run(const std::string& sql, const std::vector<SqlValue>& values) {
+  bool retry = ready_for(sql);
   SqlRows rows;
   try {
     rows = run_once(sql, values);
@@ -76,70 +121,98 @@ SqlRows PostgresDatabase::run(const std::string& sql, const std::vector<SqlValue
     PQreset(connection_);
     rows = run_once(sql, values);
   }
-  if (sql == "BEGIN") in_transaction_ = true;
   return rows;
 }
 
+std::vector<SqlRows> PostgresDatabase::begin_write(const std::vector<SqlStatement>& first) {
+  if (first.empty()) {
+    run("BEGIN");
+    return {};
+  }
+  std::vector<SqlStatement> statements{{"BEGIN", {}}};
+  statements.insert(statements.end(), first.begin(), first.end());
+  auto answers = run_all(statements);
+  answers.erase(answers.begin());
+  return answers;
+}
+
 SqlRows PostgresDatabase::run_once(const std::string& sql, const std::vector<SqlValue>& values) {
-  std::vector<Oid> types;
-  std::vector<const char*> pointers;
-  std::vector<int> lengths, formats;
-  std::vector<std::string> numbers;
-  numbers.reserve(values.size());
-  for (const auto& value : values) {
-    if (std::holds_alternative<std::nullptr_t>(value)) {
-      types.push_back(0);
-      pointers.push_back(nullptr);
-      lengths.push_back(0);
-      formats.push_back(0);
-    } else if (auto* number = std::get_if<std::int64_t>(&value)) {
-      numbers.push_back(std::to_string(*number));
-      types.push_back(int8_oid);
-      pointers.push_back(numbers.back().c_str());
-      lengths.push_back(0);
-      formats.push_back(0);
-    } else if (auto* text = std::get_if<std::string>(&value)) {
-      // libpq reads a text value up to its first NUL: a key would be cut short and match another.
-      if (text->find('\0') != std::string::npos) throw std::runtime_error("PostgreSQL: a value holds a NUL character");
-      types.push_back(text_oid);
-      pointers.push_back(text->c_str());
-      lengths.push_back(0);
-      formats.push_back(0);
-    } else {
-      const auto& bytes = std::get<SqlBytes>(value).bytes;
-      types.push_back(bytea_oid);
-      pointers.push_back(bytes.data());
-      lengths.push_back(static_cast<int>(bytes.size()));
-      formats.push_back(1);
+  BoundValues bound(values);
+  std::string statement = numbered(sql);
+  Result result(PQexecParams(connection_, statement.c_str(), static_cast<int>(values.size()), bound.types.data(),
+                             bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
+  return rows_of(connection_, result.get());
+}
+
+std::vector<SqlRows> PostgresDatabase::run_all(const std::vector<SqlStatement>& statements) {
+  std::vector<BoundValues> bound;  // first, as it may refuse a value before anything is sent
+  std::vector<std::string> sql;
+  for (const auto& statement : statements) {
+    bound.emplace_back(statement.values);
+    sql.push_back(numbered(statement.sql));
+  }
+  for (const auto& statement : statements) ready_for(statement.sql);
+  // libpq's pipeline: every statement is sent, then the answers are read in order. After one that
+  // fails the server skips the rest up to the sync point.
+  if (PQenterPipelineMode(connection_) != 1) throw std::runtime_error("PostgreSQL: cannot send statements together");
+  std::string failure;
+  std::size_t sent = 0;
+  for (; sent < statements.size(); ++sent) {
+    const auto& values = bound[sent];
+    if (PQsendQueryParams(connection_, sql[sent].c_str(), static_cast<int>(values.types.size()), values.types.data(),
+                          values.pointers.data(), values.lengths.data(), values.formats.data(), 0) != 1)
+      break;
+  }
+  bool synced = PQpipelineSync(connection_) == 1;
+  if (sent < statements.size() || !synced) failure = std::string("PostgreSQL: ") + PQerrorMessage(connection_);
+  // Every answer is read, up to the sync point, so that the connection is ready for the next caller.
+  std::vector<SqlRows> answers;
+  for (std::size_t i = 0; i < sent; ++i) {
+    for (Result result(PQgetResult(connection_)); result; result.reset(PQgetResult(connection_))) {
+      if (!failure.empty()) continue;
+      try {
+        answers.push_back(rows_of(connection_, result.get()));
+      } catch (const std::exception& error) {
+        failure = error.what();
+      }
     }
   }
-  std::string statement = numbered(sql);
-  Result result(PQexecParams(connection_, statement.c_str(), static_cast<int>(values.size()), types.data(),
-                             pointers.data(), lengths.data(), formats.data(), 0));
-  auto status = PQresultStatus(result.get());
+  if (synced) Result sync_point(PQgetResult(connection_));
+  if (PQexitPipelineMode(connection_) != 1 || PQstatus(connection_) != CONNECTION_OK) {
+    // Left in a state no later caller could use: the next statement outside a transaction reconnects.
+    PQreset(connection_);
+    if (failure.empty()) failure = "PostgreSQL: the connection was lost";
+  }
+  if (!failure.empty()) throw std::runtime_error(failure);
+  return answers;
+}
+
+SqlRows PostgresDatabase::rows_of(PGconn* connection, PGresult* result) {
+  auto status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    std::string reason = std::string("PostgreSQL: ") + PQerrorMessage(connection_);
-    if (PQstatus(connection_) != CONNECTION_OK) throw LostConnection(reason);
+    std::string reason = std::string("PostgreSQL: ") +
+                         (status == PGRES_PIPELINE_ABORTED ? "skipped after a failed statement" : PQerrorMessage(connection));
+    if (PQstatus(connection) != CONNECTION_OK) throw LostConnection(reason);
     throw std::runtime_error(reason);
   }
   SqlRows rows;
-  int fields = PQnfields(result.get());
-  for (int row = 0; row < PQntuples(result.get()); ++row) {
+  int fields = PQnfields(result);
+  for (int row = 0; row < PQntuples(result); ++row) {
     std::vector<std::optional<std::string>> columns;
     for (int c = 0; c < fields; ++c) {
-      if (PQgetisnull(result.get(), row, c)) {
+      if (PQgetisnull(result, row, c)) {
         columns.emplace_back();
         continue;
       }
-      const char* value = PQgetvalue(result.get(), row, c);
-      if (PQftype(result.get(), c) == bytea_oid) {
+      const char* value = PQgetvalue(result, row, c);
+      if (PQftype(result, c) == bytea_oid) {
         std::size_t size = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(value), &size);
         if (!bytes) throw std::runtime_error("PostgreSQL: out of memory reading bytes");
         columns.emplace_back(std::string(reinterpret_cast<const char*>(bytes), size));
         PQfreemem(bytes);
       } else {
-        columns.emplace_back(std::string(value, static_cast<std::size_t>(PQgetlength(result.get(), row, c))));
+        columns.emplace_back(std::string(value, static_cast<std::size_t>(PQgetlength(result, row, c))));
       }
     }
     rows.emplace_back(std::move(columns));

@@ -15,12 +15,16 @@ class PostgresDatabase : public SqlDatabase {
   PostgresDatabase& operator=(const PostgresDatabase&) = delete;
 
   SqlRows run(const std::string& sql, const std::vector<SqlValue>& values = {}) override;
+  std::vector<SqlRows> run_all(const std::vector<SqlStatement>& statements) override;
   void script(const std::string& sql) override;
-  void begin_write() override { run("BEGIN"); }
+  std::vector<SqlRows> begin_write(const std::vector<SqlStatement>& first) override;
   bool is_postgres() const override { return true; }
 
  private:
   SqlRows run_once(const std::string& sql, const std::vector<SqlValue>& values);
+  // Before a statement: whether a lost connection may be opened again (never inside a transaction).
+  bool ready_for(const std::string& sql);
+  static SqlRows rows_of(PGconn* connection, PGresult* result);
 
   PGconn* connection_ = nullptr;
   bool in_transaction_ = false;

@@ -11,32 +11,29 @@
 
 namespace tovra::server {
 
-struct SessionOwner {
-  std::int64_t account;  // the accounts table's row
-  std::string device;
-};
-
 inline constexpr std::int64_t session_lifetime_ms = 180LL * 24 * 3600 * 1000;
 inline constexpr std::int64_t session_renewal_ms = 24LL * 3600 * 1000;
 
 std::int64_t now_ms();
 
+// Renews the session found under `token_hash` when its last renewal is a day old. Sync checks a
+// session in the same query that reads the device (SyncStore::enter), and renews it here.
+void renew_session_when_due(SqlDatabase& db, const std::string& token_hash, std::int64_t last_used, std::int64_t now);
+
 class SessionStore {
  public:
   // Creates its table when missing.
-  explicit SessionStore(SqlDatabase& db);
+  explicit SessionStore(SqlPool& pool);
 
   // A new token for this device, ending the device's older session.
   std::string issue(std::int64_t account, const std::string& device);
   // A new token for this device, ending every other session of the account.
   std::string issue_only(std::int64_t account, const std::string& device);
-  // The owner of a live session; renews it when its last renewal is a day old.
-  std::optional<SessionOwner> check(const std::string& token);
   void revoke_device(std::int64_t account, const std::string& device);
 
  private:
-  std::string insert(std::int64_t account, const std::string& device);
-  SqlDatabase& db_;
+  static std::string insert(SqlDatabase& db, std::int64_t account, const std::string& device);
+  SqlPool& pool_;
 };
 
 }  // namespace tovra::server

@@ -20,7 +20,7 @@ std::string with_bytes_type(std::string sql) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path) {
+SqliteDatabase::SqliteDatabase(const std::string& path, std::shared_ptr<std::mutex> writer) : writer_(std::move(writer)) {
   std::filesystem::path file(path);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
   mode_t old_mask = umask(077);  // session hashes and sync data are for this server's eyes only
@@ -48,7 +48,21 @@ void SqliteDatabase::script(const std::string& sql) {
     fail(db_, "setting up the database");
 }
 
+std::vector<SqlRows> SqliteDatabase::begin_write(const std::vector<SqlStatement>& first) {
+  std::unique_lock writing(*writer_);
+  run("BEGIN IMMEDIATE");
+  writing_ = std::move(writing);
+  return run_all(first);
+}
+
 SqlRows SqliteDatabase::run(const std::string& sql, const std::vector<SqlValue>& values) {
+  // Whichever way the transaction ended (a commit, a rollback, a failure), the next writer may go.
+  struct ReleaseWhenDone {
+    SqliteDatabase& self;
+    ~ReleaseWhenDone() {
+      if (self.writing_.owns_lock() && sqlite3_get_autocommit(self.db_)) self.writing_.unlock();
+    }
+  } release{*this};
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
     fail(db_, "preparing a statement");

@@ -5,6 +5,7 @@
 
 #include "account_api.hpp"
 #include "client_address.hpp"
+#include "digests.hpp"
 #include "messages.hpp"
 #include "sync_request.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* blob_prefix = "/sync/blob/";
+constexpr std::size_t max_live_sessions = 100000;
 
 struct CodeMeaning {
   int status;
@@ -90,8 +92,48 @@ SyncReply sync_refusal(const std::string& code, json extra, std::string outcome)
   return {meaning.status, std::move(body), std::nullopt, std::move(outcome)};
 }
 
-SyncApi::SyncApi(SessionStore& sessions, SyncStore& store, int requests_per_minute)
-    : sessions_(sessions), store_(store), requests_per_minute_(requests_per_minute), work_(2, 64) {}
+SyncApi::SyncApi(SyncStore& store, int requests_per_minute, int workers)
+    : store_(store), requests_per_minute_(requests_per_minute), work_(workers, 64) {}
+
+std::optional<std::int64_t> SyncApi::live_account(const std::string& token_hash) {
+  std::lock_guard lock(live_mutex_);
+  auto found = live_sessions_.find(token_hash);
+  if (found == live_sessions_.end()) return std::nullopt;
+  return found->second;
+}
+
+void SyncApi::remember(const std::string& token_hash, std::optional<std::int64_t> account) {
+  std::lock_guard lock(live_mutex_);
+  if (!account) {
+    live_sessions_.erase(token_hash);
+    return;
+  }
+  // Bounded: when full it starts again, and each session pays one strictly counted request.
+  if (live_sessions_.size() >= max_live_sessions) live_sessions_.clear();
+  live_sessions_[token_hash] = *account;
+}
+
+// A request with a session the server found live lately counts against its account and its
+// network with generous budgets (a first sync of a large account), and a refusal of them is given
+// back, so a device that waits gets through. Everything else (no session, an unknown, expired or
+// revoked one, a removed device) counts strictly per network, refusals included: a guesser gets
+// `requests_per_minute_` tries and no more, and its tries cost the database nothing past that.
+bool SyncApi::counted(const std::string& network, const std::string& token_hash) {
+  const auto minute = std::chrono::seconds(60);
+  auto account = token_hash.empty() ? std::nullopt : live_account(token_hash);
+  if (!account) return arrivals_.take("sync:@" + network, requests_per_minute_, minute);
+  std::string account_key = "sync-account:" + std::to_string(*account), network_key = "sync-live:@" + network;
+  if (!arrivals_.take(account_key, requests_per_minute_ * session_requests_per_account_factor, minute)) {
+    arrivals_.give_back(account_key);
+    return false;
+  }
+  if (!arrivals_.take(network_key, requests_per_minute_ * session_requests_per_network_factor, minute)) {
+    arrivals_.give_back(account_key);
+    arrivals_.give_back(network_key);
+    return false;
+  }
+  return true;
+}
 
 bool SyncApi::enter_queue(const std::string& network) {
   std::lock_guard lock(queued_mutex_);
@@ -109,25 +151,27 @@ void SyncApi::leave_queue(const std::string& network) {
 
 void SyncApi::handle(SyncHttpRequest request, std::function<void(SyncReply)> done) {
   std::string network = client_prefix(request.client_address);
-  if (!arrivals_.take("sync:@" + network, requests_per_minute_, std::chrono::seconds(60))) {
+  auto token = bearer_token(request.authorization);
+  std::string token_hash = token ? sha256_hex(*token) : std::string();
+  if (!counted(network, token_hash)) {
     auto reply = sync_refusal("busy", json::object(), "sync refused: too many requests");
     reply.status = 429;
     return done(std::move(reply));
   }
-  auto token = bearer_token(request.authorization);
   if (!token) return done(sync_refusal("session", json::object(), "sync refused: no session"));
   if (!enter_queue(network)) return done(sync_refusal("busy"));
   auto shared = std::make_shared<SyncHttpRequest>(std::move(request));
-  bool accepted = work_.submit([this, shared, token = *token, network, done] {
+  bool accepted = work_.submit([this, shared, token_hash, network, done] {
     SyncReply reply;
     try {
-      auto owner = sessions_.check(token);
-      if (!owner)
+      auto entry = store_.enter(token_hash);
+      remember(token_hash, entry.caller && !entry.removed ? std::optional(entry.caller->account) : std::nullopt);
+      if (!entry.caller)
         reply = sync_refusal("session", json::object(), "sync refused: no session");
-      else if (store_.removed({owner->account, owner->device}))
+      else if (entry.removed)
         reply = sync_refusal("removed");
       else
-        reply = serve(*shared, *owner);
+        reply = serve(*shared, *entry.caller);
     } catch (const std::exception& error) {
       reply = sync_refusal("server", json::object(), std::string("sync failed: ") + error.what());
     }
@@ -140,8 +184,7 @@ void SyncApi::handle(SyncHttpRequest request, std::function<void(SyncReply)> don
   }
 }
 
-SyncReply SyncApi::serve(const SyncHttpRequest& request, const SessionOwner& owner) {
-  SyncCaller caller{owner.account, owner.device};
+SyncReply SyncApi::serve(const SyncHttpRequest& request, const SyncCaller& caller) {
   if (request.path == "/sync") return act(request.body, caller);
   auto chunk = chunk_of(request.path);
   if (!chunk) return sync_refusal("bad_request", json::object(), "sync refused: not a chunk's path");

@@ -1,11 +1,12 @@
 #pragma once
 // The sync endpoint's decisions: `POST /sync` actions, `PUT` and `GET /sync/blob/<blob>/<index>`.
 // A request is read and checked on the caller's thread; the session check and the store run on
-// a worker queue of sync's own, where one client network holds only a few places. Every request
-// is counted against its network before it is queued, answers included that refuse it.
+// a worker queue of sync's own, with a database connection per worker, where one client network
+// holds only a few places. Every request is counted before it is queued (see SyncApi::counted).
 // Logs name what happened, never what was sent.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -47,23 +48,36 @@ struct SyncCaps {
   static constexpr std::int64_t pull_rows = 1000;
 };
 
+// Requests per minute of a session already seen live, per account and per network, for each
+// request per minute allowed to a network otherwise: a first sync of a large account makes
+// thousands of requests within minutes.
+inline constexpr int session_requests_per_account_factor = 10;
+inline constexpr int session_requests_per_network_factor = 20;
+
 class SyncApi {
  public:
-  SyncApi(SessionStore& sessions, SyncStore& store, int requests_per_minute);
+  // `workers`: requests whose database work runs at once (one connection of the store's each).
+  SyncApi(SyncStore& store, int requests_per_minute, int workers);
 
   // Calls `done` once, on this thread or later on a worker's.
   void handle(SyncHttpRequest request, std::function<void(SyncReply)> done);
 
  private:
-  SyncReply serve(const SyncHttpRequest& request, const SessionOwner& owner);
+  SyncReply serve(const SyncHttpRequest& request, const SyncCaller& caller);
   SyncReply act(const std::string& body, const SyncCaller& caller);
   bool enter_queue(const std::string& network);
   void leave_queue(const std::string& network);
+  bool counted(const std::string& network, const std::string& token_hash);
+  std::optional<std::int64_t> live_account(const std::string& token_hash);
+  void remember(const std::string& token_hash, std::optional<std::int64_t> account);
 
-  SessionStore& sessions_;
   SyncStore& store_;
   int requests_per_minute_;
   MemoryCounters arrivals_;
+  // Sessions found live lately (their SHA-256, as stored) and their accounts: only for counting,
+  // every request's session is still checked in the database.
+  std::mutex live_mutex_;
+  std::unordered_map<std::string, std::int64_t> live_sessions_;
   std::mutex queued_mutex_;
   std::unordered_map<std::string, int> queued_;
   WorkQueue work_;  // last: stops before what its jobs use goes away

@@ -72,6 +72,9 @@ CREATE TABLE IF NOT EXISTS sync_chunks (
 );
 )sql";
 
+// Values bound per statement stay far below SQLite's and PostgreSQL's limits (9 per row).
+constexpr std::size_t rows_per_insert = 256;
+
 SyncResult refused(std::string code, json extra = json::object()) { return {std::move(code), std::move(extra)}; }
 
 json head_of(std::int64_t position, const std::string& chain) { return {{"position", position}, {"chain", chain}}; }
@@ -92,20 +95,22 @@ std::string series_letters(std::int64_t n) {
   return letters;
 }
 
-SyncStore::SyncStore(SqlDatabase& db, std::int64_t quota) : db_(db), quota_(quota) {
-  std::lock_guard lock(db_.mutex);
-  db_.script(schema);
+SyncStore::SyncStore(SqlPool& pool, std::int64_t quota) : pool_(pool), quota_(quota) {
+  auto db = pool_.lease();
+  db->script(schema);
 }
 
-SyncStore::AccountRow SyncStore::lock_account(std::int64_t account) {
-  db_.run("INSERT INTO sync_accounts (account) VALUES (?) ON CONFLICT (account) DO NOTHING", {account});
+SqlStatement SyncStore::account_lock(const SqlDatabase& db, std::int64_t account) {
   // SQLite's write transaction already holds the whole file; PostgreSQL locks this one row.
-  std::string lock = db_.is_postgres() ? " FOR UPDATE" : "";
-  auto rows = db_.run("SELECT enabled, keys, head_position, head_chain, used, next_series FROM sync_accounts "
-                      "WHERE account = ?" + lock,
-                      {account});
-  const auto& row = rows.at(0);
+  return {"SELECT enabled, keys, head_position, head_chain, used, next_series FROM sync_accounts WHERE account = ?" +
+              std::string(db.is_postgres() ? " FOR UPDATE" : ""),
+          {account}};
+}
+
+SyncStore::AccountRow SyncStore::account_of(const SqlRows& rows) {
   AccountRow found;
+  if (rows.empty()) return found;
+  const auto& row = rows[0];
   found.enabled = row.integer(0) != 0;
   if (!row.is_null(1)) found.keys = row.text(1);
   found.head_position = row.integer(2);
@@ -115,15 +120,36 @@ SyncStore::AccountRow SyncStore::lock_account(std::int64_t account) {
   return found;
 }
 
-std::optional<SyncStore::DeviceRow> SyncStore::device_row(const SyncCaller& caller) {
-  auto rows = db_.run("SELECT series, removed, last_seq FROM sync_devices WHERE account = ? AND device = ?",
-                      {caller.account, caller.device});
+SyncStore::AccountRow SyncStore::lock_account(SqlDatabase& db, std::int64_t account) {
+  auto lock = account_lock(db, account);
+  auto rows = db.run(lock.sql, lock.values);
+  if (rows.empty()) {
+    // Only an account's first write finds no row: the others are spared this statement.
+    db.run("INSERT INTO sync_accounts (account) VALUES (?) ON CONFLICT (account) DO NOTHING", {account});
+    rows = db.run(lock.sql, lock.values);
+  }
+  return account_of(rows);
+}
+
+std::vector<SqlStatement> SyncStore::writer_rows(const SqlDatabase& db, const SyncCaller& caller) {
+  // The device's row is read after the lock, so it is what the last write for the account left.
+  return {account_lock(db, caller.account),
+          {"SELECT series, removed, last_seq FROM sync_devices WHERE account = ? AND device = ?",
+           {caller.account, caller.device}}};
+}
+
+std::optional<SyncStore::DeviceRow> SyncStore::device_of(const SqlRows& rows) {
   if (rows.empty()) return std::nullopt;
   DeviceRow device;
   if (!rows[0].is_null(0)) device.series = rows[0].text(0);
   device.removed = !rows[0].is_null(1);
   device.last_seq = rows[0].integer(2);
   return device;
+}
+
+std::optional<SyncStore::DeviceRow> SyncStore::device_row(SqlDatabase& db, const SyncCaller& caller) {
+  auto select = writer_rows(db, caller)[1];
+  return device_of(db.run(select.sql, select.values));
 }
 
 std::optional<SyncResult> SyncStore::refuse_writer(const AccountRow& account, const std::optional<DeviceRow>& device) {
@@ -137,24 +163,31 @@ SyncResult SyncStore::over_quota(const AccountRow& account) const {
   return refused("quota", {{"used", account.used}, {"quota", quota_}});
 }
 
-bool SyncStore::removed(const SyncCaller& caller) {
+SyncEntry SyncStore::enter(const std::string& token_hash) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  auto rows = db_.run("SELECT removed FROM sync_devices WHERE account = ? AND device = ?", {caller.account, caller.device});
-  if (rows.empty()) return false;
-  if (!rows[0].is_null(0)) return true;
+  auto db = pool_.lease();
+  auto rows = db->run("SELECT s.account, s.device, s.last_used, d.removed, d.seen FROM sessions s "
+                      "LEFT JOIN sync_devices d ON d.account = s.account AND d.device = s.device "
+                      "WHERE s.token_hash = ? AND s.expires > ?",
+                      {token_hash, now});
+  if (rows.empty()) return {};
+  const auto& row = rows[0];
+  SyncCaller caller{row.integer(0), row.text(1)};
+  renew_session_when_due(*db, token_hash, row.integer(2), now);
+  if (!row.is_null(3)) return {caller, true};
   // Seen is told to the minute: a write per minute at most, whatever the device asks.
-  db_.run("UPDATE sync_devices SET seen = ? WHERE account = ? AND device = ? AND seen < ?",
-          {now, caller.account, caller.device, now - 60 * 1000});
-  return false;
+  if (!row.is_null(4) && row.integer(4) < now - 60 * 1000)
+    db->run("UPDATE sync_devices SET seen = ? WHERE account = ? AND device = ? AND seen < ?",
+            {now, caller.account, caller.device, now - 60 * 1000});
+  return {caller, false};
 }
 
 SyncResult SyncStore::status(const SyncCaller& caller) {
-  std::lock_guard lock(db_.mutex);
+  auto db = pool_.lease();
   json body;
-  auto owner = db_.run("SELECT public_id FROM accounts WHERE id = ?", {caller.account});
+  auto owner = db->run("SELECT public_id FROM accounts WHERE id = ?", {caller.account});
   body["account"] = owner.empty() ? json(nullptr) : json(owner[0].text(0));
-  auto rows = db_.run("SELECT enabled, keys, head_position, head_chain, used, snapshot_blob, snapshot_position, "
+  auto rows = db->run("SELECT enabled, keys, head_position, head_chain, used, snapshot_blob, snapshot_position, "
                       "snapshot_chain, snapshot_size, snapshot_chunks FROM sync_accounts WHERE account = ?",
                       {caller.account});
   body["enabled"] = !rows.empty() && rows[0].integer(0) != 0;
@@ -169,7 +202,7 @@ SyncResult SyncStore::status(const SyncCaller& caller) {
                         {"chunks", rows[0].integer(9)}};
   body["devices"] = json::array();
   body["you"] = {{"device", caller.device}, {"series", nullptr}, {"enrolled", false}, {"last_seq", 0}};
-  auto devices = db_.run("SELECT device, label, series, added, seen, removed, last_seq FROM sync_devices "
+  auto devices = db->run("SELECT device, label, series, added, seen, removed, last_seq FROM sync_devices "
                          "WHERE account = ? ORDER BY added, device",
                          {caller.account});
   for (const auto& device : devices) {
@@ -191,18 +224,18 @@ SyncResult SyncStore::status(const SyncCaller& caller) {
 
 SyncResult SyncStore::enable(const SyncCaller& caller, const std::string& keys, const std::string& label) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db);
+  auto account = lock_account(*db, caller.account);
   if (account.enabled) return refused("enabled");
-  auto device = device_row(caller);
+  auto device = device_row(*db, caller);
   if (device && device->removed) return refused("removed");
   auto bytes = static_cast<std::int64_t>(keys.size());
   if (account.used + bytes > quota_) return over_quota(account);
-  db_.run("UPDATE sync_accounts SET enabled = 1, keys = ?, used = used + ?, updated = ? WHERE account = ?",
+  db->run("UPDATE sync_accounts SET enabled = 1, keys = ?, used = used + ?, updated = ? WHERE account = ?",
           {keys, bytes, now, caller.account});
   // The first device keeps its receipt numbers: series "".
-  db_.run("INSERT INTO sync_devices (account, device, label, series, added, seen) VALUES (?, ?, ?, '', ?, ?) "
+  db->run("INSERT INTO sync_devices (account, device, label, series, added, seen) VALUES (?, ?, ?, '', ?, ?) "
           "ON CONFLICT (account, device) DO UPDATE SET label = excluded.label, series = ''",
           {caller.account, caller.device, label, now, now});
   transaction.commit();
@@ -211,20 +244,20 @@ SyncResult SyncStore::enable(const SyncCaller& caller, const std::string& keys, 
 
 SyncResult SyncStore::enroll(const SyncCaller& caller, const std::string& label) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  auto device = device_row(caller);
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db);
+  auto account = lock_account(*db, caller.account);
+  auto device = device_row(*db, caller);
   if (device && device->removed) return refused("removed");
   if (!account.enabled) return refused("not_enabled");
   if (device && device->series) {
-    db_.run("UPDATE sync_devices SET label = ? WHERE account = ? AND device = ?", {label, caller.account, caller.device});
+    db->run("UPDATE sync_devices SET label = ? WHERE account = ? AND device = ?", {label, caller.account, caller.device});
     transaction.commit();
     return {"", {{"series", *device->series}}};
   }
   std::string series = series_letters(account.next_series);
-  db_.run("UPDATE sync_accounts SET next_series = next_series + 1, updated = ? WHERE account = ?", {now, caller.account});
-  db_.run("INSERT INTO sync_devices (account, device, label, series, added, seen) VALUES (?, ?, ?, ?, ?, ?) "
+  db->run("UPDATE sync_accounts SET next_series = next_series + 1, updated = ? WHERE account = ?", {now, caller.account});
+  db->run("INSERT INTO sync_devices (account, device, label, series, added, seen) VALUES (?, ?, ?, ?, ?, ?) "
           "ON CONFLICT (account, device) DO UPDATE SET label = excluded.label, series = excluded.series",
           {caller.account, caller.device, label, series, now, now});
   transaction.commit();
@@ -232,13 +265,13 @@ SyncResult SyncStore::enroll(const SyncCaller& caller, const std::string& label)
 }
 
 SyncResult SyncStore::replace_keys(const SyncCaller& caller, const std::string& keys) {
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  if (auto refusal = refuse_writer(account, device_row(caller))) return *refusal;
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   auto change = static_cast<std::int64_t>(keys.size()) - static_cast<std::int64_t>(account.keys ? account.keys->size() : 0);
   if (change > 0 && account.used + change > quota_) return over_quota(account);
-  db_.run("UPDATE sync_accounts SET keys = ?, used = used + ?, updated = ? WHERE account = ?",
+  db->run("UPDATE sync_accounts SET keys = ?, used = used + ?, updated = ? WHERE account = ?",
           {keys, change, now_ms(), caller.account});
   transaction.commit();
   return {};
@@ -246,14 +279,14 @@ SyncResult SyncStore::replace_keys(const SyncCaller& caller, const std::string& 
 
 SyncResult SyncStore::offer_join(const SyncCaller& caller, const std::string& join, const std::string& wrapped) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  if (auto refusal = refuse_writer(account, device_row(caller))) return *refusal;
-  db_.run("DELETE FROM sync_joins WHERE account = ? AND expires <= ?", {caller.account, now});
-  auto live = db_.run("SELECT count(*) FROM sync_joins WHERE account = ? AND join_id <> ?", {caller.account, join});
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
+  db->run("DELETE FROM sync_joins WHERE account = ? AND expires <= ?", {caller.account, now});
+  auto live = db->run("SELECT count(*) FROM sync_joins WHERE account = ? AND join_id <> ?", {caller.account, join});
   if (live.at(0).integer(0) >= live_join_offers) return refused("busy", {{"live", live_join_offers}});
-  db_.run("INSERT INTO sync_joins (account, join_id, wrapped, expires) VALUES (?, ?, ?, ?) "
+  db->run("INSERT INTO sync_joins (account, join_id, wrapped, expires) VALUES (?, ?, ?, ?) "
           "ON CONFLICT (account, join_id) DO UPDATE SET wrapped = excluded.wrapped, expires = excluded.expires",
           {caller.account, join, wrapped, now + join_offer_ms});
   transaction.commit();
@@ -262,12 +295,12 @@ SyncResult SyncStore::offer_join(const SyncCaller& caller, const std::string& jo
 
 SyncResult SyncStore::take_join(const SyncCaller& caller, const std::string& join) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  lock_account(caller.account);
-  auto rows = db_.run("SELECT wrapped FROM sync_joins WHERE account = ? AND join_id = ? AND expires > ?",
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db);
+  lock_account(*db, caller.account);
+  auto rows = db->run("SELECT wrapped FROM sync_joins WHERE account = ? AND join_id = ? AND expires > ?",
                       {caller.account, join, now});
-  db_.run("DELETE FROM sync_joins WHERE account = ? AND (join_id = ? OR expires <= ?)", {caller.account, join, now});
+  db->run("DELETE FROM sync_joins WHERE account = ? AND (join_id = ? OR expires <= ?)", {caller.account, join, now});
   transaction.commit();
   if (rows.empty()) return refused("not_found");
   return {"", {{"wrapped", rows[0].text(0)}}};
@@ -275,10 +308,10 @@ SyncResult SyncStore::take_join(const SyncCaller& caller, const std::string& joi
 
 SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingEnvelope>& envelopes) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  auto device = device_row(caller);
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  auto device = device_of(transaction.first_answers()[1]);
   if (auto refusal = refuse_writer(account, device)) return *refusal;
   std::int64_t last = device->last_seq;
   std::vector<const IncomingEnvelope*> fresh;
@@ -291,7 +324,7 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
       if (envelope.seq > last) {
         kept = fresh[static_cast<std::size_t>(envelope.seq - last - 1)]->data;
       } else {
-        auto rows = db_.run("SELECT data FROM sync_envelopes WHERE account = ? AND device = ? AND seq = ?",
+        auto rows = db->run("SELECT data FROM sync_envelopes WHERE account = ? AND device = ? AND seq = ?",
                             {caller.account, caller.device, envelope.seq});
         kept = rows.empty() ? std::string() : rows[0].text(0);
       }
@@ -313,22 +346,34 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
 
   std::int64_t position = account.head_position;
   std::string chain = account.head_chain;
+  // Many rows to a statement, up to `rows_per_insert`.
+  std::vector<SqlStatement> writes;
+  std::vector<SqlValue> values;
+  std::size_t rows = 0;
+  auto insert_rows = [&] {
+    std::string sql = "INSERT INTO sync_envelopes (account, position, chain, device, seq, stamp, v, data, size) VALUES ";
+    for (std::size_t i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?, ?, ?, ?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    writes.push_back({std::move(sql), std::move(values)});
+    values.clear();
+    rows = 0;
+  };
   for (const auto* envelope : fresh) {
     ++position;
     chain = next_chain(chain, caller.device, envelope->seq, envelope->bytes);
-    db_.run("INSERT INTO sync_envelopes (account, position, chain, device, seq, stamp, v, data, size) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {caller.account, position, chain, caller.device, envelope->seq, envelope->stamp, envelope->v,
-             envelope->data, static_cast<std::int64_t>(envelope->bytes.size())});
+    values.insert(values.end(), {caller.account, position, chain, caller.device, envelope->seq, envelope->stamp,
+                                 envelope->v, envelope->data, static_cast<std::int64_t>(envelope->bytes.size())});
+    if (++rows == rows_per_insert) insert_rows();
   }
+  if (rows > 0) insert_rows();
   std::int64_t last_seq = last + static_cast<std::int64_t>(fresh.size());
   if (!fresh.empty()) {
-    db_.run("UPDATE sync_accounts SET head_position = ?, head_chain = ?, used = used + ?, updated = ? WHERE account = ?",
-            {position, chain, bytes, now, caller.account});
-    db_.run("UPDATE sync_devices SET last_seq = ?, seen = ? WHERE account = ? AND device = ?",
-            {last_seq, now, caller.account, caller.device});
+    writes.push_back({"UPDATE sync_accounts SET head_position = ?, head_chain = ?, used = used + ?, updated = ? WHERE account = ?",
+                      {position, chain, bytes, now, caller.account}});
+    writes.push_back({"UPDATE sync_devices SET last_seq = ?, seen = ? WHERE account = ? AND device = ?",
+                      {last_seq, now, caller.account, caller.device}});
   }
-  transaction.commit();
+  // The writes and the commit go together; the reply waits for the commit.
+  transaction.commit_after(std::move(writes));
   SyncResult result = stop ? *stop : SyncResult{};
   result.body["stored"] = fresh.size();
   result.body["last_seq"] = last_seq;
@@ -337,117 +382,116 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
 }
 
 SyncResult SyncStore::pull(const SyncCaller& caller, std::int64_t since, const std::string& chain, std::int64_t limit) {
-  std::lock_guard lock(db_.mutex);
-  auto heads = db_.run("SELECT enabled, head_position, head_chain FROM sync_accounts WHERE account = ?", {caller.account});
+  auto db = pool_.lease();
+  // Read outside a transaction while pushes commit, in two round trips. The devices' last seqs come
+  // first, so none of them names an envelope past the head read after them.
+  std::vector<SqlStatement> first{{"SELECT device, last_seq FROM sync_devices WHERE account = ?", {caller.account}},
+                                  {"SELECT enabled, head_position, head_chain FROM sync_accounts WHERE account = ?",
+                                   {caller.account}}};
+  // The row the device saw last must still be there with the same chain, or the database went back.
+  if (since > 0)
+    first.push_back({"SELECT chain FROM sync_envelopes WHERE account = ? AND position = ?", {caller.account, since}});
+  auto answers = db->run_all(first);
+  json devices_last = json::object();
+  for (const auto& row : answers[0]) devices_last[row.text(0)] = row.integer(1);
+  const auto& heads = answers[1];
   if (heads.empty() || heads[0].integer(0) == 0) return refused("not_enabled");
   std::int64_t head = heads[0].integer(1);
   json head_json = head_of(head, heads[0].text(2));
-  if (since > 0) {
-    // The row the device saw last must still be there with the same chain, or the database went back.
-    auto seen = db_.run("SELECT chain FROM sync_envelopes WHERE account = ? AND position = ?", {caller.account, since});
-    if (seen.empty() || seen[0].text(0) != chain) return refused("reset", {{"head", head_json}});
-  }
-  // Sizes first, so an answer reads at most about a mebibyte of data however large the rows.
-  auto sizes = db_.run("SELECT position, size FROM sync_envelopes WHERE account = ? AND position > ? AND position <= ? "
-                       "ORDER BY position LIMIT ?",
-                       {caller.account, since, head, limit});
-  std::int64_t until = since;
-  std::size_t total = 0;
-  for (const auto& row : sizes) {
-    auto size = static_cast<std::size_t>(row.integer(1));
-    if (until > since && total + size > pull_data_bytes) break;
-    total += size;
-    until = row.integer(0);
-  }
+  if (since > 0 && (answers[2].empty() || answers[2][0].text(0) != chain)) return refused("reset", {{"head", head_json}});
+  // At most about a mebibyte of data however large the rows: the running sum of their sizes picks
+  // them before any data is read, the first row always.
+  auto rows = db->run("SELECT e.position, e.chain, e.device, e.seq, e.stamp, e.v, e.data FROM sync_envelopes e JOIN "
+                      "(SELECT position, sum(size) OVER (ORDER BY position) AS running FROM sync_envelopes "
+                      "WHERE account = ? AND position > ? AND position <= ? ORDER BY position LIMIT ?) w "
+                      "ON e.position = w.position WHERE e.account = ? AND (w.running <= ? OR w.position = ?) "
+                      "ORDER BY e.position",
+                      {caller.account, since, head, limit, caller.account, static_cast<std::int64_t>(pull_data_bytes),
+                       since + 1});
   json envelopes = json::array();
-  if (until > since) {
-    auto rows = db_.run("SELECT position, chain, device, seq, stamp, v, data FROM sync_envelopes "
-                        "WHERE account = ? AND position > ? AND position <= ? ORDER BY position",
-                        {caller.account, since, until});
-    for (const auto& row : rows)
-      envelopes.push_back({{"position", row.integer(0)}, {"chain", row.text(1)}, {"device", row.text(2)},
-                           {"seq", row.integer(3)},      {"stamp", row.text(4)}, {"v", row.integer(5)},
-                           {"data", row.text(6)}});
+  std::int64_t until = since;
+  for (const auto& row : rows) {
+    until = row.integer(0);
+    envelopes.push_back({{"position", until},          {"chain", row.text(1)}, {"device", row.text(2)},
+                         {"seq", row.integer(3)},      {"stamp", row.text(4)}, {"v", row.integer(5)},
+                         {"data", row.text(6)}});
   }
-  json devices_last = json::object();
-  for (const auto& row : db_.run("SELECT device, last_seq FROM sync_devices WHERE account = ?", {caller.account}))
-    devices_last[row.text(0)] = row.integer(1);
   return {"", {{"envelopes", std::move(envelopes)}, {"head", head_json}, {"more", until < head},
                {"devices_last", std::move(devices_last)}}};
 }
 
 SyncResult SyncStore::remove_device(const SyncCaller& caller, const std::string& device) {
   auto now = now_ms();
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  if (auto refusal = refuse_writer(account, device_row(caller))) return *refusal;
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
   // A device never seen is kept as removed too: it may never enroll.
-  db_.run("INSERT INTO sync_devices (account, device, label, series, added, seen, removed) VALUES (?, ?, '', NULL, ?, 0, ?) "
+  db->run("INSERT INTO sync_devices (account, device, label, series, added, seen, removed) VALUES (?, ?, '', NULL, ?, 0, ?) "
           "ON CONFLICT (account, device) DO UPDATE SET removed = coalesce(sync_devices.removed, excluded.removed)",
           {caller.account, device, now, now});
-  db_.run("DELETE FROM sessions WHERE account = ? AND device = ?", {caller.account, device});
+  db->run("DELETE FROM sessions WHERE account = ? AND device = ?", {caller.account, device});
   transaction.commit();
   return {};
 }
 
 SyncResult SyncStore::blob_have(const SyncCaller& caller, const std::string& blob) {
-  std::lock_guard lock(db_.mutex);
+  auto db = pool_.lease();
   json chunks = json::array();
-  for (const auto& row : db_.run("SELECT idx FROM sync_chunks WHERE account = ? AND blob = ? ORDER BY idx",
+  for (const auto& row : db->run("SELECT idx FROM sync_chunks WHERE account = ? AND blob = ? ORDER BY idx",
                                  {caller.account, blob}))
     chunks.push_back(row.integer(0));
-  auto blobs = db_.run("SELECT chunk_count, complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
+  auto blobs = db->run("SELECT chunk_count, complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
   bool complete = !blobs.empty() && blobs[0].integer(1) != 0;
   return {"", {{"chunks", std::move(chunks)}, {"complete", complete},
                {"count", complete ? json(blobs[0].integer(0)) : json(nullptr)}}};
 }
 
 SyncResult SyncStore::blob_done(const SyncCaller& caller, const std::string& blob, std::int64_t count) {
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  if (auto refusal = refuse_writer(account, device_row(caller))) return *refusal;
-  auto blobs = db_.run("SELECT chunk_count, complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
+  auto blobs = db->run("SELECT chunk_count, complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
   if (blobs.empty()) return refused("not_found");
   if (blobs[0].integer(1) != 0) {
     if (blobs[0].integer(0) != count) return refused("bad_request");
     return {"", {{"complete", true}}};
   }
-  auto held = db_.run("SELECT count(*), coalesce(max(idx), -1) FROM sync_chunks WHERE account = ? AND blob = ?",
+  auto held = db->run("SELECT count(*), coalesce(max(idx), -1) FROM sync_chunks WHERE account = ? AND blob = ?",
                       {caller.account, blob});
   // Chunks 0..count-1, each once, and none past them.
   if (held.at(0).integer(1) >= count) return refused("bad_request");
   if (held.at(0).integer(0) != count) return refused("not_found", {{"have", held.at(0).integer(0)}});
-  db_.run("UPDATE sync_blobs SET chunk_count = ?, complete = 1 WHERE account = ? AND blob = ?", {count, caller.account, blob});
+  db->run("UPDATE sync_blobs SET chunk_count = ?, complete = 1 WHERE account = ? AND blob = ?", {count, caller.account, blob});
   transaction.commit();
   return {"", {{"complete", true}}};
 }
 
 SyncResult SyncStore::snapshot(const SyncCaller& caller, const std::string& blob, std::int64_t position,
                                const std::string& chain, std::int64_t size, std::int64_t chunks) {
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  if (auto refusal = refuse_writer(account, device_row(caller))) return *refusal;
-  auto blobs = db_.run("SELECT chunk_count FROM sync_blobs WHERE account = ? AND blob = ? AND complete = 1",
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
+  auto blobs = db->run("SELECT chunk_count FROM sync_blobs WHERE account = ? AND blob = ? AND complete = 1",
                        {caller.account, blob});
   if (blobs.empty() || blobs[0].integer(0) != chunks) return refused("not_found");
   if (position > account.head_position) return refused("bad_request");
   if (position == 0 ? !chain.empty()
-                    : db_.run("SELECT 1 FROM sync_envelopes WHERE account = ? AND position = ? AND chain = ?",
+                    : db->run("SELECT 1 FROM sync_envelopes WHERE account = ? AND position = ? AND chain = ?",
                               {caller.account, position, chain}).empty())
     return refused("bad_request");
-  auto previous = db_.run("SELECT snapshot_blob FROM sync_accounts WHERE account = ?", {caller.account});
+  auto previous = db->run("SELECT snapshot_blob FROM sync_accounts WHERE account = ?", {caller.account});
   if (!previous.at(0).is_null(0) && previous[0].text(0) != blob) {
     // The previous snapshot's blob is no longer needed: its bytes leave the quota.
     std::string old = previous[0].text(0);
-    auto freed = db_.run("SELECT coalesce(sum(size), 0) FROM sync_chunks WHERE account = ? AND blob = ?", {caller.account, old});
-    db_.run("DELETE FROM sync_chunks WHERE account = ? AND blob = ?", {caller.account, old});
-    db_.run("DELETE FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, old});
-    db_.run("UPDATE sync_accounts SET used = used - ? WHERE account = ?", {freed.at(0).integer(0), caller.account});
+    auto freed = db->run("SELECT coalesce(sum(size), 0) FROM sync_chunks WHERE account = ? AND blob = ?", {caller.account, old});
+    db->run("DELETE FROM sync_chunks WHERE account = ? AND blob = ?", {caller.account, old});
+    db->run("DELETE FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, old});
+    db->run("UPDATE sync_accounts SET used = used - ? WHERE account = ?", {freed.at(0).integer(0), caller.account});
   }
-  db_.run("UPDATE sync_accounts SET snapshot_blob = ?, snapshot_position = ?, snapshot_chain = ?, snapshot_size = ?, "
+  db->run("UPDATE sync_accounts SET snapshot_blob = ?, snapshot_position = ?, snapshot_chain = ?, snapshot_size = ?, "
           "snapshot_chunks = ?, updated = ? WHERE account = ?",
           {blob, position, chain, size, chunks, now_ms(), caller.account});
   transaction.commit();
@@ -456,28 +500,27 @@ SyncResult SyncStore::snapshot(const SyncCaller& caller, const std::string& blob
 
 SyncResult SyncStore::put_chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index,
                                 const std::string& bytes) {
-  std::lock_guard lock(db_.mutex);
-  SqlTransaction transaction(db_);
-  auto account = lock_account(caller.account);
-  if (auto refusal = refuse_writer(account, device_row(caller))) return *refusal;
-  auto kept = db_.run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
+  auto db = pool_.lease();
+  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  auto account = account_of(transaction.first_answers()[0]);
+  if (auto refusal = refuse_writer(account, device_of(transaction.first_answers()[1]))) return *refusal;
+  auto kept = db->run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
   if (!kept.empty()) return kept[0].text(0) == bytes ? SyncResult{} : refused("seq_taken");
-  auto blobs = db_.run("SELECT complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
+  auto blobs = db->run("SELECT complete FROM sync_blobs WHERE account = ? AND blob = ?", {caller.account, blob});
   if (!blobs.empty() && blobs[0].integer(0) != 0) return refused("bad_request");  // complete: no more chunks
   auto size = static_cast<std::int64_t>(bytes.size());
   if (account.used + size > quota_) return over_quota(account);
-  db_.run("INSERT INTO sync_blobs (account, blob) VALUES (?, ?) ON CONFLICT (account, blob) DO NOTHING",
-          {caller.account, blob});
-  db_.run("INSERT INTO sync_chunks (account, blob, idx, bytes, size) VALUES (?, ?, ?, ?, ?)",
-          {caller.account, blob, index, SqlBytes{bytes}, size});
-  db_.run("UPDATE sync_accounts SET used = used + ?, updated = ? WHERE account = ?", {size, now_ms(), caller.account});
-  transaction.commit();
+  transaction.commit_after(
+      {{"INSERT INTO sync_blobs (account, blob) VALUES (?, ?) ON CONFLICT (account, blob) DO NOTHING", {caller.account, blob}},
+       {"INSERT INTO sync_chunks (account, blob, idx, bytes, size) VALUES (?, ?, ?, ?, ?)",
+        {caller.account, blob, index, SqlBytes{bytes}, size}},
+       {"UPDATE sync_accounts SET used = used + ?, updated = ? WHERE account = ?", {size, now_ms(), caller.account}}});
   return {};
 }
 
 std::optional<std::string> SyncStore::chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index) {
-  std::lock_guard lock(db_.mutex);
-  auto rows = db_.run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
+  auto db = pool_.lease();
+  auto rows = db->run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
   if (rows.empty()) return std::nullopt;
   return rows[0].text(0);
 }

@@ -16,8 +16,14 @@
 namespace tovra::server {
 
 struct SyncCaller {
-  std::int64_t account;
+  std::int64_t account;  // the accounts table's row
   std::string device;
+};
+
+// Whom a session token lets in: nobody (no live session), a device the account removed, or a caller.
+struct SyncEntry {
+  std::optional<SyncCaller> caller;
+  bool removed = false;
 };
 
 // `code` empty: done, `body` holds the reply's members. Otherwise a refusal code of the
@@ -42,10 +48,11 @@ inline constexpr std::size_t pull_data_bytes = 1024 * 1024;
 class SyncStore {
  public:
   // Creates its tables when missing. `quota`: bytes of data, chunks and key record per account.
-  SyncStore(SqlDatabase& db, std::int64_t quota);
+  SyncStore(SqlPool& pool, std::int64_t quota);
 
-  // Whether the account removed this device; notes when it was last seen.
-  bool removed(const SyncCaller& caller);
+  // The session under `token_hash` and its device's state in one query; renews the session when
+  // due and notes when the device was last seen (to the minute).
+  SyncEntry enter(const std::string& token_hash);
 
   SyncResult status(const SyncCaller& caller);
   SyncResult enable(const SyncCaller& caller, const std::string& keys, const std::string& label);
@@ -79,14 +86,21 @@ class SyncStore {
     bool removed = false;
     std::int64_t last_seq = 0;
   };
+  // The statement that reads the account's row and locks it until the commit.
+  static SqlStatement account_lock(const SqlDatabase& db, std::int64_t account);
   // Inside a transaction: the account's row, created when missing and locked until the commit.
-  AccountRow lock_account(std::int64_t account);
-  std::optional<DeviceRow> device_row(const SyncCaller& caller);
+  static AccountRow lock_account(SqlDatabase& db, std::int64_t account);
+  // What a write by `caller` reads first, with the transaction's begin: the account's row, locked
+  // (missing: sync is off), then the device's row.
+  static std::vector<SqlStatement> writer_rows(const SqlDatabase& db, const SyncCaller& caller);
+  static AccountRow account_of(const SqlRows& rows);
+  static std::optional<DeviceRow> device_of(const SqlRows& rows);
+  static std::optional<DeviceRow> device_row(SqlDatabase& db, const SyncCaller& caller);
   // The refusal for a device that may not write, or empty when it may.
   std::optional<SyncResult> refuse_writer(const AccountRow& account, const std::optional<DeviceRow>& device);
   SyncResult over_quota(const AccountRow& account) const;
 
-  SqlDatabase& db_;
+  SqlPool& pool_;
   std::int64_t quota_;
 };
 

@@ -151,15 +151,42 @@ TEST(SyncLimits, OnlyTheSitesOwnPagesMayUseTheEndpoint) {
   EXPECT_EQ(client.Delete("/sync/blob/b/0", from_file)->status, 405);
 }
 
-TEST(SyncLimits, RequestsAreCountedPerNetwork) {
-  TestServer server({"--sync-requests-per-minute", "5"});
+TEST(SyncLimits, ALiveSessionMayMakeAFirstSyncWhileOtherRequestsAreCountedStrictly) {
+  TestServer server;  // 600 requests a minute per network by default
   SyncDevice device(server, "01755000005", "DEV-A", true);
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(device.post({{"action", "status"}}).status, 200);
-  // Refusals count too: nobody gets free tries without a session.
-  auto over = device.post({{"action", "status"}});
+  device.ok({{"action", "enable"}, {"keys", "k"}, {"label", ""}});
+  // As many chunk requests as a first sync of about a thousand pictures, within a minute, from one network.
+  ASSERT_EQ(device.put_chunk("b", 0, "c").status, 200);
+  for (int i = 0; i < 2400; ++i) ASSERT_EQ(device.get_chunk("b", 0).status, 200) << i;
+
+  // From the same network without a live session: the strict count, refusals included.
+  SyncDevice guesser = device;
+  guesser.session = std::string(43, 'A');
+  int refused_sessions = 0;
+  for (SyncAnswer answer = guesser.post({{"action", "status"}}); answer.status == 401; answer = guesser.post({{"action", "status"}}))
+    ++refused_sessions;
+  EXPECT_EQ(refused_sessions, 600 - 1);  // the device's first request counted as one of them
+  auto over = guesser.post({{"action", "status"}});
   EXPECT_EQ(over.status, 429);
-  EXPECT_EQ(over.body.at("code"), "busy");
-  EXPECT_EQ(over.body.at("message"), messages::busy);
+  EXPECT_EQ(over.body, json({{"ok", false}, {"code", "busy"}, {"message", messages::busy}}));
+  // The live session goes on.
+  EXPECT_EQ(device.post({{"action", "status"}}).status, 200);
+}
+
+TEST(SyncLimits, ALiveSessionsBudgetIsTenTimesTheNetworksCount) {
+  TestServer server({"--sync-requests-per-minute", "5"});
+  SyncDevice device(server, "01755000006", "DEV-A", true);
+  int answered = 0;
+  SyncAnswer answer;
+  while ((answer = device.post({{"action", "status"}})).status == 200) ++answered;
+  // The first request, before its session was known live, counts per network; 50 more per account.
+  EXPECT_EQ(answered, 1 + 50);
+  EXPECT_EQ(answer.status, 429);
+  EXPECT_EQ(answer.body.at("code"), "busy");
+  // Another device of the same account shares the account's budget.
+  SyncDevice second(server, "01755000006", "DEV-B");
+  EXPECT_EQ(second.post({{"action", "status"}}).status, 200);  // its first: the network's count
+  EXPECT_EQ(second.post({{"action", "status"}}).status, 429);
 }
 
 }  // namespace
