@@ -129,7 +129,9 @@ describe('sync in the page', () => {
       const chunk = (await fake.transport('DEV-AAAA0001').getChunk(snapshot.blob, 0));
       const kept = Buffer.concat([Buffer.from(chunk), ...fake.server.rows.map((row) => Buffer.from(row.data))]);
       for (const tenant of doc.tenants) assert.equal(kept.includes(Buffer.from(tenant.name)), false, tenant.name);
-      const opened = unpackSnapshot(await openChunk(new Uint8Array(place.dataKey), { account: ACCOUNT, blob: snapshot.blob, index: 0, count: 1 }, chunk));
+      const only = await openChunk(new Uint8Array(place.dataKey), { account: ACCOUNT, blob: snapshot.blob, index: 0 }, new Uint8Array(chunk));
+      assert.equal(only.last, true, 'the snapshot is one chunk');
+      const opened = unpackSnapshot(only.bytes);
       assert.deepEqual(opened.doc.tenants.map((t) => t.id), doc.tenants.map((t) => t.id));
       assert.deepEqual(a.errors, []);
     } finally {

@@ -10,11 +10,10 @@
 import { createReplica } from '../logic/sync-replica.js';
 import { createSyncTransport } from '../store/sync-transport.js';
 import { dropOutgoing, readOutgoing, readPicture, readSyncPlace, startSyncPlace } from '../store/database.js';
-import { keepPicture, pictureBytes, syncStorage } from '../store/sync-storage.js';
+import { keepPicture, syncStorage } from '../store/sync-storage.js';
 import { onMissingPicture, takeFetchedPicture } from '../store/pictures.js';
 import { pictureBlobId } from '../logic/sync-replica.js';
-import { packPicture, unpackPicture } from '../logic/sync-envelope.js';
-import { referencedKeys } from '../logic/stored-images.js';
+import { unpackPicture } from '../logic/sync-envelope.js';
 import { sessionAccount, sessionToken } from '../store/session.js';
 import { currentDoc } from '../store/document.js';
 import { currentMeta, onSavedForSync, takeSyncedCopy, takeSyncedGroups } from './changes.js';
@@ -116,14 +115,9 @@ async function snapshotIfDue() {
   await sendSnapshot();
 }
 
-// The pictures the document refers to go first (a picture already there costs one question), so
-// that a device starting from the snapshot finds every one.
+// The engine sends the pictures the document names before the snapshot that names them.
 async function sendSnapshot() {
   direction = 'up';
-  for (const key of referencedKeys(currentDoc())) {
-    const picture = await pictureBytes(key);
-    if (picture) await replica.uploadBlob(await pictureBlobId(place.account, key), packPicture(picture));
-  }
   await replica.makeSnapshot(currentDoc(), currentMeta());
 }
 
@@ -150,9 +144,17 @@ export function syncNow() {
       await replica.sync();
       await snapshotIfDue().catch(() => {});
     } while (again);
+    retryWhenAsked(replica.status());
     return replica.status();
   })().finally(() => { running = null; });
   return running;
+}
+
+// A busy server says when to come back; the minute's round would be late or, while it stays busy, too early.
+let retryTimer = 0;
+function retryWhenAsked(current) {
+  clearTimeout(retryTimer);
+  if (current && Number.isFinite(current.retryAfter) && current.retryAfter > 0) retryTimer = setTimeout(syncNow, current.retryAfter);
 }
 
 // Runs the rounds while this window lives: the lock is let go only when the window closes.
