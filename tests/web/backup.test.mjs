@@ -292,7 +292,7 @@ describe('a backup with only the three members', () => {
         assert.ok((await page.innerHTML('#main')).length > 0, key);
       }
       await showView(page, 'settings');
-      assert.deepEqual(await page.$$eval('#main .formgrid input', (inputs) => inputs.map((i) => i.value)), ['', '', '', '', '']);
+      assert.deepEqual(await page.$$eval('#main .formgrid input:not([type="password"])', (inputs) => inputs.map((i) => i.value)), ['', '', '', '', '']);
       await page.reload();
       await waitForStart(page);
       for (const key of VIEWS) await showView(page, key);
@@ -316,7 +316,7 @@ describe('settings', () => {
   });
   after(() => app.close());
 
-  const readForm = () => page.$$eval('#main .panel .formgrid > .field', (fields) => fields.map((field) => {
+  const readForm = () => page.$$eval('#main .panel:has(#saveSettings) .formgrid > .field', (fields) => fields.map((field) => {
     const input = field.querySelector('input');
     const label = field.querySelector('label');
     return [input.id, label.htmlFor === input.id ? label.textContent : null, input.type, input.value, field.className,
