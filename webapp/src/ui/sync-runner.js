@@ -25,7 +25,16 @@ const LOCK = 'tovra_house_rent_sync_lock_v1';
 const CHANNEL = 'tovra_house_rent_sync_status_v1';
 const ROUND_EVERY_MS = 60 * 1000;
 
-const http = createSyncTransport({ apiUrl: CONFIG.apiUrl || location.href, session: () => sessionToken() });
+// The account endpoint may be written relative to the page, or be no address at all.
+function accountEndpoint() {
+  try {
+    return new URL(CONFIG.apiUrl || '', location.href).href;
+  } catch {
+    return location.href;
+  }
+}
+
+const http = createSyncTransport({ apiUrl: accountEndpoint(), session: () => sessionToken() });
 // Which way the last blob chunk went, so that progress says uploading or downloading.
 let direction = 'down';
 export const transport = {
