@@ -25,7 +25,7 @@ struct HttpLimits {
   std::vector<std::pair<std::string, std::size_t>> larger_bodies;
   std::size_t large_bodies_per_network = 8 * 1024 * 1024;
   std::size_t large_bodies_total = 256 * 1024 * 1024;
-  std::chrono::seconds request_time{10};
+  std::chrono::seconds request_time{10};  // from the first byte awaited to the last byte of the body
   // The body cap of a path.
   std::size_t body_cap(const std::string& path) const {
     for (const auto& [where, bytes] : larger_bodies) {
@@ -39,7 +39,7 @@ struct HttpLimits {
     std::size_t largest = body_bytes;
     for (const auto& entry : larger_bodies) largest = std::max(largest, entry.second);
     return largest;
-  }  // from the first byte awaited to the last byte of the body
+  }
   // Per client network (IPv4 address, IPv6 /64). When every connection is taken, a newcomer
   // takes the oldest connection of the network holding the most, so nobody can hold them all.
   std::size_t connections_per_address = 32;
