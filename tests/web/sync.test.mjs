@@ -39,14 +39,6 @@ export function storedSyncPlace(page) {
 const statusLine = (page) => page.textContent('#syncStatus');
 const waitForStatus = (page, pattern) => page.waitForFunction((source) => new RegExp(source).test(document.getElementById('syncStatus').textContent), pattern.source);
 
-async function until(check, what) {
-  for (let i = 0; i < 300; i++) {
-    if (await check()) return;
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.fail(`waited in vain for ${what}`);
-}
-
 async function device(site, fake, { token, id, start = 'sample' }) {
   const profile = await newProfile();
   const context = await launch(profile);
@@ -116,7 +108,8 @@ describe('sync in the page', () => {
 
       await page.click('#syncEnable');
       await waitForStatus(page, /^⟳ সিঙ্ক হয়েছে এইমাত্র$/);
-      await until(() => fake.server.snapshot, 'the first snapshot');
+      await fake.answer('snapshot');
+      assert.ok(fake.server.snapshot, 'the first snapshot');
       const place = await storedSyncPlace(page);
       assert.deepEqual([place.account, place.device, place.series, place.dataKey.length], [ACCOUNT, 'DEV-AAAA0001', '', 32]);
       await page.waitForSelector('#syncPanel td:has-text("এই ডিভাইস")');

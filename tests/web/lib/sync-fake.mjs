@@ -24,7 +24,14 @@ export function fakeSync({ account = ACCOUNT } = {}) {
     offers,
     tokens: new Map(),
     requests: [],
+    answered: [],
+    waiters: [],
     mode: 'up',
+    // Resolves once an `action` request has been answered (at once when one was already).
+    answer(action) {
+      if (fake.answered.includes(action)) return Promise.resolve();
+      return new Promise((resolve) => fake.waiters.push({ action, resolve }));
+    },
     attach: (context) => routeSync(context, fake),
     // A session for `device`: the token a login answer carries.
     session(token, device) { fake.tokens.set(token, device); return token; },
@@ -69,7 +76,10 @@ async function routeSync(context, fake) {
       offers.delete(rest.join);
       return json(route, wrapped ? { ok: true, wrapped } : { ok: false, code: 'not_found', message: 'কোড নেই / No such code' });
     }
-    return json(route, await transport.request(action, rest));
+    await json(route, await transport.request(action, rest));
+    fake.answered.push(action);
+    for (const waiter of fake.waiters.filter((w) => w.action === action)) waiter.resolve();
+    fake.waiters = fake.waiters.filter((w) => w.action !== action);
   });
 }
 
