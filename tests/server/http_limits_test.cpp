@@ -162,12 +162,21 @@ TEST(HttpLimits, RunningOutOfFileDescriptorsNeitherSpinsNorStops) {
   // A spinning accept loop takes all of a core: 2 s of ticks. Waiting takes next to nothing.
   EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 2) << used << " ticks in 2 s";
   held.clear();
+  // The freed descriptors come back as the server notices the closed connections and its
+  // accept pause ends: wait for that, within a bound, rather than count attempts.
   auto client = server.client();
   std::optional<int> status;
-  for (int i = 0; i < 50 && !status; ++i) {
-    if (auto result = client.Get("/")) status = result->status;
+  std::string last_error;
+  auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (!status && std::chrono::steady_clock::now() < deadline) {
+    if (auto result = client.Get("/")) {
+      status = result->status;
+    } else {
+      last_error = httplib::to_string(result.error());
+      std::this_thread::sleep_for(20ms);
+    }
   }
-  EXPECT_EQ(status, 200);
+  EXPECT_EQ(status, 200) << "last error: " << last_error << "\n" << server.process->output();
 }
 
 TEST(HttpLimits, SigtermStopsTheServerWhileClientsHang) {
