@@ -270,7 +270,8 @@ describe('sync\'s views for everyone', () => {
         }
       };
       const settings = async (page) => {
-        await page.click('#nav [data-view="settings"]').catch(() => page.evaluate(() => document.querySelector('#nav [data-view="settings"]').click()));
+        // On a phone the menu hides the nav; the view opens the same either way.
+        await page.evaluate(() => document.querySelector('#nav [data-view="settings"]').click());
         await page.evaluate(() => document.getElementById('syncPanel').scrollIntoView());
       };
       await sweep(a.page, 'sync-off', () => settings(a.page), false, '#syncPanel');
