@@ -1,12 +1,12 @@
 #include "sqlite_account_store.hpp"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <vector>
+
+#include "sqlite_database.hpp"
 
 namespace tovra::server {
 namespace {
@@ -70,23 +70,8 @@ void execute(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-SqliteAccountStore::SqliteAccountStore(const std::string& path) {
-  std::filesystem::path file(path);
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  // Password hashes are for this server's eyes only: the file and its journals get no group or world access.
-  mode_t old_mask = umask(077);
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
-  umask(old_mask);
-  if (rc != SQLITE_OK) {
-    std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
-    throw std::runtime_error("cannot open " + path + ": " + reason);
-  }
+SqliteAccountStore::SqliteAccountStore(const std::string& path) : db_(open_private_sqlite(path)) {
   try {
-    sqlite3_busy_timeout(db_, 5000);
-    execute(db_, "PRAGMA journal_mode=WAL;");
-    execute(db_, "PRAGMA synchronous=FULL;");
     execute(db_, schema);
     give_public_ids();
   } catch (...) {

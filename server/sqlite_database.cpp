@@ -20,26 +20,31 @@ std::string with_bytes_type(std::string sql) {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::string& path, std::shared_ptr<std::mutex> writer) : writer_(std::move(writer)) {
+sqlite3* open_private_sqlite(const std::string& path) {
   std::filesystem::path file(path);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  mode_t old_mask = umask(077);  // session hashes and sync data are for this server's eyes only
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                           nullptr);
+  // Password hashes, session hashes and sync data are for this server's eyes only: the file and its
+  // journals get no group or world access.
+  mode_t old_mask = umask(077);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   umask(old_mask);
   if (rc != SQLITE_OK) {
-    std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    sqlite3_close(db_);
+    std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+    sqlite3_close(db);
     throw std::runtime_error("cannot open " + path + ": " + reason);
   }
-  sqlite3_busy_timeout(db_, 5000);
-  try {
-    script("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
+  sqlite3_busy_timeout(db, 5000);
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string reason = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    throw std::runtime_error("setting up the database: " + reason);
   }
+  return db;
 }
+
+SqliteDatabase::SqliteDatabase(const std::string& path, std::shared_ptr<std::mutex> writer)
+    : db_(open_private_sqlite(path)), writer_(std::move(writer)) {}
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
 

@@ -2,12 +2,17 @@
 // SqlDatabase on one SQLite file (the one the accounts are kept in), for a server that runs alone.
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "sql_database.hpp"
 
 struct sqlite3;
 
 namespace tovra::server {
+
+// Opens (making it and its folder when missing) the server's SQLite file for this process's eyes
+// only, in WAL mode with full syncs and a busy timeout. Throws when it can't.
+sqlite3* open_private_sqlite(const std::string& path);
 
 class SqliteDatabase : public SqlDatabase {
  public:
