@@ -8,7 +8,8 @@
 import { html } from '../../logic/html.js';
 import { tr } from '../../logic/language.js';
 import { deviceLabel } from '../../logic/device-label.js';
-import { openKeyRecord, readSyncFragment, sealLabel, secretFromWords, takeJoinOffer } from '../../logic/sync-keys.js';
+import { readSyncFragment, secretFromWords } from '../../logic/sync-keys.js';
+import { enrollDevice, keyByJoinOffer, keyByRecovery } from '../../logic/sync-setup.js';
 import { recordsAsGroups } from '../../logic/sync-first-groups.js';
 import { deviceId } from '../../store/device.js';
 import { sessionAccount, sessionToken } from '../../store/session.js';
@@ -16,7 +17,7 @@ import { forgetLink, keptLink } from '../../store/sync-fragment.js';
 import { textIn } from '../../ui/dom.js';
 import { closeModal, modal } from '../../ui/dialog.js';
 import { takeStamp } from '../../ui/changes.js';
-import { beginSync, startSync, syncPlace } from '../../ui/sync-runner.js';
+import { beginSync, startSync, syncPlace, transport } from '../../ui/sync-runner.js';
 import { beginForSync } from '../start-choice.js';
 import { SESSION_TEXT, ask, refusal } from './sync-ask.js';
 import { isInstalledApp } from './sync-sheet.js';
@@ -29,40 +30,41 @@ const JOIN_FAILED = ['এই ডিভাইস যোগ করা যায়
 // Where a join's progress and refusals are said: the Settings panel's notice, or the link's dialog.
 let tellJoin = () => {};
 
-async function join(secretOf) {
+// `keyOf` gives the data key from the server's status, or the words to say why it could not.
+async function join(keyOf) {
   const account = sessionAccount();
   if (!account || !sessionToken()) return tellJoin(SESSION_TEXT, true);
   tellJoin(['এই ডিভাইস যোগ করা হচ্ছে...', 'Adding this device...']);
   const info = await ask('status');
   if (!info.ok) return tellJoin(refusal(info, JOIN_FAILED), true);
   if (!info.enabled) return tellJoin(['এই অ্যাকাউন্টে এখনও সিঙ্ক চালু হয়নি। প্রথম ডিভাইসে সেটিংস থেকে সিঙ্ক চালু করুন।', 'Sync is not on for this account yet. Turn it on in Settings on the first device.'], true);
-  const dataKey = await secretOf(info, account);
-  if (!dataKey || dataKey.refused) return tellJoin(dataKey ? dataKey.refused : JOIN_FAILED, true);
+  const key = await keyOf(info, account);
+  if (!key.ok) return tellJoin(key.refused, true);
   if (!(await beginForSync())) return tellJoin(['এই ডিভাইসে তথ্য রাখা যাচ্ছে না।', 'Data cannot be kept on this device.'], true);
-  const label = await sealLabel(dataKey, account, deviceId(), deviceLabel(navigator.userAgent, isInstalledApp()));
-  const enrolled = await ask('enroll', { label });
+  const enrolled = await enrollDevice({ transport, dataKey: key.dataKey, account, device: deviceId(), label: deviceLabel(navigator.userAgent, isInstalledApp()) });
   if (!enrolled.ok) return tellJoin(refusal(enrolled, JOIN_FAILED), true);
   forgetLink();
   tellJoin(['যোগ হয়েছে। সিঙ্ক করা তথ্য ডাউনলোড হচ্ছে...', 'Added. The synced data is downloading...']);
-  const status = await beginSync({ account, device: deviceId(), series: typeof enrolled.series === 'string' ? enrolled.series : '', dataKey, since: Date.now() },
+  const status = await beginSync({ account, device: deviceId(), series: enrolled.series, dataKey: key.dataKey, since: Date.now() },
     (doc) => recordsAsGroups(doc, takeStamp));
   return tellJoin(status && status.state === 'synced' ? ['এই ডিভাইস সিঙ্কে যোগ হয়েছে।', 'This device is now in sync.']
     : ['এই ডিভাইস সিঙ্কে যোগ হয়েছে। বাকি ডাউনলোড পরে চলবে।', 'This device is now in sync. The rest of the download goes on later.']);
 }
 
 const WRONG_WORDS = ['শব্দগুলো এই অ্যাকাউন্টের রিকভারি শিটের সাথে মেলেনি।', 'The words do not match this account\'s recovery sheet.'];
+const USED_CODE = ['এই কোডের মেয়াদ শেষ বা এটি আগেই ব্যবহার হয়েছে। সিঙ্কে থাকা ডিভাইসে নতুন কোড দেখান।', 'This code has expired or was used already. Show a new one on a synced device.'];
 
 // The data key from the recovery secret and the key record the server keeps.
-const byRecovery = (secret) => async (info, account) => (await openKeyRecord(info.keys, secret, account)) || { refused: WRONG_WORDS };
+const byRecovery = (secret) => async (info, account) => {
+  const key = await keyByRecovery({ status: info, account, secret });
+  return key.ok ? key : { refused: WRONG_WORDS };
+};
 
 // The data key from a join offer, taken from the server by its id (and deleted there).
 const byJoinOffer = (link) => async (info, account) => {
-  const taken = await ask('join_take', { join: link.join });
-  if (!taken.ok) {
-    return { refused: taken.code === 'not_found' ? ['এই কোডের মেয়াদ শেষ বা এটি আগেই ব্যবহার হয়েছে। সিঙ্কে থাকা ডিভাইসে নতুন কোড দেখান।', 'This code has expired or was used already. Show a new one on a synced device.']
-      : refusal(taken, JOIN_FAILED) };
-  }
-  return (await takeJoinOffer(taken.wrapped, link.secret, link.join, account)) || { refused: JOIN_FAILED };
+  const key = await keyByJoinOffer({ transport, account, fragment: link });
+  if (key.ok) return key;
+  return { refused: key.code === 'not_found' ? USED_CODE : refusal(key, JOIN_FAILED) };
 };
 
 export function joinByWords(tell) {

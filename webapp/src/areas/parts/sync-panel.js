@@ -7,13 +7,14 @@ import { html } from '../../logic/html.js';
 import { tr } from '../../logic/language.js';
 import { digitsText, numberText } from '../../logic/format.js';
 import { agoText, syncStatusText } from '../../logic/sync-status-text.js';
-import { makeJoinOffer, openLabel } from '../../logic/sync-keys.js';
+import { openLabel } from '../../logic/sync-keys.js';
+import { offerJoin, removeDevice } from '../../logic/sync-setup.js';
 import { deviceId } from '../../store/device.js';
 import { sessionToken } from '../../store/session.js';
 import { $, showMarkup } from '../../ui/dom.js';
 import { modal } from '../../ui/dialog.js';
 import { qrCode } from '../../ui/qr-code.js';
-import { onSyncStatus, syncNow, syncPlace, syncStatus } from '../../ui/sync-runner.js';
+import { onSyncStatus, syncNow, syncPlace, syncStatus, transport } from '../../ui/sync-runner.js';
 import { enableSync, offerSheet } from './sync-sheet.js';
 import { KEEPS_OWN, joinByWords, offerKeptLink, syncJoinWiring } from './sync-join.js';
 import { ask, refusal } from './sync-ask.js';
@@ -189,10 +190,9 @@ async function showJoinCode() {
   const place = syncPlace();
   if (!place) return;
   tell(['কোড তৈরি হচ্ছে...', 'Making a code...']);
-  const offer = await makeJoinOffer(place.dataKey, place.account, CONFIG.siteUrl || location.href);
-  const reply = await ask('join_offer', { join: offer.join, wrapped: offer.wrapped });
-  if (!reply.ok) {
-    tell(refusal(reply, ['কোড তৈরি করা যায়নি।', 'The code could not be made.']), true);
+  const offer = await offerJoin({ transport, dataKey: place.dataKey, account: place.account, siteUrl: CONFIG.siteUrl || location.href });
+  if (!offer.ok) {
+    tell(refusal(offer, ['কোড তৈরি করা যায়নি।', 'The code could not be made.']), true);
     return;
   }
   tell(null);
@@ -206,12 +206,12 @@ async function showJoinCode() {
     </div>`);
 }
 
-async function removeDevice(button) {
+async function removeFromSync(button) {
   const device = button.dataset.removedevice;
   const name = button.dataset.label;
   if (!confirm(tr(`"${name}" ডিভাইসটি সিঙ্ক থেকে সরাবেন? এটি আর সিঙ্ক হবে না এবং আবার যোগ করা যাবে না।`,
     `Remove "${name}" from sync? It will no longer sync and cannot be added again.`))) return;
-  const reply = await ask('remove_device', { device });
+  const reply = await removeDevice({ transport, device });
   if (!reply.ok) tell(refusal(reply, ['ডিভাইস সরানো যায়নি।', 'The device could not be removed.']), true);
   else tell(['ডিভাইসটি সরানো হয়েছে।', 'The device was removed.']);
   await refreshInfo(true);
@@ -234,7 +234,7 @@ export const syncPanelWiring = {
     ['syncJoinWords', joinWithWords],
     ['syncJoinCode', showJoinCode],
     ['syncNowBtn', () => syncNow()],
-    ['data-removedevice', removeDevice],
+    ['data-removedevice', removeFromSync],
     ...syncJoinWiring.actions
   ],
   documentEvents: [['tovra-entered', offerKeptLink]]

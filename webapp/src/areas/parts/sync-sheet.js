@@ -8,12 +8,12 @@ import { html } from '../../logic/html.js';
 import { tr } from '../../logic/language.js';
 import { dateText } from '../../logic/format.js';
 import { deviceLabel } from '../../logic/device-label.js';
-import { makeDataKey, makeKeyRecord, makeRecoverySecret, recoveryLink, recoveryWords, sealLabel } from '../../logic/sync-keys.js';
+import { prepareSync, sendEnable } from '../../logic/sync-setup.js';
 import { deviceId } from '../../store/device.js';
 import { readSession, sessionAccount, sessionToken } from '../../store/session.js';
 import { modal, closeModal } from '../../ui/dialog.js';
 import { qrCode } from '../../ui/qr-code.js';
-import { beginSync } from '../../ui/sync-runner.js';
+import { beginSync, transport } from '../../ui/sync-runner.js';
 import { printButton } from './receipt-sheet.js';
 import { SESSION_TEXT, ask, refusal } from './sync-ask.js';
 
@@ -57,9 +57,7 @@ export async function offerSheet(tell, showJoin) {
   const info = await ask('status');
   if (!info.ok) return tell(refusal(info, ['সিঙ্ক চালু করা যায়নি।', 'Sync could not be turned on.']), true);
   if (info.enabled) return showJoin(info);
-  const dataKey = makeDataKey();
-  const secret = makeRecoverySecret();
-  offered = { account, dataKey, secret, words: recoveryWords(secret), link: recoveryLink(CONFIG.siteUrl || location.href, secret) };
+  offered = { account, ...await prepareSync({ account, siteUrl: CONFIG.siteUrl || location.href }) };
   tell(null);
   showSheet(tell);
   return null;
@@ -68,13 +66,11 @@ export async function offerSheet(tell, showJoin) {
 // Step two: the key record and this device's name go to the server; the first upload starts.
 export async function enableSync() {
   if (!offered || offered.enabling) return;
-  const { account, dataKey, secret, tell } = offered;
+  const { account, dataKey, tell } = offered;
   offered.enabling = true;
   try {
-    const keys = await makeKeyRecord(dataKey, secret, account);
-    const label = await sealLabel(dataKey, account, deviceId(), deviceLabel(navigator.userAgent, isInstalledApp()));
     tell(['সিঙ্ক চালু হচ্ছে...', 'Turning sync on...']);
-    const reply = await ask('enable', { keys, label });
+    const reply = await sendEnable({ transport, account, device: deviceId(), label: deviceLabel(navigator.userAgent, isInstalledApp()), prepared: offered });
     if (!reply.ok) {
       tell(refusal(reply, ['সিঙ্ক চালু করা যায়নি।', 'Sync could not be turned on.']), true);
       return;
@@ -82,7 +78,7 @@ export async function enableSync() {
     offered = null;
     closeModal();
     tell(['সিঙ্ক চালু হয়েছে। এই ডিভাইসের তথ্য এনক্রিপ্ট করে আপলোড হচ্ছে...', 'Sync is on. This device\'s data is being encrypted and uploaded...']);
-    const status = await beginSync({ account, device: deviceId(), series: '', dataKey, first: true, since: Date.now() }, () => []);
+    const status = await beginSync({ account, device: deviceId(), series: reply.series, dataKey, first: true, since: Date.now() }, () => []);
     tell(status && status.state === 'synced' ? ['সিঙ্ক চালু হয়েছে এবং প্রথম আপলোড শেষ।', 'Sync is on and the first upload is done.']
       : ['সিঙ্ক চালু হয়েছে। বাকি আপলোড পরে চলবে।', 'Sync is on. The rest of the upload goes on later.']);
   } finally {
