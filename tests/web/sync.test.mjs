@@ -11,7 +11,7 @@ import qrcode from 'qrcode-generator';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
 import { ORIGINS, chooseStart, openApp, storedDoc, waitForStored } from './lib/app.mjs';
 import { ACCOUNT, fakeSync, keepSyncSession } from './lib/sync-fake.mjs';
-import { makeJoinOffer, recoveryLink, sealLabel, secretFromWords } from '../../webapp/src/logic/sync-keys.js';
+import { makeJoinOffer, openKeyRecord, recoveryLink, sealLabel, secretFromWords } from '../../webapp/src/logic/sync-keys.js';
 import { openChunk, unpackSnapshot } from '../../webapp/src/logic/sync-envelope.js';
 
 const SITE = 'https://tovrasoft.example';
@@ -126,6 +126,24 @@ describe('sync in the page', () => {
       assert.equal(only.last, true, 'the snapshot is one chunk');
       const opened = unpackSnapshot(only.bytes);
       assert.deepEqual(opened.doc.tenants.map((t) => t.id), doc.tenants.map((t) => t.id));
+
+      // A new sheet shows first and replaces the old one only once kept: then the server's key
+      // record opens with the new words and no longer with the old.
+      const keyRecord = async () => (await fake.transport('DEV-AAAA0001').request('status', {})).keys;
+      const opensWith = async (list) => {
+        const key = await openKeyRecord(await keyRecord(), secretFromWords(list.join(' ')), ACCOUNT);
+        return key ? Array.from(key) : null;
+      };
+      await page.click('#syncNewSheet');
+      await page.waitForSelector('.recoverySheet');
+      const newWords = await page.$$eval('.recoveryWords li', (items) => items.map((item) => item.textContent));
+      assert.equal(newWords.length, 12);
+      assert.notDeepEqual(newWords, words);
+      assert.deepEqual(await opensWith(words), place.dataKey, 'the old sheet works until the new one is kept');
+      await page.click('#syncNewSheetKept');
+      await page.waitForSelector('#syncNotice:has-text("নতুন রিকভারি শিট চালু হয়েছে। পুরোনো শিট আর কাজ করবে না।")');
+      assert.deepEqual(await opensWith(newWords), place.dataKey);
+      assert.equal(await opensWith(words), null);
       assert.deepEqual(a.errors, []);
     } finally {
       await a.close();
@@ -250,7 +268,7 @@ describe('sync\'s views for everyone', () => {
   });
   after(() => site.close());
 
-  test('axe-core finds nothing serious in the panel, the sheet, the join code, the join form and the link\'s question; screenshots are kept', async () => {
+  test('axe-core finds nothing serious in the panel, the sheet, the join code, a new sheet, the join form and the link\'s question; screenshots are kept', async () => {
     const fake = fakeSync();
     const a = await device(site, fake, { token: 'TOKEN-A', id: 'DEV-AAAA0001' });
     const b = await device(site, fake, { token: 'TOKEN-B', id: 'DEV-BBBB0002', start: 'empty' });
@@ -293,6 +311,11 @@ describe('sync\'s views for everyone', () => {
         await settings(a.page);
         await a.page.click('#syncJoinCode');
         await a.page.waitForSelector('.joinCode svg');
+      }, false);
+      await sweep(a.page, 'sync-new-sheet', async () => {
+        await settings(a.page);
+        await a.page.click('#syncNewSheet');
+        await a.page.waitForSelector('.recoverySheet');
       }, false);
       await sweep(b.page, 'sync-join', async () => {
         await settings(b.page);

@@ -14,7 +14,9 @@
  *   enrollDevice      and, with the key, joins the account's devices
  *   joinByLink        keyByJoinOffer and enrollDevice
  *   recoverByWords    the status, keyByRecovery and enrollDevice
- *   newRecoverySheet  new words replace the old ones (the old sheet stops working)
+ *   prepareRecoverySheet  new words for a device in sync, not sent yet
+ *   sendRecoverySheet new words replace the old ones (the old sheet stops working)
+ *   newRecoverySheet  both at once
  *   removeDevice      takes a device out for good
  */
 import {
@@ -33,14 +35,14 @@ export async function askServer(transport, action, body = {}) {
 
 const refusedKeys = { ok: false, code: 'keys' };
 
-async function recoverySheet(dataKey, account, siteUrl) {
+export async function prepareRecoverySheet({ dataKey, account, siteUrl }) {
   const secret = makeRecoverySecret();
   return { words: recoveryWords(secret), link: recoveryLink(siteUrl, secret), keys: await makeKeyRecord(dataKey, secret, account) };
 }
 
 export async function prepareSync({ account, siteUrl }) {
   const dataKey = makeDataKey();
-  return { dataKey, ...await recoverySheet(dataKey, account, siteUrl) };
+  return { dataKey, ...await prepareRecoverySheet({ dataKey, account, siteUrl }) };
 }
 
 export async function sendEnable({ transport, account, device, label, prepared }) {
@@ -95,10 +97,13 @@ export async function recoverByWords({ transport, account, device, label, secret
   return key.ok ? enrollDevice({ transport, dataKey: key.dataKey, account, device, label }) : key;
 }
 
-export async function newRecoverySheet({ transport, dataKey, account, siteUrl }) {
-  const sheet = await recoverySheet(dataKey, account, siteUrl);
+export async function sendRecoverySheet({ transport, sheet }) {
   const reply = await askServer(transport, 'keys', { keys: sheet.keys });
   return reply.ok ? { ok: true, words: sheet.words, link: sheet.link } : reply;
+}
+
+export async function newRecoverySheet({ transport, dataKey, account, siteUrl }) {
+  return sendRecoverySheet({ transport, sheet: await prepareRecoverySheet({ dataKey, account, siteUrl }) });
 }
 
 export function removeDevice({ transport, device }) {

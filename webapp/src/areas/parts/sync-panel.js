@@ -1,7 +1,7 @@
 /*
  * Settings → "Sync and keep an encrypted copy": what the server keeps and what cannot be undone,
  * turning sync on (areas/parts/sync-sheet.js) or joining (areas/parts/sync-join.js), and on a
- * device in sync its status, a join code for another device and the devices list.
+ * device in sync its status, a join code for another device, a new recovery sheet and the devices list.
  */
 import { html } from '../../logic/html.js';
 import { tr } from '../../logic/language.js';
@@ -15,7 +15,7 @@ import { $, showMarkup } from '../../ui/dom.js';
 import { modal } from '../../ui/dialog.js';
 import { qrCode } from '../../ui/qr-code.js';
 import { onSyncStatus, syncNow, syncPlace, syncStatus, transport } from '../../ui/sync-runner.js';
-import { enableSync, offerSheet } from './sync-sheet.js';
+import { enableSync, keepNewSheet, offerNewSheet, offerSheet } from './sync-sheet.js';
 import { KEEPS_OWN, joinByWords, offerKeptLink, syncJoinWiring } from './sync-join.js';
 import { ask, refusal } from './sync-ask.js';
 
@@ -117,6 +117,7 @@ function panelBody() {
       <div class="guest-actions">
         <button class="ghost" id="syncNowBtn" data-action="syncNowBtn">${tr('এখনই সিঙ্ক করুন', 'Sync now')}</button>
         <button class="primary" id="syncJoinCode" data-action="syncJoinCode">${tr('যোগ করার কোড দেখান', 'Show a join code')}</button>
+        <button class="ghost" id="syncNewSheet" data-action="syncNewSheet">${tr('নতুন রিকভারি শিট', 'New recovery sheet')}</button>
       </div>
       ${devicesTable()}`;
   } else if (joinShown) {
@@ -233,6 +234,8 @@ export const syncPanelWiring = {
     ['syncEnable', enable],
     ['syncJoinWords', joinWithWords],
     ['syncJoinCode', showJoinCode],
+    ['syncNewSheet', () => offerNewSheet(tell)],
+    ['syncNewSheetKept', keepNewSheet],
     ['syncNowBtn', () => syncNow()],
     ['data-removedevice', removeFromSync],
     ...syncJoinWiring.actions

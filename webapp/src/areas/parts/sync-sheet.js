@@ -3,17 +3,18 @@
  * here, the recovery sheet (12 words and a QR code of the recovery link, instructions in both
  * languages) shows to be printed, and once the landlord says it is kept, the server gets the key
  * record (the data key wrapped by the secret) and this device's sealed name. Then the first upload.
+ * A device in sync makes a new sheet the same way: shown first, put in place once kept.
  */
 import { html } from '../../logic/html.js';
 import { tr } from '../../logic/language.js';
 import { dateText } from '../../logic/format.js';
 import { deviceLabel } from '../../logic/device-label.js';
-import { prepareSync, sendEnable } from '../../logic/sync-setup.js';
+import { prepareRecoverySheet, prepareSync, sendEnable, sendRecoverySheet } from '../../logic/sync-setup.js';
 import { deviceId } from '../../store/device.js';
 import { readSession, sessionAccount, sessionToken } from '../../store/session.js';
 import { modal, closeModal } from '../../ui/dialog.js';
 import { qrCode } from '../../ui/qr-code.js';
-import { beginSync, transport } from '../../ui/sync-runner.js';
+import { beginSync, syncPlace, transport } from '../../ui/sync-runner.js';
 import { printButton } from './receipt-sheet.js';
 import { SESSION_TEXT, ask, refusal } from './sync-ask.js';
 
@@ -83,5 +84,38 @@ export async function enableSync() {
       : ['সিঙ্ক চালু হয়েছে। বাকি আপলোড পরে চলবে।', 'Sync is on. The rest of the upload goes on later.']);
   } finally {
     if (offered) offered.enabling = false;
+  }
+}
+
+// A new sheet on show; until the landlord says it is kept, the old sheet goes on working.
+let renewing = null;
+
+function showNewSheet() {
+  modal(tr('নতুন রিকভারি শিট', 'New recovery sheet'), html`
+    <p class="notice">${tr('এই শিট রাখার পর পুরোনো শিট আর কাজ করবে না।', 'Once you keep this sheet, the old one no longer works.')}</p>
+    ${sheetBody(renewing)}`,
+  html`${printButton()}<button class="success" id="syncNewSheetKept" data-action="syncNewSheetKept">${tr('নতুন শিট রেখেছি', 'I have kept the new sheet')}</button>`,
+  { refresh: showNewSheet });
+}
+
+export async function offerNewSheet(tell) {
+  const place = syncPlace();
+  if (!place) return;
+  tell(null);
+  renewing = { tell, ...await prepareRecoverySheet({ dataKey: place.dataKey, account: place.account, siteUrl: CONFIG.siteUrl || location.href }) };
+  showNewSheet();
+}
+
+export async function keepNewSheet() {
+  if (!renewing || renewing.sending) return;
+  const sheet = renewing;
+  sheet.sending = true;
+  const reply = await sendRecoverySheet({ transport, sheet });
+  renewing = null;
+  closeModal();
+  if (!reply.ok) {
+    sheet.tell(refusal(reply, ['নতুন শিট চালু করা যায়নি; পুরোনো শিট এখনও কাজ করে।', 'The new sheet could not be put in place; the old one still works.']), true);
+  } else {
+    sheet.tell(['নতুন রিকভারি শিট চালু হয়েছে। পুরোনো শিট আর কাজ করবে না।', 'The new recovery sheet is in place. The old one no longer works.']);
   }
 }
