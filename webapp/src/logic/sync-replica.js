@@ -4,8 +4,9 @@
  *
  * One device's side of encrypted sync: it seals the changes made here into envelopes and pushes
  * them, pulls the other devices' envelopes in the server's order and hands their groups to the
- * host, and carries pictures and snapshots as encrypted blobs. No page, no network of its own:
- * the host gives the transport, the storage and the two functions that change its document.
+ * host, and carries pictures and snapshots as encrypted blobs (logic/sync-blobs.js). No page, no
+ * network of its own: the host gives the transport, the storage and the two functions that change
+ * its document.
  *
  *   const replica = createReplica({ account, device, dataKey, transport, storage, applyGroups, applySnapshot, now });
  *   await replica.record(group)      after a user action: { ops, members } (logic/sync-members.js),
@@ -68,21 +69,13 @@ import { COLLECTIONS } from './backup-check.js';
 import { hasOwn, isPlainRecord } from './values.js';
 import { randomBytes } from './sync-keys.js';
 import { mapAtMost } from './bounded-parallel.js';
-import {
-  cutIntoChunks, joinChunks, openChunk, openEnvelope, packPicture, packSnapshot, sealChunk, sealGroup,
-  unpackPicture, unpackSnapshot
-} from './sync-envelope.js';
+import { openEnvelope, packPicture, packSnapshot, sealGroup, unpackPicture, unpackSnapshot } from './sync-envelope.js';
+import { FETCH_AT_ONCE, createBlobTransfer } from './sync-blobs.js';
 
 export const SNAPSHOT_EVERY = 500;
 // The data of the envelopes of one push, kept under the server's 2 MiB body with room for JSON.
 const PUSH_BYTES = 1536 * 1024;
 const MAX_STEPS = 1000;
-// Pictures (and a snapshot's chunks) fetched at once: a few keep the server's two sync workers busy
-// while each answer is opened. The server queues at most 4 requests of one network and answers
-// "busy" past that: one place is left for the page's own requests (a picture shown) and another device.
-export const FETCH_AT_ONCE = 3;
-// The server keeps at most this many chunks under one blob.
-const MAX_CHUNKS = 65536;
 // After a "busy" answer the next round is due after this, doubled for each busy round in a row.
 const BUSY_RETRY_MS = 5000;
 const BUSY_RETRY_MAX_MS = 60000;
@@ -207,77 +200,11 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     return new Stop(hasOwn(STOP_STATES, code) ? STOP_STATES[code] : 'waiting', code, isPlainRecord(reply) ? reply : {});
   }
 
-  // ---- blobs ----
-
-  async function uploadBlob(blob, bytes) {
-    const chunks = cutIntoChunks(bytes);
-    const count = chunks.length;
-    const have = await ask('blob_have', { blob });
-    if (!have.ok) throw failed(have);
-    const stored = new Set(Array.isArray(have.chunks) ? have.chunks : []);
-    if (!have.complete) {
-      setStatus({ progress: { done: stored.size, total: count } });
-      for (let index = 0; index < count; index++) {
-        if (stored.has(index)) continue;
-        const sealed = await sealChunk(dataKey, { account, blob, index, last: index === count - 1 }, chunks[index]);
-        let reply;
-        try {
-          reply = await transport.putChunk(blob, index, sealed);
-        } catch {
-          throw new Stop('offline', 'offline');
-        }
-        // A chunk whose answer was lost is already there; chunks never change under one blob id.
-        if (!reply?.ok && reply?.code !== 'seq_taken') throw failed(reply);
-        stored.add(index);
-        setStatus({ progress: { done: stored.size, total: count } });
-      }
-      const done = await ask('blob_done', { blob, count });
-      if (!done.ok) throw failed(done);
-    }
-    setStatus({ progress: null });
-    return { blob, size: bytes.length, chunks: count };
-  }
-
-  // { bytes, last } of one chunk, or null when the server has none there or it does not open.
-  async function fetchChunk(blob, index) {
-    let sealed;
-    try {
-      sealed = await transport.getChunk(blob, index);
-    } catch (error) {
-      // An answer that refused (busy, session...) is no sign of being offline.
-      throw isPlainRecord(error?.reply) ? failed(error.reply) : new Stop('offline', 'offline');
-    }
-    return sealed && openChunk(dataKey, { account, blob, index }, sealed);
-  }
-
-  /*
-   * The blob's plaintext, or null when it is not (yet) all there or does not open. Chunks are read
-   * from 0 until one opens as the last; with `count` known (a snapshot's record names it), they are
-   * fetched several at once and must end exactly there.
-   */
-  async function downloadBlob(blob, count = null) {
-    if (Number.isSafeInteger(count) && count > 1 && count <= MAX_CHUNKS) {
-      let done = 0;
-      setStatus({ progress: { done, total: count } });
-      const indexes = Array.from({ length: count }, (_, index) => index);
-      const chunks = await mapAtMost(indexes, FETCH_AT_ONCE, async (index) => {
-        const chunk = await fetchChunk(blob, index);
-        setStatus({ progress: { done: ++done, total: count } });
-        return chunk;
-      });
-      setStatus({ progress: null });
-      const whole = chunks.every((chunk, index) => chunk && chunk.last === (index === count - 1));
-      return whole ? joinChunks(chunks.map((chunk) => chunk.bytes)) : null;
-    }
-    const parts = [];
-    for (let index = 0; index < MAX_CHUNKS; index++) {
-      const chunk = await fetchChunk(blob, index);
-      if (!chunk) return null;
-      parts.push(chunk.bytes);
-      if (chunk.last) return joinChunks(parts);
-    }
-    return null;
-  }
+  const blobs = createBlobTransfer({
+    account, dataKey, transport, ask, refused: failed,
+    offline: () => new Stop('offline', 'offline'),
+    progress: (progress) => setStatus({ progress })
+  });
 
   // ---- pull ----
 
@@ -352,7 +279,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
 
   // A device without anything applied starts from the account's latest snapshot.
   async function startFromSnapshot(snapshot) {
-    const plain = await downloadBlob(snapshot.blob, snapshot.chunks);
+    const plain = await blobs.download(snapshot.blob, snapshot.chunks);
     const taken = plain && unpackSnapshot(plain);
     if (!taken || taken.position !== snapshot.position || taken.chain !== snapshot.chain) return false;
     // Read before the host takes the document: it is the host's to keep and change from then on.
@@ -382,7 +309,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
       const blob = await pictureBlobId(account, key);
       const picture = uploadedHere.has(blob) ? null : await storage.readPicture(key);
       // A picture this device no longer has cannot hold the change back.
-      if (picture) await uploadBlob(blob, packPicture(picture));
+      if (picture) await blobs.upload(blob, packPicture(picture));
       sent.add(key);
       state.sentPictures.push(key);
       await save();
@@ -398,7 +325,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     try {
       await mapAtMost(wanted, FETCH_AT_ONCE, async (key) => {
         if (!(await storage.readPicture(key))) {
-          const plain = await downloadBlob(await pictureBlobId(account, key));
+          const plain = await blobs.download(await pictureBlobId(account, key));
           const picture = plain && unpackPicture(plain);
           if (!picture) return;
           await storage.writePicture(key, picture);
@@ -579,7 +506,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
           plain: packSnapshot({ doc, meta, applied: { ...state.applied, [device]: at.acked }, position: at.position, chain: at.chain })
         };
         const { blob, plain } = unfinishedSnapshot;
-        const sent = await uploadBlob(blob, plain);
+        const sent = await blobs.upload(blob, plain);
         const reply = await ask('snapshot', { blob, position: at.position, chain: at.chain, size: sent.size, chunks: sent.chunks });
         if (reply.ok !== true) return false;
         unfinishedSnapshot = null;
@@ -600,8 +527,8 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     record,
     sync,
     makeSnapshot,
-    uploadBlob: (blob, bytes) => uploadBlob(blob, bytes).then(() => { uploadedHere.add(blob); return true; }, (error) => { if (error instanceof Stop) return false; throw error; }),
-    downloadBlob: (blob) => downloadBlob(blob).catch((error) => { if (error instanceof Stop) return null; throw error; }),
+    uploadBlob: (blob, bytes) => blobs.upload(blob, bytes).then(() => { uploadedHere.add(blob); return true; }, (error) => { if (error instanceof Stop) return false; throw error; }),
+    downloadBlob: (blob) => blobs.download(blob).catch((error) => { if (error instanceof Stop) return null; throw error; }),
     status: () => status,
     onStatus(listener) {
       listeners.add(listener);

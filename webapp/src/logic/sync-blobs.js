@@ -1,0 +1,95 @@
+/*
+ * Encrypted blobs (pictures, snapshots) over the sync transport (logic/sync-replica.js describes
+ * it): cut into sealed chunks and uploaded so that an upload cut short goes on with the chunks the
+ * server lacks, and fetched and opened, several at once when the count is known.
+ *
+ *   const blobs = createBlobTransfer({ account, dataKey, transport, ask, refused, offline, progress });
+ *   await blobs.upload(blob, bytes)        { blob, size, chunks }
+ *   await blobs.download(blob, count)      the plaintext, or null when not all there or it does not open
+ *
+ * `ask(action, body)` gives the server's JSON reply; `refused(reply)` and `offline()` make what is
+ * thrown for a refusal and for no answer; `progress({ done, total } | null)` follows a transfer.
+ */
+import { mapAtMost } from './bounded-parallel.js';
+import { isPlainRecord } from './values.js';
+import { cutIntoChunks, joinChunks, openChunk, sealChunk } from './sync-envelope.js';
+
+// Pictures (and a snapshot's chunks) fetched at once: a few keep the server's two sync workers busy
+// while each answer is opened. The server queues at most 4 requests of one network and answers
+// "busy" past that: one place is left for the page's own requests (a picture shown) and another device.
+export const FETCH_AT_ONCE = 3;
+// The server keeps at most this many chunks under one blob.
+const MAX_CHUNKS = 65536;
+
+export function createBlobTransfer({ account, dataKey, transport, ask, refused, offline, progress }) {
+  async function upload(blob, bytes) {
+    const chunks = cutIntoChunks(bytes);
+    const count = chunks.length;
+    const have = await ask('blob_have', { blob });
+    if (!have.ok) throw refused(have);
+    const stored = new Set(Array.isArray(have.chunks) ? have.chunks : []);
+    if (!have.complete) {
+      progress({ done: stored.size, total: count });
+      for (let index = 0; index < count; index++) {
+        if (stored.has(index)) continue;
+        const sealed = await sealChunk(dataKey, { account, blob, index, last: index === count - 1 }, chunks[index]);
+        let reply;
+        try {
+          reply = await transport.putChunk(blob, index, sealed);
+        } catch {
+          throw offline();
+        }
+        // A chunk whose answer was lost is already there; chunks never change under one blob id.
+        if (!reply?.ok && reply?.code !== 'seq_taken') throw refused(reply);
+        stored.add(index);
+        progress({ done: stored.size, total: count });
+      }
+      const done = await ask('blob_done', { blob, count });
+      if (!done.ok) throw refused(done);
+    }
+    progress(null);
+    return { blob, size: bytes.length, chunks: count };
+  }
+
+  // { bytes, last } of one chunk, or null when the server has none there or it does not open.
+  async function fetchChunk(blob, index) {
+    let sealed;
+    try {
+      sealed = await transport.getChunk(blob, index);
+    } catch (error) {
+      // An answer that refused (busy, session...) is no sign of being offline.
+      throw isPlainRecord(error?.reply) ? refused(error.reply) : offline();
+    }
+    return sealed && openChunk(dataKey, { account, blob, index }, sealed);
+  }
+
+  /*
+   * Chunks are read from 0 until one opens as the last; with `count` known (a snapshot's record
+   * names it), they are fetched several at once and must end exactly there.
+   */
+  async function download(blob, count = null) {
+    if (Number.isSafeInteger(count) && count > 1 && count <= MAX_CHUNKS) {
+      let done = 0;
+      progress({ done, total: count });
+      const indexes = Array.from({ length: count }, (_, index) => index);
+      const chunks = await mapAtMost(indexes, FETCH_AT_ONCE, async (index) => {
+        const chunk = await fetchChunk(blob, index);
+        progress({ done: ++done, total: count });
+        return chunk;
+      });
+      progress(null);
+      const whole = chunks.every((chunk, index) => chunk && chunk.last === (index === count - 1));
+      return whole ? joinChunks(chunks.map((chunk) => chunk.bytes)) : null;
+    }
+    const parts = [];
+    for (let index = 0; index < MAX_CHUNKS; index++) {
+      const chunk = await fetchChunk(blob, index);
+      if (!chunk) return null;
+      parts.push(chunk.bytes);
+      if (chunk.last) return joinChunks(parts);
+    }
+    return null;
+  }
+
+  return { upload, download };
+}
