@@ -215,6 +215,31 @@ describe('sync in the page', () => {
     }
   });
 
+  test('a link opened in a tab where the app is open already asks the same question, and "Not now" forgets it', async () => {
+    const fake = fakeSync();
+    const a = await device(site, fake, { token: 'TOKEN-A', id: 'DEV-AAAA0001' });
+    const b = await device(site, fake, { token: 'TOKEN-B', id: 'DEV-BBBB0002', start: 'empty' });
+    try {
+      await turnOnSync(a.page);
+      const place = await storedSyncPlace(a.page);
+      const offer = await makeJoinOffer(new Uint8Array(place.dataKey), ACCOUNT, SITE);
+      fake.offers.set(offer.join, offer.wrapped);
+      // The same document: only the fragment changes, as when the phone hands the link to this tab.
+      await b.page.evaluate((hash) => { location.hash = hash; }, offer.link.slice(offer.link.indexOf('#')));
+      await b.page.waitForSelector('#syncLinkJoin');
+      assert.equal(await b.page.evaluate(() => location.href), site.url, 'the fragment left the address bar');
+      await b.page.click('#syncLinkLater');
+      await b.page.waitForSelector('#modalRoot .modal', { state: 'detached' });
+      assert.deepEqual(await b.page.evaluate(() => Object.keys(sessionStorage).filter((key) => sessionStorage.getItem(key).includes('#join='))), []);
+      assert.equal(await storedSyncPlace(b.page), null, 'nothing joined');
+      assert.equal(fake.offers.has(offer.join), true, 'the offer is still there for a later try');
+      assert.deepEqual([...a.errors, ...b.errors], []);
+    } finally {
+      await a.close();
+      await b.close();
+    }
+  });
+
   test('the status line says what stops sync or waits, in both languages', async () => {
     const fake = fakeSync();
     const a = await device(site, fake, { token: 'TOKEN-A', id: 'DEV-AAAA0001' });
