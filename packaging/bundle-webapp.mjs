@@ -1,8 +1,9 @@
 // Builds what the browser loads from webapp/src: app.js, one classic script (a page opened from
 // file:// cannot load modules), and sw.js with the version and the precache list filled in from
-// their single sources. Both are build output: never edited by hand, never committed.
+// their single sources. Both are build output: never edited by hand, never committed. Both are
+// minified; app.js's source map goes to build/ for debugging and never ships.
 import { build } from 'esbuild';
-import { writeFile } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { precacheList } from './shipped-files.mjs';
@@ -10,6 +11,7 @@ import { VERSION } from '../webapp/src/version.js';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const webapp = join(root, 'webapp');
+const maps = join(root, 'build/source-maps');
 
 const shared = {
   bundle: true,
@@ -18,11 +20,15 @@ const shared = {
   charset: 'utf8',
   legalComments: 'none',
   write: false,
+  minify: true,
   banner: { js: '// Built from webapp/src by packaging/bundle-webapp.mjs; edit the sources, not this file.\n\'use strict\';' }
 };
 
 async function built() {
-  const app = await build({ ...shared, entryPoints: [join(webapp, 'src/main.js')] });
+  // The map is written beside the build; the script names none, so a browser never asks for it.
+  const app = await build({ ...shared, entryPoints: [join(webapp, 'src/main.js')], outfile: join(maps, 'app.js'), sourcemap: 'external' });
+  const script = app.outputFiles.find((file) => file.path.endsWith('.js'));
+  const map = app.outputFiles.find((file) => file.path.endsWith('.map'));
   const worker = await build({
     ...shared,
     entryPoints: [join(webapp, 'src/worker/sw.js')],
@@ -31,7 +37,9 @@ async function built() {
       PRECACHE: JSON.stringify(await precacheList())
     }
   });
-  return { 'app.js': app.outputFiles[0].text, 'sw.js': worker.outputFiles[0].text };
+  await mkdir(maps, { recursive: true });
+  await writeFile(map.path, map.text);
+  return { 'app.js': script.text, 'sw.js': worker.outputFiles[0].text };
 }
 
 const files = await built();
