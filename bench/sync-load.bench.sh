@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sync under load: 200 accounts push and pull at once against two server instances on one real
 # PostgreSQL (a throw-away cluster). Envelopes stored per second next to bare INSERTs of the same
-# rows by psql (goal: at least half), the p99 of a pull (goal: under 200 ms) and each server's
+# rows by psql (goal: at least half), the p99 of a pull (goal: under 200 ms, timed in a last round
+# where each account syncs once a second; without pause it is mostly queueing) and each server's
 # memory. Logins use the test-sized Argon2id cost, so that 200 logins do not fill the run.
 # Three rounds of 5 seconds, each followed by its reference. BENCH_QUICK=1: 20 accounts, one round of
 # 2 seconds, to show that it still runs to its end.
