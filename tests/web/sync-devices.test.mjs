@@ -110,6 +110,36 @@ describe('two devices of one account through the real server', () => {
       });
       await phone.page.keyboard.press('Escape');
 
+      // A picture missing when it is shown (its stored copy gone) is fetched from the server then,
+      // kept, and drawn.
+      const photoKey = await phone.page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('tovra_house_rent_local_db_v1');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction(['app', 'images'], 'readwrite');
+          const read = tx.objectStore('app').get('db');
+          read.onsuccess = () => {
+            const key = read.result.tenants.find((tenant) => tenant.id === 'T-001').photo.slice('stored-image:'.length);
+            tx.objectStore('images').delete(key);
+            tx.oncomplete = () => { open.result.close(); resolve(key); };
+          };
+        };
+      }));
+      await phone.page.reload();
+      await waitForSynced(phone.page);
+      const fetched = [];
+      phone.page.on('request', (request) => { if (request.method() === 'GET' && request.url().includes('/sync/blob/')) fetched.push(request.url()); });
+      await phone.page.click('#menuBtn');
+      await phone.page.click('#nav [data-view="tenants"]');
+      await phone.page.click('[data-viewtenant="T-001"]');
+      await phone.page.waitForFunction(() => {
+        const image = document.querySelector('#modalRoot img.profileLarge');
+        return image && image.src.startsWith('blob:') && image.naturalWidth === 60;
+      });
+      await phone.page.keyboard.press('Escape');
+      assert.ok(fetched.length > 0, 'the picture came from the server');
+      assert.equal((await storedDoc(phone.page)).tenants[0].photo, onPc.tenants[0].photo, `${photoKey} is kept again`);
+
       // A payment on the phone (its receipts in series "A") reaches the PC, and one on the PC the phone.
       const paymentsBefore = onPc.payments.length;
       await pay(phone.page, 1);
