@@ -176,3 +176,66 @@ describe('when IndexedDB refuses to write', () => {
       'ছবিগুলো এই ডিভাইসে রাখা যায়নি (শুধু লেখা তথ্য সংরক্ষিত হয়েছে)। ছবি হারানো এড়াতে এখনই ব্যাকআপ ডাউনলোড করুন।');
   });
 });
+
+describe('object URLs follow what the page shows', () => {
+  let app;
+  before(async () => {
+    app = await openOnDocument();
+    const colours = Array.from({ length: 60 }, (_, i) => `hsl(${i * 6}, 70%, 50%)`);
+    const photos = [];
+    for (const colour of colours) photos.push(await jpeg(app.page, colour));
+    await app.close();
+    // Sixty tenants with a picture each, inline as an older document kept them: moved into the store at start.
+    app = await openOnDocument((doc) => {
+      const model = doc.tenants[0];
+      doc.tenants = photos.map((photo, i) => ({ ...model, id: `T-P${String(i).padStart(3, '0')}`, name: `Tenant ${i}`, photo }));
+      return doc;
+    });
+  });
+  after(() => app.close());
+
+  test('leaving a view or window gives its pictures\' object URLs back, past the last few; coming back shows them again', async () => {
+    const { page } = app;
+    await page.evaluate(() => {
+      window.liveUrls = new Set();
+      const make = URL.createObjectURL;
+      const revoke = URL.revokeObjectURL;
+      URL.createObjectURL = (blob) => { const url = make(blob); window.liveUrls.add(url); return url; };
+      URL.revokeObjectURL = (url) => { window.liveUrls.delete(url); revoke(url); };
+    });
+    // What is on screen, and whether every picture there is live and drawn.
+    const screen = () => page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const images = Array.from(document.images).filter((image) => image.getAttribute('src').startsWith('blob:'));
+      await Promise.all(images.map((image) => image.decode().catch(() => {})));
+      return {
+        shown: new Set(images.map((image) => image.src)).size,
+        live: window.liveUrls.size,
+        broken: images.filter((image) => !window.liveUrls.has(image.src) || image.naturalWidth === 0).length
+      };
+    });
+    await page.click('#nav [data-view="tenants"]');
+    const list = await screen();
+    assert.ok(list.shown >= 25, `${list.shown} pictures in the list`);
+    assert.deepEqual([list.live, list.broken], [list.shown, 0]);
+
+    await page.click('#nav [data-view="units"]');
+    assert.deepEqual(await screen(), { shown: 0, live: 24, broken: 0 });
+
+    for (let round = 0; round < 3; round++) {
+      await page.click('#nav [data-view="tenants"]');
+      const again = await screen();
+      assert.deepEqual([again.shown, again.broken], [list.shown, 0]);
+      assert.ok(again.live <= again.shown + 24, `${again.live} live for ${again.shown} shown`);
+      await page.click('[data-viewtenant="T-P007"]');
+      await page.waitForSelector('#modalRoot img.profileLarge');
+      const detail = await screen();
+      assert.equal(detail.broken, 0);
+      await page.keyboard.press('Escape');
+      await page.click('#nav [data-view="dashboard"]');
+      const away = await screen();
+      assert.ok(away.live <= 24, `${away.live} live with nothing shown`);
+    }
+    assert.deepEqual(app.errors, []);
+  });
+});

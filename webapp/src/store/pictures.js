@@ -1,7 +1,8 @@
 /*
  * The pictures this window knows: those read from the store and those taken since, not yet
- * written. Pages show them through object URLs made the first time each is shown, so a register of
- * thousands of pictures costs little memory until it is looked at.
+ * written. Pages show them through object URLs made when each is shown and dropped once the page
+ * no longer shows it (past the few shown last), so memory follows what is on screen, not every
+ * picture ever looked at.
  */
 import { base64ToBytes, bytesToBase64, isCanonicalBase64 } from '../logic/base64.js';
 import { eachImageField, imageReference, movableDataUrl, referencedKey } from '../logic/stored-images.js';
@@ -28,7 +29,21 @@ export function pictureSource(value) {
     return '';
   }
   if (!entry.url) entry.url = URL.createObjectURL(entry.record.blob);
+  entry.shown = ++shownCount;
   return entry.url;
+}
+
+// Off-screen pictures whose object URLs stay: a view or window closed a moment ago often comes back.
+const KEPT_OFF_SCREEN = 24;
+let shownCount = 0;
+
+// `onScreen`: the object URLs the page shows now; the others go, but for the last shown.
+export function releasePicturesNotShown(onScreen) {
+  const off = [...known.values()].filter((entry) => entry.url && !onScreen.has(entry.url)).sort((a, b) => a.shown - b.shown);
+  for (const entry of off.slice(0, Math.max(0, off.length - KEPT_OFF_SCREEN))) {
+    URL.revokeObjectURL(entry.url);
+    entry.url = null;
+  }
 }
 
 // A picture referenced but not on this device (made on another device) is asked for once when it

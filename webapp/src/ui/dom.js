@@ -1,5 +1,6 @@
 import { markupText } from '../logic/html.js';
 import { typedDate } from '../logic/checks.js';
+import { releasePicturesNotShown } from '../store/pictures.js';
 import { labelTableCells } from './table-cards.js';
 
 // Element queries, and the page's own way of reading a form's inputs.
@@ -24,4 +25,16 @@ export function setInput(id, value) {
 export function showMarkup(element, markup) {
   element.innerHTML = markupText(markup);
   labelTableCells(element);
+  releaseOffScreenPictures();
+}
+
+// Once the page is drawn, the pictures it no longer shows give back their object URLs.
+let releaseDue = false;
+function releaseOffScreenPictures() {
+  if (releaseDue) return;
+  releaseDue = true;
+  queueMicrotask(() => {
+    releaseDue = false;
+    releasePicturesNotShown(new Set(Array.from(document.images, (image) => image.getAttribute('src')).filter((src) => src && src.startsWith('blob:'))));
+  });
 }
