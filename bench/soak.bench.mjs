@@ -1,0 +1,148 @@
+// A working day with pictures: the shipped page (from its files) on 300 tenants with 3 pictures each, through rounds
+// of every view, 20 detail windows, a search, and a payment added and deleted. After each round the
+// JavaScript heap after garbage collection (goals: at most 80 MB, and from round 10 to the last
+// within 5%) and the page's processes' memory, with its growth. The reference is the same page's
+// heap on the same tenants without pictures, measured in the same run.
+// BENCH_QUICK=1 (make test): 30 tenants and 3 rounds, to show that it still runs to its end.
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { openOnDocument, collectDialogs } from '../tests/web/lib/fixture.mjs';
+
+const QUICK = Boolean(process.env.BENCH_QUICK);
+const TENANTS = QUICK ? 30 : 300;
+// BENCH_SOAK_ROUNDS sets another number of rounds (a shorter look).
+const ROUNDS = Number(process.env.BENCH_SOAK_ROUNDS) || (QUICK ? 3 : 100);
+const STEADY_FROM = QUICK ? 2 : 10;
+const DETAILS = 20;
+const HEAP_GOAL_MB = 80;
+const DRIFT_GOAL = 0.05;
+const run = promisify(execFile);
+const mb = (bytes) => `${(bytes / 1e6).toFixed(1)} MB`;
+
+// Twelve photo-like JPEGs (gradients and noise compress as photos do) as data URLs.
+async function photos() {
+  const dir = await mkdtemp(join(tmpdir(), 'tovra-soak-'));
+  try {
+    const urls = [];
+    for (let i = 0; i < 12; i++) {
+      const file = join(dir, `${i}.jpg`);
+      await run('convert', ['-size', '1000x750', `gradient:hsl(${i * 30},50%,40%)-hsl(${i * 30 + 90},60%,70%)`,
+        '-attenuate', '0.3', '+noise', 'Gaussian', '-quality', '72', file]);
+      urls.push(`data:image/jpeg;base64,${(await readFile(file)).toString('base64')}`);
+    }
+    return urls;
+  } finally {
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+function withTenants(pictures) {
+  return (doc) => {
+    const model = doc.tenants[0];
+    doc.tenants = Array.from({ length: TENANTS }, (_, i) => ({
+      ...model, id: `T-S${i}`, name: `ভাড়াটিয়া ${i}`, phone: `017${String(i).padStart(8, '0')}`,
+      ...(pictures ? { photo: pictures[i % 12], idFront: pictures[(i + 1) % 12], idBack: pictures[(i + 2) % 12] } : {})
+    }));
+    return doc;
+  };
+}
+
+// Heap after a full collection, in bytes.
+async function heapAfterGc(cdp) {
+  await cdp.send('HeapProfiler.collectGarbage');
+  return (await cdp.send('Runtime.getHeapUsage')).usedSize;
+}
+
+// Resident memory of the browser's renderer processes, in bytes.
+async function rendererMemory(browserCdp) {
+  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
+  let total = 0;
+  for (const info of processInfo.filter((entry) => entry.type === 'renderer')) {
+    const status = await readFile(`/proc/${info.id}/status`, 'utf8').catch(() => '');
+    const kib = /^VmRSS:\s+(\d+) kB/m.exec(status);
+    if (kib) total += Number(kib[1]) * 1024;
+  }
+  return total;
+}
+
+async function view(page, name) {
+  await page.click(`#nav [data-view="${name}"]`);
+}
+
+// One round of a working day.
+async function round(page, index) {
+  const views = await page.$$eval('#nav [data-view]', (buttons) => buttons.map((button) => button.dataset.view));
+  for (const name of views) await view(page, name);
+  await view(page, 'tenants');
+  const ids = await page.$$eval('[data-viewtenant]', (buttons) => buttons.map((button) => button.dataset.viewtenant));
+  for (const id of ids.slice(0, DETAILS)) {
+    await page.click(`[data-viewtenant="${id}"]`);
+    await page.waitForSelector('#modalRoot .modal');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#modalRoot .modal', { state: 'detached' });
+  }
+  const search = '#main .listbar input[type="search"]';
+  await page.fill(search, `ভাড়াটিয়া ${index % 10}`);
+  await page.fill(search, '');
+  await view(page, 'payments');
+  await page.click('[data-add="payment"]');
+  await page.selectOption('#pLease', { index: 1 });
+  await page.click('#savePayment');
+  // The receipt shows once the payment is saved.
+  await page.waitForSelector('#modalRoot .receipt');
+  await page.keyboard.press('Escape');
+  await page.waitForSelector('#modalRoot .modal', { state: 'detached' });
+  const newest = await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('tovra_house_rent_local_db_v1');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction('app').objectStore('app').get('db');
+      get.onsuccess = () => { open.result.close(); resolve(get.result.payments.at(-1).id); };
+    };
+  }));
+  await page.click(`[data-deltype="payments"][data-delid="${newest}"]`);
+}
+
+async function soak(pictures) {
+  const app = await openOnDocument(withTenants(pictures), { viewport: { width: 1366, height: 768 } });
+  try {
+    const { page, context } = app;
+    collectDialogs(page);
+    // The second start is the usual one: the pictures are in their store by then.
+    await page.reload();
+    await page.waitForSelector('#nav [data-view="tenants"]');
+    const cdp = await context.newCDPSession(page);
+    const browserCdp = await context.browser().newBrowserCDPSession();
+    const heaps = [];
+    const memory = [];
+    for (let i = 0; i < ROUNDS; i++) {
+      await round(page, i);
+      heaps.push(await heapAfterGc(cdp));
+      memory.push(await rendererMemory(browserCdp));
+      if (!QUICK && (i + 1) % 10 === 0) console.log(`  round ${i + 1}: heap ${mb(heaps.at(-1))}${memory.length ? `, renderers ${mb(memory.at(-1))}` : ''}`);
+    }
+    if (app.errors.length) throw new Error(`the page failed: ${app.errors.join('; ')}`);
+    return { heaps, memory };
+  } finally {
+    await app.close();
+  }
+}
+
+const pictures = await photos();
+console.log(`soak: ${TENANTS} tenants x 3 pictures (1000x750 JPEG), ${ROUNDS} rounds of every view, ${DETAILS} detail windows, a search, a payment added and deleted`);
+const withPictures = await soak(pictures);
+const reference = await soak(null);
+const last = withPictures.heaps.at(-1);
+const steady = withPictures.heaps.slice(STEADY_FROM - 1);
+const drift = (Math.max(...steady) - Math.min(...steady)) / Math.min(...steady);
+console.log(`  heap after GC, last round: ${mb(last)}   (the same tenants without pictures: ${mb(reference.heaps.at(-1))})`);
+console.log(`  heap after GC from round ${STEADY_FROM} to ${ROUNDS}: ${mb(Math.min(...steady))} to ${mb(Math.max(...steady))}`);
+if (withPictures.memory.length) {
+  console.log(`  renderer memory: ${mb(withPictures.memory[0])} after round 1, ${mb(withPictures.memory.at(-1))} after round ${ROUNDS}`
+    + ` (+${mb(withPictures.memory.at(-1) - withPictures.memory[0])}; without pictures ${mb(reference.memory.at(-1))})`);
+}
+console.log(`heap after GC:              ${mb(last)}   goal at most ${HEAP_GOAL_MB} MB: ${last <= HEAP_GOAL_MB * 1e6 ? 'met' : 'NOT met'}`);
+console.log(`heap drift (round ${STEADY_FROM} on):     ${(drift * 100).toFixed(1)}%   goal within ${DRIFT_GOAL * 100}%: ${drift <= DRIFT_GOAL ? 'met' : 'NOT met'}`);
