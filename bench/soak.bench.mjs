@@ -106,7 +106,7 @@ async function round(page, index) {
   await page.click(`[data-deltype="payments"][data-delid="${newest}"]`);
 }
 
-async function soak(pictures) {
+async function soak(pictures, label) {
   const app = await openOnDocument(withTenants(pictures), { viewport: { width: 1366, height: 768 } });
   try {
     const { page, context } = app;
@@ -122,7 +122,7 @@ async function soak(pictures) {
       await round(page, i);
       heaps.push(await heapAfterGc(cdp));
       memory.push(await rendererMemory(browserCdp));
-      if (!QUICK && (i + 1) % 10 === 0) console.log(`  round ${i + 1}: heap ${mb(heaps.at(-1))}${memory.length ? `, renderers ${mb(memory.at(-1))}` : ''}`);
+      if (!QUICK && (i + 1) % 10 === 0) console.log(`  ${label}, round ${i + 1}: heap ${mb(heaps.at(-1))}${memory.length ? `, renderers ${mb(memory.at(-1))}` : ''}`);
     }
     if (app.errors.length) throw new Error(`the page failed: ${app.errors.join('; ')}`);
     return { heaps, memory };
@@ -133,8 +133,8 @@ async function soak(pictures) {
 
 const pictures = await photos();
 console.log(`soak: ${TENANTS} tenants x 3 pictures (1000x750 JPEG), ${ROUNDS} rounds of every view, ${DETAILS} detail windows, a search, a payment added and deleted`);
-const withPictures = await soak(pictures);
-const reference = await soak(null);
+const withPictures = await soak(pictures, 'with pictures');
+const reference = await soak(null, 'without pictures');
 const last = withPictures.heaps.at(-1);
 const steady = withPictures.heaps.slice(STEADY_FROM - 1);
 const drift = (Math.max(...steady) - Math.min(...steady)) / Math.min(...steady);
