@@ -43,7 +43,7 @@ build: deps webapp native windows
 deps:
 	@bash scripts/install-deps.sh
 
-# app.js and sw.js are built from webapp/src; never edited by hand.
+# app.js and sw.js are built from webapp/src, never edited by hand; then the .gz and .br copies the server sends.
 webapp:
 	@node packaging/bundle-webapp.mjs
 

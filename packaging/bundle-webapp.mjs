@@ -1,11 +1,13 @@
 // Builds what the browser loads from webapp/src: app.js, one classic script (a page opened from
 // file:// cannot load modules), and sw.js with the version and the precache list filled in from
-// their single sources. Both are build output: never edited by hand, never committed. Both are
-// minified; app.js's source map goes to build/ for debugging and never ships.
+// their single sources; then the compressed copies of every shipped text file, for the server.
+// All are build output: never edited by hand, never committed. The scripts are minified; app.js's
+// source map goes to build/ for debugging and never ships.
 import { build } from 'esbuild';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { writeCompressedCopies } from './compress-webapp.mjs';
 import { precacheList } from './shipped-files.mjs';
 import { VERSION } from '../webapp/src/version.js';
 
@@ -44,3 +46,4 @@ async function built() {
 
 const files = await built();
 for (const [name, text] of Object.entries(files)) await writeFile(join(webapp, name), text);
+await writeCompressedCopies(webapp);

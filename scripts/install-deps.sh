@@ -15,6 +15,8 @@ debian_packages=(
   # the web tests open the page's Excel downloads with headless LibreOffice (soffice)
   libreoffice-calc-nogui
   libboost-dev libsqlite3-dev libpq-dev libsodium-dev nlohmann-json3-dev sqlite3 libicu-dev
+  # the server reads back the web application's brotli copies before it serves them
+  libbrotli-dev
   # the server tests: an HTTP client, certificates, and a PostgreSQL cluster of their own
   libcpp-httplib-dev libssl-dev openssl postgresql util-linux nginx
 )

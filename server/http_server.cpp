@@ -55,6 +55,22 @@ std::string HttpRequest::header(const std::string& name) const {
   return "";
 }
 
+std::string HttpRequest::header_list(const std::string& name) const {
+  std::string list;
+  for (const auto& [key, value] : headers)
+    if (same_name(key, name)) list += (list.empty() ? "" : ", ") + value;
+  return list;
+}
+
+void HttpReply::vary(const std::string& request_header) {
+  for (auto& [key, value] : headers)
+    if (same_name(key, "Vary")) {
+      value += ", " + request_header;
+      return;
+    }
+  headers.emplace_back("Vary", request_header);
+}
+
 void HttpReply::set_body(std::string text, std::string content_type) {
   body = std::make_shared<const std::string>(std::move(text));
   headers.emplace_back("Content-Type", std::move(content_type));

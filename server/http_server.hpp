@@ -58,6 +58,8 @@ struct HttpRequest {
 
   // The value of the first header of that name (any case), or "".
   std::string header(const std::string& name) const;
+  // Every header of that name as one comma-separated list, as a list-valued header is meant to be read.
+  std::string header_list(const std::string& name) const;
 };
 
 struct HttpReply {
@@ -67,6 +69,8 @@ struct HttpReply {
   bool close = false;                       // end the connection after this answer
 
   void set_body(std::string text, std::string content_type);
+  // Names a request header the answer depends on, in the one Vary header.
+  void vary(const std::string& request_header);
 };
 
 // Called once per request; `respond` may be called later and from any thread, exactly once.

@@ -34,7 +34,7 @@ HttpReply preflight(const std::string& allowed, const char* methods = "POST, OPT
   HttpReply reply;
   reply.status = 204;
   if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
-  reply.headers.emplace_back("Vary", "Origin");
+  reply.vary("Origin");
   reply.headers.emplace_back("Access-Control-Allow-Methods", methods);
   reply.headers.emplace_back("Access-Control-Allow-Headers", headers);
   reply.headers.emplace_back("Access-Control-Max-Age", "600");
@@ -106,7 +106,7 @@ HttpReply Site::json_reply(const ApiReply& api, const std::string& origin) const
   reply.status = api.status;
   std::string allowed = allowed_origin(origin);
   if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
-  reply.headers.emplace_back("Vary", "Origin");
+  reply.vary("Origin");
   reply.headers.emplace_back("Cache-Control", "no-store");
   reply.set_body(api.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
   return reply;
@@ -128,17 +128,22 @@ HttpReply Site::error(int status, const std::string& path, const std::string& or
 HttpReply Site::static_file(const HttpRequest& request) const {
   const SiteFile* file = files_.find(request.path);
   if (!file) return plain(404);
+  // Ranges are never read (a file always goes whole), so a compressed answer needs no rule of its own.
+  auto [coding, variant] = file->chosen(request.header_list("Accept-Encoding"));
   HttpReply reply;
-  reply.headers.emplace_back("ETag", file->etag);
+  reply.headers.emplace_back("ETag", variant->etag);
   // The site address and the service worker must never be taken stale from a cache: both are
   // checked at every load (a quick 304 while unchanged); other files are checked by their tag.
   reply.headers.emplace_back("Cache-Control", "no-cache");
-  if (matches(request.header("If-None-Match"), file->etag)) {
+  // A cache keeps each coding apart, under its own tag.
+  if (!file->compressed.empty()) reply.vary("Accept-Encoding");
+  if (matches(request.header("If-None-Match"), variant->etag)) {
     reply.status = 304;
     return reply;
   }
-  reply.body = file->body;
+  reply.body = variant->body;
   reply.headers.emplace_back("Content-Type", file->content_type);
+  if (coding != ContentCoding::identity) reply.headers.emplace_back("Content-Encoding", coding_token(coding));
   return reply;
 }
 
@@ -157,7 +162,7 @@ HttpReply Site::sync_reply(const SyncReply& sync, const std::string& origin) con
   reply.status = sync.status;
   std::string allowed = allowed_origin(origin);
   if (!allowed.empty()) reply.headers.emplace_back("Access-Control-Allow-Origin", allowed);
-  reply.headers.emplace_back("Vary", "Origin");
+  reply.vary("Origin");
   reply.headers.emplace_back("Cache-Control", "no-store");
   if (sync.bytes)
     reply.set_body(*sync.bytes, "application/octet-stream");

@@ -81,6 +81,7 @@ int run(const Options& options) {
   SiteFiles site = SiteFiles::load(options.webapp_dir, shipped_files());
   const SiteFile* shipped_config = site.find("/config.js");
   if (!shipped_config) return fail("no config.js in " + options.webapp_dir);
+  for (const auto& copy : site.passed_over()) std::cout << "compressed copy not served: " << copy << "\n";
   if (!options.public_url.empty() && !is_site_address(options.public_url))
     return fail("--public-url must be http(s)://host[:port] without a path: " + options.public_url);
   if (!options.tls_cert.empty()) return fail("--tls-cert: serve HTTPS through a proxy in front (see the README)");
@@ -133,7 +134,7 @@ int run(const Options& options) {
   }
   std::string bound = "http://" + reachable_host(options.listen_address) + ":" + std::to_string(port);
   std::string site_address = options.public_url.empty() ? bound : options.public_url;
-  auto config = config_for_site(*shipped_config->body, site_address);
+  auto config = config_for_site(*shipped_config->identity.body, site_address);
   if (!config) return fail(options.webapp_dir + "/config.js holds no single siteUrl literal to replace");
   site.replace("/config.js", *config);
   AccountApi api(*store, sessions, hasher, limits, processors);

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <stdexcept>
+
+#include "compressed_copy.hpp"
 
 namespace fs = std::filesystem;
 
@@ -40,9 +43,20 @@ std::string etag_of(const std::string& body) {
   return '"' + std::string(hex.data()) + '"';
 }
 
-SiteFile make_file(std::string body, std::string content_type) {
+SiteVariant make_variant(std::string body) {
   std::string etag = etag_of(body);
-  return {std::make_shared<const std::string>(std::move(body)), std::move(content_type), std::move(etag)};
+  return {std::make_shared<const std::string>(std::move(body)), std::move(etag)};
+}
+
+// A regular file at `entry` under `root`, reached through no symbolic link.
+bool plain_file(const fs::path& root, const std::string& entry) {
+  std::error_code error;
+  bool linked = false;
+  for (fs::path at = root; const auto& part : fs::path(entry)) {
+    at /= part;
+    linked = linked || fs::is_symlink(fs::symlink_status(at, error));
+  }
+  return !linked && fs::is_regular_file(fs::symlink_status(root / entry, error));
 }
 
 }  // namespace
@@ -55,15 +69,24 @@ SiteFiles SiteFiles::load(const std::string& folder, const std::vector<std::stri
   for (const auto& entry : shipped) {
     // Only what ships: never a folder, a dotfile, the sources, nor a link that could lead elsewhere.
     if (entry.empty() || entry.back() == '/' || entry.front() == '.' || entry.find("/.") != std::string::npos) continue;
+    if (!plain_file(root, entry)) continue;
     fs::path file = root / entry;
-    std::error_code error;
-    bool linked = false;
-    for (fs::path at = root; const auto& part : fs::path(entry)) {
-      at /= part;
-      linked = linked || fs::is_symlink(fs::symlink_status(at, error));
+    SiteFile& loaded = site.files_['/' + entry];
+    loaded.content_type = content_type(file);
+    loaded.identity = make_variant(read_whole(file));
+    const std::string& plain = *loaded.identity.body;
+    for (ContentCoding coding : {ContentCoding::gzip, ContentCoding::br}) {
+      std::string copy = entry + coding_suffix(coding);
+      if (!plain_file(root, copy)) continue;
+      std::string packed = read_whole(root / copy);
+      // Unpacked once here: a copy left from an earlier build of a file changed since would show the old file.
+      if (packed.size() >= plain.size())
+        site.passed_over_.push_back(copy + ": no smaller than " + entry);
+      else if (unpack(coding, packed, plain.size()) != plain)
+        site.passed_over_.push_back(copy + ": does not unpack to " + entry + " (made from an earlier build?)");
+      else
+        loaded.compressed[coding] = make_variant(std::move(packed));
     }
-    if (linked || !fs::is_regular_file(fs::symlink_status(file, error))) continue;
-    site.files_['/' + entry] = make_file(read_whole(file), content_type(file));
   }
   return site;
 }
@@ -75,7 +98,16 @@ const SiteFile* SiteFiles::find(const std::string& url_path) const {
 
 void SiteFiles::replace(const std::string& url_path, std::string body) {
   auto& file = files_.at(url_path);
-  file = make_file(std::move(body), file.content_type);
+  file.identity = make_variant(std::move(body));
+  file.compressed.clear();
+}
+
+std::pair<ContentCoding, const SiteVariant*> SiteFile::chosen(std::string_view accept_encoding) const {
+  std::array<ContentCoding, 2> kept{};
+  std::size_t count = 0;
+  for (const auto& entry : compressed) kept.at(count++) = entry.first;
+  ContentCoding coding = choose_coding(accept_encoding, std::span(kept.data(), count));
+  return {coding, coding == ContentCoding::identity ? &identity : &compressed.at(coding)};
 }
 
 }  // namespace tovra::server

@@ -5,6 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { runInNewContext } from 'node:vm';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { precacheList, shippedEntries } from '../../packaging/shipped-files.mjs';
 import { VERSION } from '../../webapp/src/version.js';
 
@@ -15,6 +16,24 @@ test('every listed entry is in the web application folder; the worker caches eve
   for (const entry of entries) assert.ok(existsSync(join(WEBAPP, entry)), entry);
   const files = entries.filter((entry) => !entry.endsWith('/'));
   assert.deepEqual((await precacheList()).slice().sort(), ['./', ...files.filter((file) => file !== 'sw.js')].sort());
+});
+
+test('the build\'s compressed copies are smaller than their files and unpack to them; none is shipped', async () => {
+  const entries = await shippedEntries();
+  const copies = [['.gz', gunzipSync], ['.br', brotliDecompressSync]];
+  for (const entry of entries.filter((name) => /\.(html|js|css|json|svg)$/.test(name))) {
+    const original = await readFile(join(WEBAPP, entry));
+    for (const [suffix, unpack] of copies) {
+      if (!existsSync(join(WEBAPP, entry + suffix))) continue;
+      const packed = await readFile(join(WEBAPP, entry + suffix));
+      assert.ok(packed.length < original.length, entry + suffix);
+      assert.deepEqual(unpack(packed), original, entry + suffix);
+    }
+  }
+  for (const [suffix] of copies) {
+    for (const entry of ['index.html', 'app.js', 'styles.css']) assert.ok(existsSync(join(WEBAPP, entry + suffix)), entry + suffix);
+    assert.deepEqual(entries.filter((entry) => entry.endsWith(suffix)), []);
+  }
 });
 
 // Runs the built worker against a stand-in cache store and reports what it did.

@@ -1,5 +1,6 @@
 // The deployment's nginx configuration (deploy/nginx-tovra.conf), run for real in front of the
-// server: HTTPS, the server's answers passed through, and oversized bodies stopped at the edge.
+// server: HTTPS, the server's answers passed through (its compressed copies as they are), and
+// oversized bodies stopped at the edge.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -10,6 +11,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { startAccountServer } from './account-server.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
@@ -22,9 +24,12 @@ function https(port, path, { method = 'GET', body, from = '127.0.0.1', type = 'a
   return new Promise((done, failed) => {
     const sent = request({ host: '127.0.0.1', port, path, method, rejectUnauthorized: false, localAddress: from, agent: false,
       headers: { ...headers, ...(body === undefined ? {} : { 'Content-Type': type, 'Content-Length': Buffer.byteLength(body) }) } }, (answer) => {
-      let text = '';
-      answer.on('data', (chunk) => { text += chunk; });
-      answer.on('end', () => done({ status: answer.statusCode, headers: answer.headers, body: text }));
+      const chunks = [];
+      answer.on('data', (chunk) => { chunks.push(chunk); });
+      answer.on('end', () => {
+        const bytes = Buffer.concat(chunks);
+        done({ status: answer.statusCode, headers: answer.headers, body: bytes.toString(), bytes });
+      });
     });
     sent.on('error', failed);
     sent.end(body);
@@ -51,10 +56,12 @@ test('the deployment nginx configuration serves the account server over HTTPS', 
       .replace('keepalive 32;', `server ${upstream};\n  keepalive 32;`);
     await writeFile(join(folder, 'site.conf'), site);
     const temp = ['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map((kind) => `${kind}_temp_path ${join(folder, kind)};`);
+    // Compression on for every type, as Debian's nginx.conf turns it on (for fewer types): the site's
+    // configuration is what keeps nginx from compressing the instances' answers again.
     await writeFile(join(folder, 'nginx.conf'), [
       process.getuid() === 0 ? 'user root;' : '', 'daemon off;', `pid ${join(folder, 'nginx.pid')};`,
       `error_log ${join(folder, 'error.log')};`, 'events { worker_connections 256; }',
-      `http { access_log off; ${temp.join(' ')} include ${join(folder, 'site.conf')}; }`
+      `http { access_log off; gzip on; gzip_types *; gzip_min_length 1; ${temp.join(' ')} include ${join(folder, 'site.conf')}; }`
     ].join('\n'));
     nginx = spawn('nginx', ['-p', folder, '-c', join(folder, 'nginx.conf'), '-e', join(folder, 'error.log')], { stdio: 'ignore' });
     for (let i = 0; i < 100; i++) {
@@ -65,6 +72,27 @@ test('the deployment nginx configuration serves the account server over HTTPS', 
     assert.equal(page.status, 200);
     assert.match(page.headers['content-security-policy'], /frame-ancestors 'none'/);
     assert.match(page.headers['strict-transport-security'], /max-age=/);
+    // The build's compressed copies arrive byte for byte, with their own tags, revalidated through
+    // nginx; the configuration, which has none, arrives uncompressed.
+    const reader = { from: '127.0.0.6' };
+    const app = await https(tlsPort, '/app.js', reader);
+    assert.equal(app.headers['content-encoding'], undefined);
+    assert.deepEqual(app.bytes, await readFile(join(ROOT, 'webapp/app.js')));
+    for (const [coding, suffix, unpack] of [['br', '.br', brotliDecompressSync], ['gzip', '.gz', gunzipSync]]) {
+      const asking = { ...reader, headers: { 'Accept-Encoding': `${coding}, identity;q=0.5` } };
+      const packed = await https(tlsPort, '/app.js', asking);
+      assert.equal(packed.status, 200);
+      assert.equal(packed.headers['content-encoding'], coding);
+      assert.equal(packed.headers.vary, 'Accept-Encoding');
+      assert.deepEqual(packed.bytes, await readFile(join(ROOT, `webapp/app.js${suffix}`)));
+      assert.deepEqual(unpack(packed.bytes), app.bytes);
+      assert.notEqual(packed.headers.etag, app.headers.etag);
+      const again = await https(tlsPort, '/app.js', { ...asking, headers: { ...asking.headers, 'If-None-Match': packed.headers.etag } });
+      assert.equal(again.status, 304);
+    }
+    const config = await https(tlsPort, '/config.js', { ...reader, headers: { 'Accept-Encoding': 'gzip, br' } });
+    assert.equal(config.headers['content-encoding'], undefined);
+    assert.match(config.body, /siteUrl = 'http:\/\/127\.0\.0\.1:\d+'/);
     const account = { name: 'Rahima', phone: '01711000300', password: 'bari-bhara', device_id: 'DEV-NGINX001' };
     const registered = await https(tlsPort, '/api.php', { method: 'POST', body: JSON.stringify({ action: 'register', ...account }) });
     assert.deepEqual(JSON.parse(registered.body), { ok: true });
