@@ -2,7 +2,7 @@
 //   make_payload ENTRY_LIST WEBAPP_FOLDER OUTPUT
 // Every entry is stored, not deflated: the installer's store compresses the whole archive as
 // one stream, which also finds what the files share. The same files always give the same bytes. The folder src/ holds the sources app.js and sw.js are built
-// from and never ships.
+// from and never ships, nor do the compressed copies the build makes for the server.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,6 +22,17 @@ static bool readWhole(const fs::path& path, std::string& content) {
   buffer << in.rdbuf();
   content = buffer.str();
   return true;
+}
+
+// The build's gzip and brotli copies of listed files are the account server's; the installed app
+// reads the files themselves.
+static bool isCompressedCopy(const std::string& name, const std::set<std::string>& listed) {
+  for (const std::string suffix : {".gz", ".br"}) {
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        listed.count(name.substr(0, name.size() - suffix.size())))
+      return true;
+  }
+  return false;
 }
 
 int main(int argc, char** argv) {
@@ -60,7 +71,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (item->is_directory()) name += '/';
-    if (!listed.count(name)) {
+    if (!listed.count(name) && !isCompressedCopy(name, listed)) {
       std::cerr << "make_payload: " << name << " is in " << webapp << " but not in the entry list\n";
       unlisted = true;
     }

@@ -84,6 +84,9 @@ TEST(Payload, RefusesAnUnlistedOrMissingFileAndLeavesTheSourcesOut) {
   EXPECT_EQ(packChangedCopy([](const fs::path&) {}), 0);
   EXPECT_EQ(packChangedCopy([](const fs::path& dir) { std::ofstream(dir / "src" / "extra.js") << "x"; }), 0);
   EXPECT_NE(packChangedCopy([](const fs::path& dir) { std::ofstream(dir / "notes.txt") << "x"; }), 0);
+  // The server's compressed copies of listed files stay behind; of anything else they stop the build.
+  EXPECT_EQ(packChangedCopy([](const fs::path& dir) { std::ofstream(dir / "index.html.gz") << "x"; }), 0);
+  EXPECT_NE(packChangedCopy([](const fs::path& dir) { std::ofstream(dir / "notes.txt.gz") << "x"; }), 0);
   EXPECT_NE(packChangedCopy([](const fs::path& dir) { fs::create_directory(dir / "assets" / "more"); }), 0);
   EXPECT_NE(packChangedCopy([](const fs::path& dir) { fs::remove(dir / "app.js"); }), 0);
 }
