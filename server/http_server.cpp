@@ -433,11 +433,6 @@ void serve_events(asio::io_context& io) {
 }  // namespace
 
 void HttpServer::run() {
-  // Error categories are built on first use; that first use comes once, here, rather than in
-  // several event threads at the same moment (many connections ending at once).
-  (void)asio::error::get_misc_category();
-  (void)asio::error::get_system_category();
-  (void)beast::http::make_error_code(beast::http::error::end_of_stream);
   asio::dispatch(state_->accepting, [state = state_] { state->accept(); });
   std::vector<std::thread> others;
   for (int i = 1; i < state_->threads; ++i) others.emplace_back([this] { serve_events(state_->io); });

@@ -86,6 +86,20 @@ TEST(SyncLimits, MalformedRequestsAreRefusedAndStoreNothing) {
   EXPECT_EQ(device.ok(push({good})).at("stored"), 1);
 }
 
+// The answer to a request that announces `length` bytes of body and sends only the first: a body
+// over its cap is refused on the announcement, and the client still sending is never read.
+std::string announced(const TestServer& server, const std::string& request_line, std::size_t length, const std::string& session) {
+  RawConnection connection(server.process->url());
+  connection.send(request_line + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + session +
+                  "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n{");
+  return connection.receive(5s);
+}
+
+json body_of(const std::string& answer) {
+  auto start = answer.find("\r\n\r\n");
+  return start == std::string::npos ? json() : json::parse(answer.substr(start + 4), nullptr, false);
+}
+
 TEST(SyncLimits, EachPathHasItsBodyCap) {
   TestServer server;
   SyncDevice device(server, "01755000002", "DEV-A", true);
@@ -95,17 +109,16 @@ TEST(SyncLimits, EachPathHasItsBodyCap) {
   EXPECT_EQ(device.ok(push({envelope(1, largest)})).at("stored"), 1);
   json over = push({envelope(2, std::string(largest.size() + 1, 'd'))});
   EXPECT_EQ(device.post(over).body.at("code"), "bad_request");
-  std::string padding(2 * 1024 * 1024 + 16 * 1024 + 1 - 2, ' ');
-  auto too_large = device.post_text("{" + padding + "}");
-  EXPECT_EQ(too_large.status, 413);
-  EXPECT_EQ(too_large.body, json({{"ok", false}, {"code", "too_large"}, {"message", messages::sync_too_large}}));
+  // A body of exactly the cap is read; one byte more is refused.
+  std::string padding(2 * 1024 * 1024 + 16 * 1024 - 2, ' ');
+  EXPECT_EQ(device.post_text("{" + padding + "}").body.at("code"), "bad_request");
+  auto too_large = announced(server, "POST /sync", 2 * 1024 * 1024 + 16 * 1024 + 1, device.session);
+  EXPECT_EQ(status_line(too_large), "HTTP/1.1 413 Payload Too Large");
+  EXPECT_EQ(body_of(too_large), json({{"ok", false}, {"code", "too_large"}, {"message", messages::sync_too_large}}));
   EXPECT_EQ(device.put_chunk("b", 0, std::string(1024 * 1024, 'c')).status, 200);
-  EXPECT_EQ(device.put_chunk("b", 1, std::string(1024 * 1024 + 1, 'c')).status, 413);
+  EXPECT_EQ(status_line(announced(server, "PUT /sync/blob/b/1", 1024 * 1024 + 1, device.session)), "HTTP/1.1 413 Payload Too Large");
   // The account endpoint keeps its own cap.
-  auto client = server.client();
-  auto api = client.Post("/api.php", std::string(16 * 1024 + 1, ' '), "application/json");
-  ASSERT_TRUE(api);
-  EXPECT_EQ(api->status, 413);
+  EXPECT_EQ(status_line(announced(server, "POST /api.php", 16 * 1024 + 1, device.session)), "HTTP/1.1 413 Payload Too Large");
 }
 
 TEST(SyncLimits, LargeBodiesInFlightShareABudgetPerNetwork) {
