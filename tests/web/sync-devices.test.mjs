@@ -39,6 +39,18 @@ async function openSettings(page) {
 
 const waitForSynced = (page) => page.waitForFunction(() => /সিঙ্ক হয়েছে/.test(document.getElementById('syncStatus').textContent), null, { timeout: 60000 });
 
+// Opens the first tenant's window on the phone and waits until its photo is drawn from a stored picture.
+async function photoShows(page) {
+  await page.click('#menuBtn');
+  await page.click('#nav [data-view="tenants"]');
+  await page.click('[data-viewtenant="T-001"]');
+  await page.waitForFunction(() => {
+    const image = document.querySelector('#modalRoot img.profileLarge');
+    return image && image.src.startsWith('blob:') && image.naturalWidth === 60;
+  });
+  await page.keyboard.press('Escape');
+}
+
 async function pay(page, leaseIndex) {
   if (await page.isVisible('#menuBtn')) await page.click('#menuBtn');
   await page.click('#nav [data-view="payments"]');
@@ -101,14 +113,7 @@ describe('two devices of one account through the real server', () => {
       assert.equal(onPhone.tenants[0].photo, onPc.tenants[0].photo, 'the photo came whole');
 
       // The photo shows on the phone.
-      await phone.page.click('#menuBtn');
-      await phone.page.click('#nav [data-view="tenants"]');
-      await phone.page.click('[data-viewtenant="T-001"]');
-      await phone.page.waitForFunction(() => {
-        const image = document.querySelector('#modalRoot img.profileLarge');
-        return image && image.src.startsWith('blob:') && image.naturalWidth === 60;
-      });
-      await phone.page.keyboard.press('Escape');
+      await photoShows(phone.page);
 
       // A picture missing when it is shown (its stored copy gone) is fetched from the server then,
       // kept, and drawn.
@@ -129,14 +134,7 @@ describe('two devices of one account through the real server', () => {
       await waitForSynced(phone.page);
       const fetched = [];
       phone.page.on('request', (request) => { if (request.method() === 'GET' && request.url().includes('/sync/blob/')) fetched.push(request.url()); });
-      await phone.page.click('#menuBtn');
-      await phone.page.click('#nav [data-view="tenants"]');
-      await phone.page.click('[data-viewtenant="T-001"]');
-      await phone.page.waitForFunction(() => {
-        const image = document.querySelector('#modalRoot img.profileLarge');
-        return image && image.src.startsWith('blob:') && image.naturalWidth === 60;
-      });
-      await phone.page.keyboard.press('Escape');
+      await photoShows(phone.page);
       assert.ok(fetched.length > 0, 'the picture came from the server');
       assert.equal((await storedDoc(phone.page)).tenants[0].photo, onPc.tenants[0].photo, `${photoKey} is kept again`);
 
