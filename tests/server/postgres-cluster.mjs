@@ -42,17 +42,16 @@ export async function startPostgres() {
   const [postgres, args] = run(join(bin, 'postgres'), ['-D', data, '-p', String(port), '-k', folder,
     '-c', 'listen_addresses=127.0.0.1', '-c', 'fsync=off', '-c', 'max_connections=60'], asPostgres);
   const child = spawn(postgres, args, { stdio: ['ignore', 'ignore', 'pipe'] });
-  let log = '';
-  child.stderr.on('data', (chunk) => { log += chunk; });
   const ended = new Promise((done) => child.on('exit', done));
-  // Ready when it answers; a cluster that ended at start is reported with its log.
-  for (let attempt = 0; ; attempt++) {
-    const answered = await new Promise((done) => spawn(join(bin, 'pg_isready'), ['-q', '-h', '127.0.0.1', '-p', String(port)])
-      .on('exit', (code) => done(code === 0)));
-    if (answered) break;
-    if (child.exitCode !== null || attempt > 200) throw new Error(`PostgreSQL did not start: ${log}`);
-    await new Promise((wait) => setTimeout(wait, 50));
-  }
+  // Ready when its log says so; a cluster that ended at start is reported with its log.
+  let log = '';
+  await new Promise((ready, failed) => {
+    child.stderr.on('data', (chunk) => {
+      log += chunk;
+      if (log.includes('database system is ready to accept connections')) ready();
+    });
+    ended.then(() => failed(new Error(`PostgreSQL did not start: ${log}`)));
+  });
   return {
     url: `postgresql://tovra@127.0.0.1:${port}/postgres`,
     // SIGINT is its fast shutdown: it ends the servers' sessions instead of waiting for them.
