@@ -341,7 +341,7 @@ describe('sync\'s views for everyone', () => {
         await settings(a.page);
         await a.page.click('#syncNewSheet');
         await a.page.waitForSelector('.recoverySheet');
-      }, false);
+      }, true);
       await sweep(b.page, 'sync-join', async () => {
         await settings(b.page);
         // The panel asks the server by itself and offers to join; the button asks too.
