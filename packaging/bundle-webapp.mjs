@@ -1,5 +1,6 @@
-// Builds what the browser loads from webapp/src: app.js, one classic script (a page opened from
-// file:// cannot load modules), and sw.js with the version and the precache list filled in from
+// Builds what the browser loads from webapp/src: login.js, the login page's small script, and app.js,
+// the application it loads after; both classic scripts (a page opened from file:// cannot load
+// modules), and sw.js with the version and the precache list filled in from
 // their single sources; then the compressed copies of every shipped text file, for the server.
 // All are build output: never edited by hand, never committed. The scripts are minified; app.js's
 // source map goes to build/ for debugging and never ships.
@@ -31,6 +32,7 @@ async function built() {
   const app = await build({ ...shared, entryPoints: [join(webapp, 'src/main.js')], outfile: join(maps, 'app.js'), sourcemap: 'external' });
   const script = app.outputFiles.find((file) => file.path.endsWith('.js'));
   const map = app.outputFiles.find((file) => file.path.endsWith('.map'));
+  const login = await build({ ...shared, entryPoints: [join(webapp, 'src/login.js')] });
   const worker = await build({
     ...shared,
     entryPoints: [join(webapp, 'src/worker/sw.js')],
@@ -41,7 +43,7 @@ async function built() {
   });
   await mkdir(maps, { recursive: true });
   await writeFile(map.path, map.text);
-  return { 'app.js': script.text, 'sw.js': worker.outputFiles[0].text };
+  return { 'login.js': login.outputFiles[0].text, 'app.js': script.text, 'sw.js': worker.outputFiles[0].text };
 }
 
 const files = await built();

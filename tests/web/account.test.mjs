@@ -235,7 +235,7 @@ describe('session records and the login page', () => {
       for (const text of records) {
         await page.evaluate(([k, v]) => localStorage.setItem(k, v), [KEYS.auth, text]);
         await page.reload();
-        await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
+        await waitForStart(page);
         assert.deepEqual(await shellShown(page), [false, true], text);
       }
       await context.close();
@@ -486,6 +486,63 @@ test('the login keeps the server\'s session token, a start keeps it, and Setting
       await noticeIs(page, WRONG_OFFLINE.bn);
     });
   } finally {
+    await site.close();
+  }
+});
+
+test('the login page works on its own small script; the application loads at the first touch, at once with a kept session, and a login says when it cannot load', async () => {
+  const site = await ORIGINS[1].start();
+  const profile = await newProfile();
+  const elsewhere = await newProfile();
+  const contexts = [];
+  try {
+    const context = await launch(profile);
+    contexts.push(context);
+    const account = await fakeAccountServer(context);
+    const page = await context.newPage();
+    const scripts = [];
+    page.on('request', (request) => { if (request.url().endsWith('.js')) scripts.push(new URL(request.url()).pathname); });
+    await page.goto(site.url, { waitUntil: 'load' });
+    // Clicks given by the page itself come with no touch: the login script alone answers them.
+    await page.evaluate(() => document.querySelector('#loginPage [data-lang="en"]').click());
+    await page.evaluate(() => document.getElementById('showRegister').click());
+    assert.equal(await page.textContent('#authTitle'), 'Account Login');
+    assert.equal(await page.isVisible('#registerForm'), true);
+    assert.deepEqual(scripts, ['/config.js', '/login.js']);
+    assert.equal(await page.evaluate(() => 'tovraApplication' in window), false);
+
+    await page.click('#showLogin');
+    await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
+    assert.deepEqual(scripts, ['/config.js', '/login.js', '/app.js']);
+    assert.equal(await notice(page), 'Any new user can register and login.', 'the application keeps the language chosen before it');
+    account.next(ANSWERS.json({ ok: true, user: { id: 'a1', name: 'রহিমা', phone: '01711223344' } }));
+    await logIn(page, '01711223344', 'bari-bhara 5');
+    await page.waitForSelector('#startChoice:not(.hidden)');
+    await chooseStart(page, 'empty');
+
+    // A kept session needs the application at once.
+    scripts.length = 0;
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForSelector('#appShell:not(.hidden)');
+    assert.deepEqual(scripts.filter((path) => path !== '/sw.js'), ['/config.js', '/login.js', '/app.js']);
+    await context.close();
+    contexts.length = 0;
+
+    // Without its script the application cannot come, and the login says so instead of waiting.
+    const blocked = await launch(elsewhere, { serviceWorkers: 'block' });
+    contexts.push(blocked);
+    await blocked.route('**/app.js', (route) => route.abort('internetdisconnected'));
+    const answering = await fakeAccountServer(blocked);
+    answering.next(ANSWERS.json({ ok: true, user: { id: 'a1', name: 'রহিমা', phone: '01711223344' } }));
+    const alone = await blocked.newPage();
+    await alone.goto(site.url);
+    await logIn(alone, '01711223344', 'bari-bhara 5');
+    await noticeIs(alone, 'অ্যাপ লোড হয়নি। পেজটি আবার লোড করুন।');
+    assert.equal(await alone.evaluate(() => document.getElementById('authNotice').classList.contains('noticeError')), true);
+  } finally {
+    for (const open of contexts) await open.close();
+    await removeProfile(profile);
+    await removeProfile(elsewhere);
     await site.close();
   }
 });

@@ -2,7 +2,6 @@
 import { currentDoc, replaceDoc } from './store/document.js';
 import { forgetMergedOperations, loadDocument } from './store/persist.js';
 import { markOlderWindowMerged, onNewerVersion } from './store/database.js';
-import { LANGKEY, readKey } from './store/local-keys.js';
 import { listenToOtherWindows } from './store/sync.js';
 import { takeLinkFromAddress } from './store/sync-fragment.js';
 import { $ } from './ui/dom.js';
@@ -11,7 +10,7 @@ import {
   compactHistory, followOtherWindow, onOtherWindowChange, save, startChanges, takeOlderWindowChanges, takeOperations
 } from './ui/changes.js';
 import { hideBlockedNotice, newerVersionWiring, showNewerVersion } from './ui/newer-version.js';
-import { applyTheme, frameWiring, setLang, startClock } from './ui/frame.js';
+import { frameWiring, startClock, startLang } from './ui/frame.js';
 import { registerForm, registerFramePart, registerView, shellWiring } from './ui/shell.js';
 import { dialogWiring } from './ui/dialog.js';
 import { menuWiring } from './ui/menu.js';
@@ -23,9 +22,8 @@ import { dateEntryWiring } from './ui/date-entry.js';
 import { buildingChoiceWiring } from './ui/building-choice.js';
 import { startSync, syncRunnerWiring } from './ui/sync-runner.js';
 import { startSyncStatus, syncStatusWiring } from './ui/sync-status.js';
-import {
-  accountWiring, bindAccountForms, pointDownloadLinks, prepareInstallButton, reenter, siteFootText
-} from './areas/account.js';
+import { accountWiring, enter, reenter, siteFootText } from './areas/account.js';
+import { announceApplication } from './ui/app-loader.js';
 import { awaitStartChoice, startChoiceWiring } from './areas/start-choice.js';
 import { dashboardWiring } from './areas/dashboard.js';
 import { unitsWiring } from './areas/units.js';
@@ -116,15 +114,11 @@ function whenIdle(work) {
 }
 
 async function init() {
-  // A join or recovery link's secret leaves the address bar before anything else runs.
-  takeLinkFromAddress();
+  // The login page's script took a link the page opened with; one that comes later is taken here too.
   window.addEventListener('hashchange', () => {
     takeLinkFromAddress();
     document.dispatchEvent(new CustomEvent('tovra-entered'));
   });
-  // The account forms work from the first moment; a login that succeeds earlier waits for the data.
-  let dataLoaded;
-  bindAccountForms(new Promise((resolve) => { dataLoaded = resolve; }));
   onNewerVersion(showNewerVersion);
   const loaded = await loadDocument();
   hideBlockedNotice();
@@ -134,12 +128,9 @@ async function init() {
   startChanges(currentDoc(), loaded.meta, loaded.needsSave);
   if (loaded.doc) await mergeLeftChanges(loaded);
   if (loaded.newer) showNewerVersion('newer');
-  setLang(readKey(LANGKEY) || 'bn');
-  prepareInstallButton();
-  pointDownloadLinks();
+  startLang();
   $('#siteFoot').textContent = siteFootText();
   listenForActions();
-  applyTheme();
   startClock();
   registerWorker();
   listenToOtherWindows(followOtherWindow);
@@ -147,7 +138,8 @@ async function init() {
   startSyncPanel();
   reenter();
   startSync();
-  dataLoaded();
+  // The login page's forms (login.js) have worked all along; a login they took enters from here.
+  announceApplication({ enter });
   if (loaded.doc && !loaded.newer) whenIdle(compactHistory);
 }
 

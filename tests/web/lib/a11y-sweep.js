@@ -18,7 +18,7 @@
   };
   // Controls that change or destroy records, leave the app, download, pick files or open the browser's
   // own calendar: not pressed here.
-  const LEFT_ALONE = /^(data-deltype|data-restore|data-pickdate|data-reminder|data-listexport|data-statementcsv|data-maint|data-skipraise|data-view|data-lang|data-list.*|logout|downloadBackup|restoreBackup|confirmRestore|undoRestore|cancelRestore|toggleMenu|closeMenu|toggleTheme|closeModal|showLogin|showRegister|save.*)$/;
+  const LEFT_ALONE = /^(data-deltype|data-restore|data-pickdate|data-reminder|data-listexport|data-statementcsv|data-maint|data-skipraise|data-view|data-lang|data-list.*|logout|downloadBackup|restoreBackup|confirmRestore|undoRestore|cancelRestore|toggleMenu|closeMenu|toggleTheme|closeModal|save.*)$/;
 
   // Findings name their elements by selector; copying each element's markup would only cost time.
   axe.configure({ noHtml: true });

@@ -41,8 +41,10 @@ export const ORIGINS = [
   }
 ];
 
-// Start-up has finished once the navigation is drawn: the steps after it run without waiting.
+// Start-up has finished once the navigation is drawn: the steps after it run without waiting. A page
+// without a kept session loads the application at the landlord's first touch, which this gives it.
 export async function waitForStart(page) {
+  await page.evaluate(() => document.dispatchEvent(new PointerEvent('pointerdown')));
   await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
 }
 
@@ -207,10 +209,12 @@ export async function openWithModules({ session = true, beforeStart = async () =
   const server = await startStaticServer(WEBAPP);
   const profile = await newProfile();
   const context = await launch(profile, { serviceWorkers: 'block', ...options });
-  await context.route('**/app.js', (route) => route.fulfill({
-    contentType: 'text/javascript; charset=utf-8',
-    body: "import('./src/main.js');"
-  }));
+  for (const [script, module] of [['login.js', 'login.js'], ['app.js', 'main.js']]) {
+    await context.route(`**/${script}`, (route) => route.fulfill({
+      contentType: 'text/javascript; charset=utf-8',
+      body: `import('./src/${module}');`
+    }));
+  }
   // The modules name their libraries as packages, which esbuild finds when it bundles; here an
   // import map leads the browser to each package's own module.
   const libraries = Object.keys(LIBRARIES);

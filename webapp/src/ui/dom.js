@@ -2,23 +2,15 @@ import { markupText } from '../logic/html.js';
 import { typedDate } from '../logic/checks.js';
 import { releasePicturesNotShown } from '../store/pictures.js';
 import { labelTableCells } from './table-cards.js';
+import { textIn } from './query.js';
 
-// Element queries, and the page's own way of reading a form's inputs.
-
-export const $ = (selector) => document.querySelector(selector);
-export const $$ = (selector) => Array.from(document.querySelectorAll(selector));
-
-export function textIn(id) {
-  return document.getElementById(id).value;
-}
+// Element queries and the page's own way of reading a form's inputs live in query.js, which the
+// login page's small script takes without the rest.
+export { $, $$, textIn, setInput } from './query.js';
 
 // A typed date or month as stored (YYYY-MM-DD, YYYY-MM); '' when empty, null when it is no date.
 export function dateIn(id, kind = 'date') {
   return typedDate(textIn(id), kind);
-}
-
-export function setInput(id, value) {
-  document.getElementById(id).value = value;
 }
 
 // Plain text given here is shown as text, never taken for markup.

@@ -7,7 +7,7 @@ import { deviceId } from '../../store/device.js';
 import { keepSessionToken, readSession } from '../../store/session.js';
 import { $, setInput, textIn } from '../../ui/dom.js';
 import { field } from '../../ui/builders.js';
-import { MIN_PASSWORD_LENGTH, rememberPassword } from '../account.js';
+import { MIN_PASSWORD_LENGTH, rememberPassword } from '../account-forms.js';
 
 // The last outcome, kept so that a redraw of Settings shows it again: [bn, en] or the server's words.
 let shown = null;
