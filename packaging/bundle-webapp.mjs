@@ -2,8 +2,8 @@
 // the application it loads after; both classic scripts (a page opened from file:// cannot load
 // modules), and sw.js with the version and the precache list filled in from
 // their single sources; then the compressed copies of every shipped text file, for the server.
-// All are build output: never edited by hand, never committed. The scripts are minified; app.js's
-// source map goes to build/ for debugging and never ships.
+// All are build output: never edited by hand, never committed. The scripts are minified; the source
+// maps of login.js and app.js go to build/source-maps/ for debugging and never ship.
 import { build } from 'esbuild';
 import { mkdir, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
@@ -27,12 +27,17 @@ const shared = {
   banner: { js: '// Built from webapp/src by packaging/bundle-webapp.mjs; edit the sources, not this file.\n\'use strict\';' }
 };
 
+// The map is written beside the build; the script names none, so a browser never asks for it.
+async function bundleWithMap(entry, name) {
+  const result = await build({ ...shared, entryPoints: [join(webapp, 'src', entry)], outfile: join(maps, name), sourcemap: 'external' });
+  const script = result.outputFiles.find((file) => file.path.endsWith('.js'));
+  const map = result.outputFiles.find((file) => file.path.endsWith('.map'));
+  await mkdir(maps, { recursive: true });
+  await writeFile(map.path, map.text);
+  return script.text;
+}
+
 async function built() {
-  // The map is written beside the build; the script names none, so a browser never asks for it.
-  const app = await build({ ...shared, entryPoints: [join(webapp, 'src/main.js')], outfile: join(maps, 'app.js'), sourcemap: 'external' });
-  const script = app.outputFiles.find((file) => file.path.endsWith('.js'));
-  const map = app.outputFiles.find((file) => file.path.endsWith('.map'));
-  const login = await build({ ...shared, entryPoints: [join(webapp, 'src/login.js')] });
   const worker = await build({
     ...shared,
     entryPoints: [join(webapp, 'src/worker/sw.js')],
@@ -41,9 +46,11 @@ async function built() {
       PRECACHE: JSON.stringify(await precacheList())
     }
   });
-  await mkdir(maps, { recursive: true });
-  await writeFile(map.path, map.text);
-  return { 'login.js': login.outputFiles[0].text, 'app.js': script.text, 'sw.js': worker.outputFiles[0].text };
+  return {
+    'login.js': await bundleWithMap('login.js', 'login.js'),
+    'app.js': await bundleWithMap('main.js', 'app.js'),
+    'sw.js': worker.outputFiles[0].text
+  };
 }
 
 const files = await built();
