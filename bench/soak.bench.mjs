@@ -72,7 +72,9 @@ async function view(page, name) {
   await page.click(`#nav [data-view="${name}"]`);
 }
 
-// One round of a working day.
+// One round of a working day. Waits go through locators: an element handle (what waitForSelector
+// gives back) keeps its element alive in the page until the page closes, so every closed window
+// would count as the page's own memory.
 async function round(page, index) {
   const views = await page.$$eval('#nav [data-view]', (buttons) => buttons.map((button) => button.dataset.view));
   for (const name of views) await view(page, name);
@@ -80,7 +82,7 @@ async function round(page, index) {
   const ids = await page.$$eval('[data-viewtenant]', (buttons) => buttons.map((button) => button.dataset.viewtenant));
   for (const id of ids.slice(0, DETAILS)) {
     await page.click(`[data-viewtenant="${id}"]`);
-    await page.waitForSelector('#modalRoot .modal');
+    await page.locator('#modalRoot .modal').first().waitFor();
     await page.keyboard.press('Escape');
     await page.waitForSelector('#modalRoot .modal', { state: 'detached' });
   }
@@ -92,7 +94,7 @@ async function round(page, index) {
   await page.selectOption('#pLease', { index: 1 });
   await page.click('#savePayment');
   // The receipt shows once the payment is saved.
-  await page.waitForSelector('#modalRoot .receipt');
+  await page.locator('#modalRoot .receipt').first().waitFor();
   await page.keyboard.press('Escape');
   await page.waitForSelector('#modalRoot .modal', { state: 'detached' });
   const newest = await page.evaluate(() => new Promise((resolve, reject) => {
