@@ -90,7 +90,7 @@ async function unitChanges(rounds) {
 async function startUp(page) {
   const started = Date.now();
   await page.reload();
-  await waitForStart(page);
+  await waitForStart(page, { timeout: 300000 });
   await page.click('#nav [data-view="tenants"]', { timeout: 300000 });
   return Date.now() - started;
 }

@@ -43,9 +43,10 @@ export const ORIGINS = [
 
 // Start-up has finished once the navigation is drawn: the steps after it run without waiting. A page
 // without a kept session loads the application at the landlord's first touch, which this gives it.
-export async function waitForStart(page) {
+// `timeout` in ms, for a start on a very large document.
+export async function waitForStart(page, { timeout } = {}) {
   await page.evaluate(() => document.dispatchEvent(new PointerEvent('pointerdown')));
-  await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
+  await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14, null, { timeout });
 }
 
 export async function openApp(context, url) {
