@@ -210,8 +210,9 @@ export async function openWithModules({ session = true, beforeStart = async () =
   const server = await startStaticServer(WEBAPP);
   const profile = await newProfile();
   const context = await launch(profile, { serviceWorkers: 'block', ...options });
+  // Only the built scripts at the top are replaced: src/login.js is itself one of the modules.
   for (const [script, module] of [['login.js', 'login.js'], ['app.js', 'main.js']]) {
-    await context.route(`**/${script}`, (route) => route.fulfill({
+    await context.route((url) => url.pathname === `/${script}`, (route) => route.fulfill({
       contentType: 'text/javascript; charset=utf-8',
       body: `import('./src/${module}');`
     }));
