@@ -78,8 +78,8 @@ struct BoundValues {
 };
 
 // Statements whose text and value types are the same share one prepared statement.
-std::string prepared_key(const std::string& numbered_sql, const BoundValues& values) {
-  std::string key = numbered_sql;
+std::string prepared_key(const std::string& sql, const BoundValues& values) {
+  std::string key = sql;
   key += '\0';
   for (Oid type : values.types) {
     key += std::to_string(type);
@@ -172,18 +172,17 @@ std::string PostgresDatabase::prepared_name(const std::string& key, std::size_t 
 
 SqlRows PostgresDatabase::run_once(const std::string& sql, const std::vector<SqlValue>& values) {
   BoundValues bound(values);
-  std::string statement = numbered(sql);
-  std::string key = prepared_key(statement, bound);
+  std::string key = prepared_key(sql, bound);
   bool prepare = false;
   std::string name = prepared_name(key, values.size(), prepare);
   auto params = static_cast<int>(values.size());
   if (name.empty()) {
-    Result result(PQexecParams(connection_, statement.c_str(), params, bound.types.data(), bound.pointers.data(),
+    Result result(PQexecParams(connection_, numbered(sql).c_str(), params, bound.types.data(), bound.pointers.data(),
                                bound.lengths.data(), bound.formats.data(), 0));
     return rows_of(connection_, result.get());
   }
   if (prepare) {
-    Result prepared(PQprepare(connection_, name.c_str(), statement.c_str(), params, bound.types.data()));
+    Result prepared(PQprepare(connection_, name.c_str(), numbered(sql).c_str(), params, bound.types.data()));
     if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) prepared_.erase(key);
     rows_of(connection_, prepared.get());
   }
@@ -194,11 +193,7 @@ SqlRows PostgresDatabase::run_once(const std::string& sql, const std::vector<Sql
 
 std::vector<SqlRows> PostgresDatabase::run_all(const std::vector<SqlStatement>& statements) {
   std::vector<BoundValues> bound;  // first, as it may refuse a value before anything is sent
-  std::vector<std::string> sql;
-  for (const auto& statement : statements) {
-    bound.emplace_back(statement.values);
-    sql.push_back(numbered(statement.sql));
-  }
+  for (const auto& statement : statements) bound.emplace_back(statement.values);
   for (const auto& statement : statements) ready_for(statement.sql);
   // libpq's pipeline: every statement is sent, then the answers are read in order. After one that
   // fails the server skips the rest up to the sync point. A statement not yet prepared on this
@@ -213,18 +208,20 @@ std::vector<SqlRows> PostgresDatabase::run_all(const std::vector<SqlStatement>& 
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const auto& values = bound[i];
     auto params = static_cast<int>(values.types.size());
-    std::string key = prepared_key(sql[i], values);
+    std::string key = prepared_key(statements[i].sql, values);
     bool prepare = false;
     std::string name = prepared_name(key, values.types.size(), prepare);
     if (prepare) {
-      if (PQsendPrepare(connection_, name.c_str(), sql[i].c_str(), params, values.types.data()) != 1) {
+      std::string text = numbered(statements[i].sql);
+      if (PQsendPrepare(connection_, name.c_str(), text.c_str(), params, values.types.data()) != 1) {
         prepared_.erase(key);
         all_sent = false;
         break;
       }
       sent.push_back({key});
     }
-    int queued = name.empty() ? PQsendQueryParams(connection_, sql[i].c_str(), params, values.types.data(),
+    std::string text = name.empty() ? numbered(statements[i].sql) : std::string();
+    int queued = name.empty() ? PQsendQueryParams(connection_, text.c_str(), params, values.types.data(),
                                                   values.pointers.data(), values.lengths.data(), values.formats.data(), 0)
                               : PQsendQueryPrepared(connection_, name.c_str(), params, values.pointers.data(),
                                                     values.lengths.data(), values.formats.data(), 0);
