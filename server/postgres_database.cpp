@@ -118,7 +118,7 @@ bool PostgresDatabase::ready_for(const std::string& sql) {
   // went with the connection, and a COMMIT on a fresh one would report success for nothing.
   bool retry = !in_transaction_;
   if (sql == "COMMIT" || sql == "ROLLBACK") in_transaction_ = false;
-  if (sql == "BEGIN") in_transaction_ = true;
+  if (sql.rfind("BEGIN", 0) == 0) in_transaction_ = true;
   if (PQstatus(connection_) != CONNECTION_OK) {
     if (!retry) throw std::runtime_error("PostgreSQL: the connection was lost in a transaction");
     reconnect();
