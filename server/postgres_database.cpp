@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace tovra::server {
 namespace {
@@ -151,6 +152,13 @@ std::vector<SqlRows> PostgresDatabase::begin_write(const std::vector<SqlStatemen
   return answers;
 }
 
+void PostgresDatabase::forget_prepared_when_gone(PGresult* result) {
+  // 26000: no prepared statement of that name. Something ended them (a DISCARD, a pooler between):
+  // they are prepared again at their next use instead of failing on this connection for good.
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  if (state && std::string_view(state) == "26000") prepared_.clear();
+}
+
 void PostgresDatabase::reconnect() {
   PQreset(connection_);
   prepared_.clear();
@@ -188,6 +196,7 @@ SqlRows PostgresDatabase::run_once(const std::string& sql, const std::vector<Sql
   }
   Result result(PQexecPrepared(connection_, name.c_str(), params, bound.pointers.data(), bound.lengths.data(),
                                bound.formats.data(), 0));
+  forget_prepared_when_gone(result.get());
   return rows_of(connection_, result.get());
 }
 
@@ -249,6 +258,7 @@ std::vector<SqlRows> PostgresDatabase::run_all(const std::vector<SqlStatement>& 
         }
         continue;
       }
+      forget_prepared_when_gone(result.get());
       if (!failure.empty()) continue;
       try {
         answers.push_back(rows_of(connection_, result.get()));

@@ -31,6 +31,7 @@ class PostgresDatabase : public SqlDatabase {
   static SqlRows rows_of(PGconn* connection, PGresult* result);
   // Opens the connection again; the statements it had prepared went with the old one.
   void reconnect();
+  void forget_prepared_when_gone(PGresult* result);
   // The name the statement is prepared under on this connection, or empty to send it unprepared
   // (no values, or too many kinds of statement already). `prepare` tells whether it must be
   // prepared first.
