@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace tovra::server {
 namespace {
@@ -77,6 +78,21 @@ struct BoundValues {
   }
 };
 
+// Statements whose text and value types are the same share one prepared statement.
+std::string prepared_key(const std::string& sql, const BoundValues& values) {
+  std::string key = sql;
+  key += '\0';
+  for (Oid type : values.types) {
+    key += std::to_string(type);
+    key += ',';
+  }
+  return key;
+}
+
+// Kinds of statement kept prepared per connection at most: the stores' statements with their
+// many-row inserts of each size stay far below it, and it bounds what a connection holds.
+constexpr std::size_t most_prepared = 1024;
+
 }  // namespace
 
 PostgresDatabase::PostgresDatabase(const std::string& conninfo) {
@@ -103,10 +119,10 @@ bool PostgresDatabase::ready_for(const std::string& sql) {
   // went with the connection, and a COMMIT on a fresh one would report success for nothing.
   bool retry = !in_transaction_;
   if (sql == "COMMIT" || sql == "ROLLBACK") in_transaction_ = false;
-  if (sql == "BEGIN") in_transaction_ = true;
+  if (sql.rfind("BEGIN", 0) == 0) in_transaction_ = true;
   if (PQstatus(connection_) != CONNECTION_OK) {
     if (!retry) throw std::runtime_error("PostgreSQL: the connection was lost in a transaction");
-    PQreset(connection_);
+    reconnect();
   }
   return retry;
 }
@@ -118,7 +134,7 @@ SqlRows PostgresDatabase::run(const std::string& sql, const std::vector<SqlValue
     rows = run_once(sql, values);
   } catch (const LostConnection&) {
     if (!retry) throw;
-    PQreset(connection_);
+    reconnect();
     rows = run_once(sql, values);
   }
   return rows;
@@ -136,39 +152,113 @@ std::vector<SqlRows> PostgresDatabase::begin_write(const std::vector<SqlStatemen
   return answers;
 }
 
+void PostgresDatabase::forget_prepared_when_gone(PGresult* result) {
+  // 26000: no prepared statement of that name. Something ended them (a DISCARD, a pooler between):
+  // they are prepared again at their next use instead of failing on this connection for good.
+  const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  if (state && std::string_view(state) == "26000") prepared_.clear();
+}
+
+void PostgresDatabase::reconnect() {
+  PQreset(connection_);
+  prepared_.clear();
+}
+
+std::string PostgresDatabase::prepared_name(const std::string& key, std::size_t values, bool& prepare) {
+  prepare = false;
+  if (values == 0) return {};  // BEGIN, COMMIT and the like: nothing to plan
+  auto found = prepared_.find(key);
+  if (found != prepared_.end()) return found->second;
+  if (prepared_.size() >= most_prepared) return {};
+  // Known from here on, so that a batch naming it twice prepares it once.
+  std::string name = "tovra_";
+  name += std::to_string(names_given_++);
+  prepared_.emplace(key, name);
+  prepare = true;
+  return name;
+}
+
 SqlRows PostgresDatabase::run_once(const std::string& sql, const std::vector<SqlValue>& values) {
   BoundValues bound(values);
-  std::string statement = numbered(sql);
-  Result result(PQexecParams(connection_, statement.c_str(), static_cast<int>(values.size()), bound.types.data(),
-                             bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0));
+  std::string key = prepared_key(sql, bound);
+  bool prepare = false;
+  std::string name = prepared_name(key, values.size(), prepare);
+  auto params = static_cast<int>(values.size());
+  if (name.empty()) {
+    Result result(PQexecParams(connection_, numbered(sql).c_str(), params, bound.types.data(), bound.pointers.data(),
+                               bound.lengths.data(), bound.formats.data(), 0));
+    return rows_of(connection_, result.get());
+  }
+  if (prepare) {
+    Result prepared(PQprepare(connection_, name.c_str(), numbered(sql).c_str(), params, bound.types.data()));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) prepared_.erase(key);
+    rows_of(connection_, prepared.get());
+  }
+  Result result(PQexecPrepared(connection_, name.c_str(), params, bound.pointers.data(), bound.lengths.data(),
+                               bound.formats.data(), 0));
+  forget_prepared_when_gone(result.get());
   return rows_of(connection_, result.get());
 }
 
 std::vector<SqlRows> PostgresDatabase::run_all(const std::vector<SqlStatement>& statements) {
   std::vector<BoundValues> bound;  // first, as it may refuse a value before anything is sent
-  std::vector<std::string> sql;
-  for (const auto& statement : statements) {
-    bound.emplace_back(statement.values);
-    sql.push_back(numbered(statement.sql));
-  }
+  for (const auto& statement : statements) bound.emplace_back(statement.values);
   for (const auto& statement : statements) ready_for(statement.sql);
   // libpq's pipeline: every statement is sent, then the answers are read in order. After one that
-  // fails the server skips the rest up to the sync point.
+  // fails the server skips the rest up to the sync point. A statement not yet prepared on this
+  // connection is prepared just before it, in the same pipeline.
   if (PQenterPipelineMode(connection_) != 1) throw std::runtime_error("PostgreSQL: cannot send statements together");
+  struct Sent {
+    std::string prepared_key;  // a preparation's: its answer is no statement's rows
+  };
+  std::vector<Sent> sent;
   std::string failure;
-  std::size_t sent = 0;
-  for (; sent < statements.size(); ++sent) {
-    const auto& values = bound[sent];
-    if (PQsendQueryParams(connection_, sql[sent].c_str(), static_cast<int>(values.types.size()), values.types.data(),
-                          values.pointers.data(), values.lengths.data(), values.formats.data(), 0) != 1)
+  bool all_sent = true;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const auto& values = bound[i];
+    auto params = static_cast<int>(values.types.size());
+    std::string key = prepared_key(statements[i].sql, values);
+    bool prepare = false;
+    std::string name = prepared_name(key, values.types.size(), prepare);
+    if (prepare) {
+      std::string text = numbered(statements[i].sql);
+      if (PQsendPrepare(connection_, name.c_str(), text.c_str(), params, values.types.data()) != 1) {
+        prepared_.erase(key);
+        all_sent = false;
+        break;
+      }
+      sent.push_back({key});
+    }
+    std::string text = name.empty() ? numbered(statements[i].sql) : std::string();
+    int queued = name.empty() ? PQsendQueryParams(connection_, text.c_str(), params, values.types.data(),
+                                                  values.pointers.data(), values.lengths.data(), values.formats.data(), 0)
+                              : PQsendQueryPrepared(connection_, name.c_str(), params, values.pointers.data(),
+                                                    values.lengths.data(), values.formats.data(), 0);
+    if (queued != 1) {
+      all_sent = false;
       break;
+    }
+    sent.push_back({});
   }
   bool synced = PQpipelineSync(connection_) == 1;
-  if (sent < statements.size() || !synced) failure = std::string("PostgreSQL: ") + PQerrorMessage(connection_);
+  if (!all_sent || !synced) failure = std::string("PostgreSQL: ") + PQerrorMessage(connection_);
   // Every answer is read, up to the sync point, so that the connection is ready for the next caller.
   std::vector<SqlRows> answers;
-  for (std::size_t i = 0; i < sent; ++i) {
+  for (const auto& item : sent) {
     for (Result result(PQgetResult(connection_)); result; result.reset(PQgetResult(connection_))) {
+      if (!item.prepared_key.empty()) {
+        // A preparation that failed or was skipped is made again by the statement's next use.
+        if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) prepared_.erase(item.prepared_key);
+        if (failure.empty() && PQresultStatus(result.get()) != PGRES_PIPELINE_ABORTED) {
+          try {
+            rows_of(connection_, result.get());
+          } catch (const std::exception& error) {
+            failure = error.what();
+          }
+        }
+        continue;
+      }
+      forget_prepared_when_gone(result.get());
       if (!failure.empty()) continue;
       try {
         answers.push_back(rows_of(connection_, result.get()));
@@ -180,7 +270,7 @@ std::vector<SqlRows> PostgresDatabase::run_all(const std::vector<SqlStatement>& 
   if (synced) Result sync_point(PQgetResult(connection_));
   if (PQexitPipelineMode(connection_) != 1 || PQstatus(connection_) != CONNECTION_OK) {
     // Left in a state no later caller could use: the next statement outside a transaction reconnects.
-    PQreset(connection_);
+    reconnect();
     if (failure.empty()) failure = "PostgreSQL: the connection was lost";
   }
   if (!failure.empty()) throw std::runtime_error(failure);

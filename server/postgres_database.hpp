@@ -2,6 +2,10 @@
 // SqlDatabase on PostgreSQL (libpq), shared by every server instance.
 #include <libpq-fe.h>
 
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
 #include "sql_database.hpp"
 
 namespace tovra::server {
@@ -25,9 +29,19 @@ class PostgresDatabase : public SqlDatabase {
   // Before a statement: whether a lost connection may be opened again (never inside a transaction).
   bool ready_for(const std::string& sql);
   static SqlRows rows_of(PGconn* connection, PGresult* result);
+  // Opens the connection again; the statements it had prepared went with the old one.
+  void reconnect();
+  void forget_prepared_when_gone(PGresult* result);
+  // The name the statement is prepared under on this connection, or empty to send it unprepared
+  // (no values, or too many kinds of statement already). `prepare` tells whether it must be
+  // prepared first.
+  std::string prepared_name(const std::string& key, std::size_t values, bool& prepare);
 
   PGconn* connection_ = nullptr;
   bool in_transaction_ = false;
+  // Statement text and value types to the name it is prepared under on this connection.
+  std::unordered_map<std::string, std::string> prepared_;
+  std::size_t names_given_ = 0;
 };
 
 }  // namespace tovra::server

@@ -24,9 +24,10 @@ CREATE INDEX IF NOT EXISTS sessions_by_device ON sessions (account, device);
 )sql");
 }
 
-void renew_session_when_due(SqlDatabase& db, const std::string& token_hash, std::int64_t last_used, std::int64_t now) {
-  if (last_used + session_renewal_ms <= now)
-    db.run("UPDATE sessions SET last_used = ?, expires = ? WHERE token_hash = ?", {now, now + session_lifetime_ms, token_hash});
+std::optional<SqlStatement> session_renewal(const std::string& token_hash, std::int64_t last_used, std::int64_t now) {
+  if (last_used + session_renewal_ms > now) return std::nullopt;
+  return SqlStatement{"UPDATE sessions SET last_used = ?, expires = ? WHERE token_hash = ?",
+                      {now, now + session_lifetime_ms, token_hash}};
 }
 
 std::string SessionStore::insert(SqlDatabase& db, std::int64_t account, const std::string& device) {

@@ -16,9 +16,9 @@ inline constexpr std::int64_t session_renewal_ms = 24LL * 3600 * 1000;
 
 std::int64_t now_ms();
 
-// Renews the session found under `token_hash` when its last renewal is a day old. Sync checks a
-// session in the same query that reads the device (SyncStore::enter), and renews it here.
-void renew_session_when_due(SqlDatabase& db, const std::string& token_hash, std::int64_t last_used, std::int64_t now);
+// The statement renewing the session found under `token_hash`, when its last renewal is a day old.
+// Sync checks a session in the same query that reads the device (SyncStore), and renews it with this.
+std::optional<SqlStatement> session_renewal(const std::string& token_hash, std::int64_t last_used, std::int64_t now);
 
 class SessionStore {
  public:

@@ -28,6 +28,27 @@ std::vector<SqlRows> SqlDatabase::run_all(const std::vector<SqlStatement>& state
   return answers;
 }
 
+std::vector<SqlRows> SqlDatabase::read_together(const std::vector<SqlStatement>& statements) {
+  // A SQLite transaction reads one snapshot throughout; PostgreSQL's must be asked for it.
+  std::vector<SqlStatement> all{{is_postgres() ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY" : "BEGIN", {}}};
+  all.insert(all.end(), statements.begin(), statements.end());
+  all.push_back({"COMMIT", {}});
+  std::vector<SqlRows> answers;
+  try {
+    answers = run_all(all);
+  } catch (...) {
+    try {
+      run("ROLLBACK");  // the connection goes back to the pool with no transaction left open
+    } catch (...) {
+      // None was open, or a lost connection has ended it.
+    }
+    throw;
+  }
+  answers.pop_back();
+  answers.erase(answers.begin());
+  return answers;
+}
+
 SqlTransaction::SqlTransaction(SqlDatabase& db, const std::vector<SqlStatement>& first) : db_(db) {
   try {
     first_answers_ = db_.begin_write(first);

@@ -44,6 +44,9 @@ class SqlDatabase {
   // Runs the statements in order and gives each one's rows; throws at the first that fails, and
   // those after it are not run. PostgreSQL gets them all at once: one round trip, not one each.
   virtual std::vector<SqlRows> run_all(const std::vector<SqlStatement>& statements);
+  // Runs reading statements in one snapshot of the database (one round trip on PostgreSQL) and
+  // gives each one's rows: what they read is what some moment's commits left, all of it.
+  std::vector<SqlRows> read_together(const std::vector<SqlStatement>& statements);
   // Runs statements without values, such as the tables' creation.
   virtual void script(const std::string& sql) = 0;
   // Starts a transaction that writes, then runs `first` in it and gives their answers. SQLite takes

@@ -13,6 +13,9 @@ namespace {
   throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// Kinds of statement kept prepared per connection at most (see PostgresDatabase).
+constexpr std::size_t most_kept = 1024;
+
 std::string with_bytes_type(std::string sql) {
   for (auto at = sql.find("BYTES"); at != std::string::npos; at = sql.find("BYTES", at)) sql.replace(at, 5, "BLOB");
   return sql;
@@ -46,7 +49,10 @@ sqlite3* open_private_sqlite(const std::string& path) {
 SqliteDatabase::SqliteDatabase(const std::string& path, std::shared_ptr<std::mutex> writer)
     : db_(open_private_sqlite(path)), writer_(std::move(writer)) {}
 
-SqliteDatabase::~SqliteDatabase() { sqlite3_close(db_); }
+SqliteDatabase::~SqliteDatabase() {
+  for (auto& [sql, statement] : prepared_) sqlite3_finalize(statement);
+  sqlite3_close(db_);
+}
 
 void SqliteDatabase::script(const std::string& sql) {
   if (sqlite3_exec(db_, with_bytes_type(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -68,10 +74,31 @@ SqlRows SqliteDatabase::run(const std::string& sql, const std::vector<SqlValue>&
       if (self.writing_.owns_lock() && sqlite3_get_autocommit(self.db_)) self.writing_.unlock();
     }
   } release{*this};
+  // Statements with values are prepared once and kept, as on PostgreSQL; the others (BEGIN, COMMIT
+  // and the like) cost little to prepare each time.
+  bool keep = !values.empty();
   sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
-    fail(db_, "preparing a statement");
-  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+  if (auto found = keep ? prepared_.find(sql) : prepared_.end(); found != prepared_.end()) raw = found->second;
+  if (!raw) {
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0, &raw,
+                           nullptr) != SQLITE_OK)
+      fail(db_, "preparing a statement");
+    if (keep && prepared_.size() < most_kept) prepared_.emplace(sql, raw);
+    else keep = false;
+  }
+  // A kept statement is reset when done, which also ends what it read; any other is finalized.
+  struct DoneWith {
+    sqlite3_stmt* statement;
+    bool kept;
+    ~DoneWith() {
+      if (!kept) {
+        sqlite3_finalize(statement);
+        return;
+      }
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
+    }
+  } done{raw, keep};
   for (std::size_t i = 0; i < values.size(); ++i) {
     int index = static_cast<int>(i + 1);
     int rc = std::visit(

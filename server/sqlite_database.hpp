@@ -3,10 +3,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "sql_database.hpp"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tovra::server {
 
@@ -30,6 +32,8 @@ class SqliteDatabase : public SqlDatabase {
 
  private:
   sqlite3* db_ = nullptr;
+  // Statements run with values, prepared once and kept for this connection's next uses.
+  std::unordered_map<std::string, sqlite3_stmt*> prepared_;
   std::shared_ptr<std::mutex> writer_;
   std::unique_lock<std::mutex> writing_;  // held while a write transaction is open
 };

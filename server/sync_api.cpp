@@ -164,14 +164,7 @@ void SyncApi::handle(SyncHttpRequest request, std::function<void(SyncReply)> don
   bool accepted = work_.submit([this, shared, token_hash, network, done] {
     SyncReply reply;
     try {
-      auto entry = store_.enter(token_hash);
-      remember(token_hash, entry.caller && !entry.removed ? std::optional(entry.caller->account) : std::nullopt);
-      if (!entry.caller)
-        reply = sync_refusal("session", json::object(), "sync refused: no session");
-      else if (entry.removed)
-        reply = sync_refusal("removed");
-      else
-        reply = serve(*shared, *entry.caller);
+      reply = answer(*shared, token_hash);
     } catch (const std::exception& error) {
       reply = sync_refusal("server", json::object(), std::string("sync failed: ") + error.what());
     }
@@ -184,8 +177,75 @@ void SyncApi::handle(SyncHttpRequest request, std::function<void(SyncReply)> don
   }
 }
 
-SyncReply SyncApi::serve(const SyncHttpRequest& request, const SyncCaller& caller) {
-  if (request.path == "/sync") return act(request.body, caller);
+SyncReply SyncApi::with_session(const std::string& token_hash, const SyncEntry& entry,
+                                const std::function<SyncReply(const SyncCaller&)>& served) {
+  remember(token_hash, entry.caller && !entry.removed ? std::optional(entry.caller->account) : std::nullopt);
+  if (!entry.caller) return sync_refusal("session", json::object(), "sync refused: no session");
+  if (entry.removed) return sync_refusal("removed");
+  return served(*entry.caller);
+}
+
+SyncReply SyncApi::answer(const SyncHttpRequest& request, const std::string& token_hash) {
+  // A session not found live lately is checked before its request is read: an unknown token costs
+  // that one query and nothing more.
+  std::optional<SyncEntry> entry;
+  if (!live_account(token_hash)) {
+    entry = store_.enter(token_hash);
+    if (!entry->caller || entry->removed)
+      return with_session(token_hash, *entry, [](const SyncCaller&) { return SyncReply{}; });  // refused
+  }
+  json body = request.path == "/sync" ? json::parse(request.body, nullptr, false) : json();
+  std::string action = body.is_object() && body.contains("action") && body["action"].is_string() ? body["action"] : "";
+  if (action == "push" || action == "pull") {
+    // The store checks the session in the same batch as its first statements, a round trip fewer;
+    // a request's fault is told only to a live session.
+    std::optional<SessionChecked> checked;
+    std::string fault;
+    try {
+      SyncMembers members(body);
+      checked = action == "push" ? push(members, token_hash) : pull(members, token_hash);
+    } catch (const BadSyncRequest& error) {
+      fault = error.what();
+    }
+    if (checked)
+      return with_session(token_hash, checked->entry,
+                          [&](const SyncCaller&) { return from_result(action, std::move(checked->result)); });
+    return with_session(token_hash, entry ? *entry : store_.enter(token_hash), [&](const SyncCaller&) {
+      return sync_refusal("bad_request", json::object(), "sync " + action + " refused: " + fault);
+    });
+  }
+  if (!entry) entry = store_.enter(token_hash);
+  return with_session(token_hash, *entry, [&](const SyncCaller& caller) {
+    return request.path == "/sync" ? act(body, caller) : serve_chunk(request, caller);
+  });
+}
+
+SessionChecked SyncApi::push(const SyncMembers& members, const std::string& token_hash) {
+  std::vector<IncomingEnvelope> envelopes;
+  for (const auto& item : members.array("envelopes")) {
+    if (!item.is_object()) throw BadSyncRequest("an envelope is not an object");
+    SyncMembers envelope(item);
+    IncomingEnvelope incoming;
+    incoming.seq = envelope.integer("seq", 1, largest_safe_integer);
+    incoming.stamp = envelope.text("stamp", SyncCaps::stamp);
+    incoming.v = envelope.integer("v", 0, largest_safe_integer);
+    incoming.data = envelope.text("data", SyncCaps::json_body, 0);
+    incoming.bytes = decode_base64(incoming.data, SyncCaps::data_bytes);
+    envelopes.push_back(std::move(incoming));
+  }
+  if (envelopes.empty()) throw BadSyncRequest("no envelopes");
+  return store_.push(token_hash, envelopes);
+}
+
+SessionChecked SyncApi::pull(const SyncMembers& members, const std::string& token_hash) {
+  std::int64_t since = members.integer("since", 0, largest_safe_integer);
+  std::string chain = members.text("chain", 64, 0);
+  if (since == 0 ? !chain.empty() : chain.size() != 64) throw BadSyncRequest("chain of the wrong form");
+  std::int64_t limit = members.integer_or("limit", 1, SyncCaps::pull_rows, SyncCaps::pull_rows);
+  return store_.pull(token_hash, since, chain, limit);
+}
+
+SyncReply SyncApi::serve_chunk(const SyncHttpRequest& request, const SyncCaller& caller) {
   auto chunk = chunk_of(request.path);
   if (!chunk) return sync_refusal("bad_request", json::object(), "sync refused: not a chunk's path");
   const auto& [blob, index] = *chunk;
@@ -199,8 +259,7 @@ SyncReply SyncApi::serve(const SyncHttpRequest& request, const SyncCaller& calle
   return {200, json(), std::move(bytes), "sync chunk sent"};
 }
 
-SyncReply SyncApi::act(const std::string& body, const SyncCaller& caller) {
-  json request = json::parse(body, nullptr, false);
+SyncReply SyncApi::act(const json& request, const SyncCaller& caller) {
   if (request.is_discarded() || !request.is_object() || !request.contains("action") || !request["action"].is_string())
     return sync_refusal("bad_request", json::object(), "sync refused: not a JSON request");
   std::string action = request["action"];
@@ -215,29 +274,6 @@ SyncReply SyncApi::act(const std::string& body, const SyncCaller& caller) {
     if (action == "join_offer")
       return from_result(action, store_.offer_join(caller, members.id("join"), members.base64("wrapped", SyncCaps::wrapped)));
     if (action == "join_take") return from_result(action, store_.take_join(caller, members.id("join")));
-    if (action == "push") {
-      std::vector<IncomingEnvelope> envelopes;
-      for (const auto& item : members.array("envelopes")) {
-        if (!item.is_object()) throw BadSyncRequest("an envelope is not an object");
-        SyncMembers envelope(item);
-        IncomingEnvelope incoming;
-        incoming.seq = envelope.integer("seq", 1, largest_safe_integer);
-        incoming.stamp = envelope.text("stamp", SyncCaps::stamp);
-        incoming.v = envelope.integer("v", 0, largest_safe_integer);
-        incoming.data = envelope.text("data", SyncCaps::json_body, 0);
-        incoming.bytes = decode_base64(incoming.data, SyncCaps::data_bytes);
-        envelopes.push_back(std::move(incoming));
-      }
-      if (envelopes.empty()) throw BadSyncRequest("no envelopes");
-      return from_result(action, store_.push(caller, envelopes));
-    }
-    if (action == "pull") {
-      std::int64_t since = members.integer("since", 0, largest_safe_integer);
-      std::string chain = members.text("chain", 64, 0);
-      if (since == 0 ? !chain.empty() : chain.size() != 64) throw BadSyncRequest("chain of the wrong form");
-      std::int64_t limit = members.integer_or("limit", 1, SyncCaps::pull_rows, SyncCaps::pull_rows);
-      return from_result(action, store_.pull(caller, since, chain, limit));
-    }
     if (action == "remove_device") return from_result(action, store_.remove_device(caller, members.text("device", 64)));
     if (action == "blob_have") return from_result(action, store_.blob_have(caller, members.id("blob")));
     if (action == "blob_done")

@@ -15,6 +15,7 @@
 
 #include "memory_counters.hpp"
 #include "session_store.hpp"
+#include "sync_request.hpp"
 #include "sync_store.hpp"
 #include "work_queue.hpp"
 
@@ -63,8 +64,17 @@ class SyncApi {
   void handle(SyncHttpRequest request, std::function<void(SyncReply)> done);
 
  private:
-  SyncReply serve(const SyncHttpRequest& request, const SyncCaller& caller);
-  SyncReply act(const std::string& body, const SyncCaller& caller);
+  // The reply to a request whose Authorization header has the form of a token.
+  SyncReply answer(const SyncHttpRequest& request, const std::string& token_hash);
+  // The session's refusal, or what `served` gives for its caller.
+  SyncReply with_session(const std::string& token_hash, const SyncEntry& entry,
+                         const std::function<SyncReply(const SyncCaller&)>& served);
+  // Push and pull check the session themselves; BadSyncRequest when a member is wrong.
+  SessionChecked push(const SyncMembers& members, const std::string& token_hash);
+  SessionChecked pull(const SyncMembers& members, const std::string& token_hash);
+  SyncReply serve_chunk(const SyncHttpRequest& request, const SyncCaller& caller);
+  // The other actions of `POST /sync`, for a caller already checked.
+  SyncReply act(const nlohmann::json& request, const SyncCaller& caller);
   bool enter_queue(const std::string& network);
   void leave_queue(const std::string& network);
   bool counted(const std::string& network, const std::string& token_hash);

@@ -18,18 +18,25 @@ bool is_sync_id(const std::string& text) {
 std::string decode_base64(const std::string& text, std::size_t max_bytes) {
   constexpr int variant = sodium_base64_VARIANT_ORIGINAL;
   if (text.size() % 4 != 0 || text.size() / 4 * 3 > max_bytes + 2) throw BadSyncRequest("base64 of the wrong length");
-  std::vector<unsigned char> bytes(text.size() / 4 * 3 + 1);
+  std::string bytes(text.size() / 4 * 3 + 1, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end, variant) != 0 ||
+  if (sodium_base642bin(out, bytes.size(), text.data(), text.size(), nullptr, &length, &end, variant) != 0 ||
       end != text.data() + text.size())
     throw BadSyncRequest("not base64");
   if (length > max_bytes) throw BadSyncRequest("base64 too long");
-  // One way of writing each value: the bytes written back must be the text received.
-  std::vector<char> again(sodium_base64_ENCODED_LEN(length, variant));
-  sodium_bin2base64(again.data(), again.size(), bytes.data(), length, variant);
-  if (text != again.data()) throw BadSyncRequest("base64 not in its one form");
-  return std::string(reinterpret_cast<const char*>(bytes.data()), length);
+  // One way of writing each value: the bytes written back must be the text received. Whole groups
+  // of four characters have one reading each, so only the length and the last group are compared.
+  if (text.size() != sodium_base64_ENCODED_LEN(length, variant) - 1) throw BadSyncRequest("base64 not in its one form");
+  if (length > 0) {
+    std::size_t last = length % 3 == 0 ? 3 : length % 3;
+    char again[sodium_base64_ENCODED_LEN(3, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(again, sizeof again, out + length - last, last, variant);
+    if (text.compare(text.size() - 4, 4, again) != 0) throw BadSyncRequest("base64 not in its one form");
+  }
+  bytes.resize(length);
+  return bytes;
 }
 
 const nlohmann::json& SyncMembers::member(const char* name) const {

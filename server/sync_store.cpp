@@ -100,11 +100,62 @@ SyncStore::SyncStore(SqlPool& pool, std::int64_t quota) : pool_(pool), quota_(qu
   db->script(schema);
 }
 
+namespace {
+
+const char* const account_columns = "SELECT enabled, keys, head_position, head_chain, used, next_series FROM sync_accounts ";
+// The account of the live session under the two values that follow: the token's hash and the time.
+const char* const session_account = "(SELECT account FROM sessions WHERE token_hash = ? AND expires > ?)";
+
+// The session's row: the session and its device's row, read by `SyncStore::visit_of`.
+const char* const session_columns = "SELECT s.account, s.device, s.last_used, d.removed, d.seen, d.series, d.last_seq";
+const char* const session_joins = " FROM sessions s LEFT JOIN sync_devices d ON d.account = s.account AND d.device = s.device";
+const char* const session_where = " WHERE s.token_hash = ? AND s.expires > ?";
+
+// SQLite's write transaction already holds the whole file; PostgreSQL locks the one row read.
+std::string locking(const SqlDatabase& db, std::string select) {
+  if (db.is_postgres()) select += " FOR UPDATE";
+  return select;
+}
+
+}  // namespace
+
 SqlStatement SyncStore::account_lock(const SqlDatabase& db, std::int64_t account) {
-  // SQLite's write transaction already holds the whole file; PostgreSQL locks this one row.
-  return {"SELECT enabled, keys, head_position, head_chain, used, next_series FROM sync_accounts WHERE account = ?" +
-              std::string(db.is_postgres() ? " FOR UPDATE" : ""),
-          {account}};
+  return {locking(db, std::string(account_columns) + "WHERE account = ?"), {account}};
+}
+
+SqlStatement SyncStore::session_account_lock(const SqlDatabase& db, const std::string& token_hash, std::int64_t now) {
+  return {locking(db, std::string(account_columns) + "WHERE account = " + session_account), {token_hash, now}};
+}
+
+SqlStatement SyncStore::session_row(const std::string& token_hash, std::int64_t now) {
+  return {std::string(session_columns) + session_joins + session_where, {token_hash, now}};
+}
+
+SyncStore::Visit SyncStore::visit_of(const SqlRows& rows, const std::string& token_hash, std::int64_t now) {
+  Visit visit;
+  if (rows.empty()) return visit;
+  const auto& row = rows[0];
+  SyncCaller caller{row.integer(0), row.text(1)};
+  visit.entry.caller = caller;
+  visit.renewal = session_renewal(token_hash, row.integer(2), now);
+  if (!row.is_null(3)) {
+    visit.entry.removed = true;
+    return visit;
+  }
+  if (row.is_null(4)) return visit;  // no device row yet
+  visit.device = DeviceRow{row.is_null(5) ? std::nullopt : std::optional(row.text(5)), false, row.integer(6)};
+  // Seen is told to the minute: a write per minute at most, whatever the device asks.
+  if (row.integer(4) < now - 60 * 1000)
+    visit.seen = SqlStatement{"UPDATE sync_devices SET seen = ? WHERE account = ? AND device = ? AND seen < ?",
+                              {now, caller.account, caller.device, now - 60 * 1000}};
+  return visit;
+}
+
+std::vector<SqlStatement> SyncStore::Visit::notes() const {
+  std::vector<SqlStatement> statements;
+  if (renewal) statements.push_back(*renewal);
+  if (seen) statements.push_back(*seen);
+  return statements;
 }
 
 SyncStore::AccountRow SyncStore::account_of(const SqlRows& rows) {
@@ -166,20 +217,10 @@ SyncResult SyncStore::over_quota(const AccountRow& account) const {
 SyncEntry SyncStore::enter(const std::string& token_hash) {
   auto now = now_ms();
   auto db = pool_.lease();
-  auto rows = db->run("SELECT s.account, s.device, s.last_used, d.removed, d.seen FROM sessions s "
-                      "LEFT JOIN sync_devices d ON d.account = s.account AND d.device = s.device "
-                      "WHERE s.token_hash = ? AND s.expires > ?",
-                      {token_hash, now});
-  if (rows.empty()) return {};
-  const auto& row = rows[0];
-  SyncCaller caller{row.integer(0), row.text(1)};
-  renew_session_when_due(*db, token_hash, row.integer(2), now);
-  if (!row.is_null(3)) return {caller, true};
-  // Seen is told to the minute: a write per minute at most, whatever the device asks.
-  if (!row.is_null(4) && row.integer(4) < now - 60 * 1000)
-    db->run("UPDATE sync_devices SET seen = ? WHERE account = ? AND device = ? AND seen < ?",
-            {now, caller.account, caller.device, now - 60 * 1000});
-  return {caller, false};
+  auto session = session_row(token_hash, now);
+  auto visit = visit_of(db->run(session.sql, session.values), token_hash, now);
+  if (auto notes = visit.notes(); !notes.empty()) db->run_all(notes);
+  return visit.entry;
 }
 
 SyncResult SyncStore::status(const SyncCaller& caller) {
@@ -306,13 +347,23 @@ SyncResult SyncStore::take_join(const SyncCaller& caller, const std::string& joi
   return {"", {{"wrapped", rows[0].text(0)}}};
 }
 
-SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingEnvelope>& envelopes) {
+SessionChecked SyncStore::push(const std::string& token_hash, const std::vector<IncomingEnvelope>& envelopes) {
   auto now = now_ms();
   auto db = pool_.lease();
-  SqlTransaction transaction(*db, writer_rows(*db, caller));
+  // The session and the device's row are read after the lock, so they are what the last write for
+  // the account left; a session that is not live finds no account to lock.
+  SqlTransaction transaction(*db, {session_account_lock(*db, token_hash, now), session_row(token_hash, now)});
+  auto visit = visit_of(transaction.first_answers()[1], token_hash, now);
+  // A refused request still notes the visit, as one checked before its action would.
+  auto refuse = [&](SyncResult refusal) {
+    transaction.commit_after(visit.notes());
+    return SessionChecked{visit.entry, std::move(refusal)};
+  };
+  if (!visit.entry.caller || visit.entry.removed) return refuse({});
+  const SyncCaller& caller = *visit.entry.caller;
   auto account = account_of(transaction.first_answers()[0]);
-  auto device = device_of(transaction.first_answers()[1]);
-  if (auto refusal = refuse_writer(account, device)) return *refusal;
+  const auto& device = visit.device;
+  if (auto refusal = refuse_writer(account, device)) return refuse(*refusal);
   std::int64_t last = device->last_seq;
   std::vector<const IncomingEnvelope*> fresh;
   std::optional<SyncResult> stop;
@@ -342,7 +393,7 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
   }
   std::int64_t bytes = 0;
   for (const auto* envelope : fresh) bytes += static_cast<std::int64_t>(envelope->bytes.size());
-  if (account.used + bytes > quota_) return over_quota(account);
+  if (account.used + bytes > quota_) return refuse(over_quota(account));
 
   std::int64_t position = account.head_position;
   std::string chain = account.head_chain;
@@ -369,55 +420,67 @@ SyncResult SyncStore::push(const SyncCaller& caller, const std::vector<IncomingE
   if (!fresh.empty()) {
     writes.push_back({"UPDATE sync_accounts SET head_position = ?, head_chain = ?, used = used + ?, updated = ? WHERE account = ?",
                       {position, chain, bytes, now, caller.account}});
+    // This notes the device as seen too.
     writes.push_back({"UPDATE sync_devices SET last_seq = ?, seen = ? WHERE account = ? AND device = ?",
                       {last_seq, now, caller.account, caller.device}});
+    visit.seen.reset();
   }
+  auto notes = visit.notes();
+  writes.insert(writes.end(), notes.begin(), notes.end());
   // The writes and the commit go together; the reply waits for the commit.
   transaction.commit_after(std::move(writes));
   SyncResult result = stop ? *stop : SyncResult{};
   result.body["stored"] = fresh.size();
   result.body["last_seq"] = last_seq;
   result.body["head"] = head_of(position, chain);
-  return result;
+  return {visit.entry, std::move(result)};
 }
 
-SyncResult SyncStore::pull(const SyncCaller& caller, std::int64_t since, const std::string& chain, std::int64_t limit) {
+SessionChecked SyncStore::pull(const std::string& token_hash, std::int64_t since, const std::string& chain,
+                               std::int64_t limit) {
+  auto now = now_ms();
   auto db = pool_.lease();
-  // Read outside a transaction while pushes commit, in two round trips. The devices' last seqs come
-  // first, so none of them names an envelope past the head read after them.
-  std::vector<SqlStatement> first{{"SELECT device, last_seq FROM sync_devices WHERE account = ?", {caller.account}},
-                                  {"SELECT enabled, head_position, head_chain FROM sync_accounts WHERE account = ?",
-                                   {caller.account}}};
-  // The row the device saw last must still be there with the same chain, or the database went back.
-  if (since > 0)
-    first.push_back({"SELECT chain FROM sync_envelopes WHERE account = ? AND position = ?", {caller.account, since}});
-  auto answers = db->run_all(first);
-  json devices_last = json::object();
-  for (const auto& row : answers[0]) devices_last[row.text(0)] = row.integer(1);
-  const auto& heads = answers[1];
-  if (heads.empty() || heads[0].integer(0) == 0) return refused("not_enabled");
-  std::int64_t head = heads[0].integer(1);
-  json head_json = head_of(head, heads[0].text(2));
-  if (since > 0 && (answers[2].empty() || answers[2][0].text(0) != chain)) return refused("reset", {{"head", head_json}});
+  std::string account = session_account;
+  // One snapshot for all, read in one round trip: the session's row with the head and the row the
+  // device saw last, the devices' last seqs, and the rows after it up to the head. A session that
+  // is not live names no account, and nothing of one is read.
   // At most about a mebibyte of data however large the rows: the running sum of their sizes picks
   // them before any data is read, the first row always.
-  auto rows = db->run("SELECT e.position, e.chain, e.device, e.seq, e.stamp, e.v, e.data FROM sync_envelopes e JOIN "
-                      "(SELECT position, sum(size) OVER (ORDER BY position) AS running FROM sync_envelopes "
-                      "WHERE account = ? AND position > ? AND position <= ? ORDER BY position LIMIT ?) w "
-                      "ON e.position = w.position WHERE e.account = ? AND (w.running <= ? OR w.position = ?) "
-                      "ORDER BY e.position",
-                      {caller.account, since, head, limit, caller.account, static_cast<std::int64_t>(pull_data_bytes),
-                       since + 1});
+  auto answers = db->read_together(
+      {{std::string(session_columns) + ", a.enabled, a.head_position, a.head_chain, c.chain" + session_joins +
+            " LEFT JOIN sync_accounts a ON a.account = s.account"
+            " LEFT JOIN sync_envelopes c ON c.account = s.account AND c.position = ?" + session_where,
+        {since, token_hash, now}},
+       {"SELECT device, last_seq FROM sync_devices WHERE account = " + account, {token_hash, now}},
+       {"SELECT e.position, e.chain, e.device, e.seq, e.stamp, e.v, e.data FROM sync_envelopes e JOIN "
+        "(SELECT x.account, x.position, sum(x.size) OVER (ORDER BY x.position) AS running FROM sync_envelopes x "
+        "JOIN sync_accounts a ON a.account = x.account WHERE x.account = " + account +
+            " AND x.position > ? AND x.position <= a.head_position ORDER BY x.position LIMIT ?) w "
+            "ON e.account = w.account AND e.position = w.position WHERE w.running <= ? OR w.position = ? "
+            "ORDER BY e.position",
+        {token_hash, now, since, limit, static_cast<std::int64_t>(pull_data_bytes), since + 1}}});
+  auto visit = visit_of(answers[0], token_hash, now);
+  if (auto notes = visit.notes(); !notes.empty()) db->run_all(notes);
+  if (!visit.entry.caller || visit.entry.removed) return {visit.entry, {}};
+  auto refuse = [&](SyncResult refusal) { return SessionChecked{visit.entry, std::move(refusal)}; };
+  const auto& heads = answers[0][0];
+  if (heads.is_null(7) || heads.integer(7) == 0) return refuse(refused("not_enabled"));
+  std::int64_t head = heads.integer(8);
+  json head_json = head_of(head, heads.text(9));
+  // The row the device saw last must still be there with the same chain, or the database went back.
+  if (since > 0 && (heads.is_null(10) || heads.text(10) != chain)) return refuse(refused("reset", {{"head", head_json}}));
+  json devices_last = json::object();
+  for (const auto& device : answers[1]) devices_last[device.text(0)] = device.integer(1);
   json envelopes = json::array();
   std::int64_t until = since;
-  for (const auto& row : rows) {
+  for (const auto& row : answers[2]) {
     until = row.integer(0);
     envelopes.push_back({{"position", until},          {"chain", row.text(1)}, {"device", row.text(2)},
                          {"seq", row.integer(3)},      {"stamp", row.text(4)}, {"v", row.integer(5)},
                          {"data", row.text(6)}});
   }
-  return {"", {{"envelopes", std::move(envelopes)}, {"head", head_json}, {"more", until < head},
-               {"devices_last", std::move(devices_last)}}};
+  return {visit.entry, {"", {{"envelopes", std::move(envelopes)}, {"head", head_json}, {"more", until < head},
+                             {"devices_last", std::move(devices_last)}}}};
 }
 
 SyncResult SyncStore::remove_device(const SyncCaller& caller, const std::string& device) {

@@ -33,6 +33,13 @@ struct SyncResult {
   nlohmann::json body = nlohmann::json::object();
 };
 
+// What a request that checks its session itself gives: whom the session let in, and the result,
+// which means something only when the entry has a caller that is not removed.
+struct SessionChecked {
+  SyncEntry entry;
+  SyncResult result;
+};
+
 struct IncomingEnvelope {
   std::int64_t seq;
   std::string stamp;
@@ -53,6 +60,10 @@ class SyncStore {
   // The session under `token_hash` and its device's state in one query; renews the session when
   // due and notes when the device was last seen (to the minute).
   SyncEntry enter(const std::string& token_hash);
+  // Push and pull, the requests a device makes most, do what `enter` does in their own first
+  // batch of statements, which saves them a round trip to the database.
+  SessionChecked push(const std::string& token_hash, const std::vector<IncomingEnvelope>& envelopes);
+  SessionChecked pull(const std::string& token_hash, std::int64_t since, const std::string& chain, std::int64_t limit);
 
   SyncResult status(const SyncCaller& caller);
   SyncResult enable(const SyncCaller& caller, const std::string& keys, const std::string& label);
@@ -60,8 +71,6 @@ class SyncStore {
   SyncResult replace_keys(const SyncCaller& caller, const std::string& keys);
   SyncResult offer_join(const SyncCaller& caller, const std::string& join, const std::string& wrapped);
   SyncResult take_join(const SyncCaller& caller, const std::string& join);
-  SyncResult push(const SyncCaller& caller, const std::vector<IncomingEnvelope>& envelopes);
-  SyncResult pull(const SyncCaller& caller, std::int64_t since, const std::string& chain, std::int64_t limit);
   // Marks the device removed for good and ends its sessions.
   SyncResult remove_device(const SyncCaller& caller, const std::string& device);
   SyncResult blob_have(const SyncCaller& caller, const std::string& blob);
@@ -86,8 +95,21 @@ class SyncStore {
     bool removed = false;
     std::int64_t last_seq = 0;
   };
+  // What the session's row (see `session_row`) tells: whom it lets in, the device's row, and the
+  // statements that note the visit when due (the session's renewal, the device's last seen).
+  struct Visit {
+    SyncEntry entry;
+    std::optional<DeviceRow> device;
+    std::optional<SqlStatement> renewal, seen;
+    std::vector<SqlStatement> notes() const;
+  };
+  // The live session under `token_hash` with its device's row.
+  static SqlStatement session_row(const std::string& token_hash, std::int64_t now);
+  static Visit visit_of(const SqlRows& rows, const std::string& token_hash, std::int64_t now);
   // The statement that reads the account's row and locks it until the commit.
   static SqlStatement account_lock(const SqlDatabase& db, std::int64_t account);
+  // The same for the account of the live session under `token_hash`.
+  static SqlStatement session_account_lock(const SqlDatabase& db, const std::string& token_hash, std::int64_t now);
   // Inside a transaction: the account's row, created when missing and locked until the commit.
   static AccountRow lock_account(SqlDatabase& db, std::int64_t account);
   // What a write by `caller` reads first, with the transaction's begin: the account's row, locked

@@ -131,6 +131,53 @@ TEST_P(SyncOnBothStores, DevicesEnrollWithSeriesLettersAndARemovedDeviceIsRefuse
   EXPECT_EQ(fourth.ok(enroll()).at("series"), "C");
 }
 
+// Push and pull read the session in the same batch as their first statements; every request
+// gets the same refusals and notes the visit the same way.
+TEST_P(SyncOnBothStores, EveryRequestChecksItsSessionAndNotesTheVisit) {
+  TestServer server(database());
+  SyncDevice owner(server, phone(6), "DEV-OWNER", true);
+  ASSERT_EQ(owner.ok(enable()).at("series"), "");
+  auto db = open(server);
+  const std::int64_t minute = 60 * 1000, day = 24 * 60 * minute;
+  struct Case {
+    std::string name;
+    json request, malformed;
+  };
+  const std::vector<Case> cases = {
+      {"status", status, {{"action", "nothing"}}},
+      {"push", push({envelope(1, "one")}), {{"action", "push"}, {"envelopes", json::array()}}},
+      {"pull", pull(), {{"action", "pull"}, {"since", 0}, {"chain", "not a chain"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncDevice device(server, phone(6), "DEV-" + c.name);
+    device.ok(enroll());
+    std::int64_t before = server::now_ms();
+    db->run("UPDATE sessions SET last_used = ?, expires = ? WHERE device = ?",
+            {before - 2 * day, before - 2 * day + server::session_lifetime_ms, device.device});
+    db->run("UPDATE sync_devices SET seen = ? WHERE device = ?", {before - 2 * minute, device.device});
+
+    device.ok(c.request);
+    auto session = db->run("SELECT last_used, expires FROM sessions WHERE device = ?", {device.device});
+    EXPECT_GE(session.at(0).integer(0), before);
+    EXPECT_EQ(session.at(0).integer(1), session.at(0).integer(0) + server::session_lifetime_ms);
+    EXPECT_GE(db->run("SELECT seen FROM sync_devices WHERE device = ?", {device.device}).at(0).integer(0), before);
+    EXPECT_EQ(device.post(c.malformed).body,
+              json({{"ok", false}, {"code", "bad_request"}, {"message", messages::bad_request}}));
+
+    // Past its end the session lets nothing in, and a request's fault is no longer told.
+    db->run("UPDATE sessions SET expires = ? WHERE device = ?", {server::now_ms() - 1, device.device});
+    const json refused{{"ok", false}, {"code", "session"}, {"message", messages::sync_session}};
+    for (const json& request : {c.request, c.malformed, push({envelope(2, "two")})}) {
+      auto answer = device.post(request);
+      EXPECT_EQ(answer.status, 401);
+      EXPECT_EQ(answer.body, refused);
+    }
+    EXPECT_EQ(db->run("SELECT count(*) FROM sync_envelopes WHERE device = ?", {device.device}).at(0).integer(0),
+              c.name == "push" ? 1 : 0);
+  }
+}
+
 TEST_P(SyncOnBothStores, AJoinOfferIsTakenOnceAndExpires) {
   TestServer server(database());
   SyncDevice owner(server, phone(3), "DEV-A", true);
