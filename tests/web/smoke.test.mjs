@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { FILE_URL } from './lib/app.mjs';
+import { FILE_URL, waitForStart } from './lib/app.mjs';
 
 test('index.html from file:// shows the login page', async () => {
   const profile = await newProfile();
@@ -12,7 +12,10 @@ test('index.html from file:// shows the login page', async () => {
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(FILE_URL);
-    await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
+    // The login page's own script is enough to show it; the application comes at the first touch.
+    assert.equal(await page.evaluate(() => 'tovraApplication' in window), false);
+    assert.equal(await page.isVisible('#loginForm'), true);
+    await waitForStart(page);
     assert.equal(await page.title(), 'Tovra House Rent Management');
     assert.equal(await page.isVisible('#loginPage'), true);
     assert.equal(await page.isVisible('#loginForm'), true);
