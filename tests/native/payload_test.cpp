@@ -34,7 +34,7 @@ TEST(Payload, HoldsTheWebApplicationInItsFixedOrder) {
   for (std::string line; std::getline(list, line);) {
     if (!line.empty()) expected.push_back(line);
   }
-  ASSERT_EQ(expected.size(), 14u);
+  ASSERT_EQ(expected.size(), 15u);
   std::vector<std::string> names;
   for (const ZipEntry& entry : reader->entries()) names.push_back(entry.name);
   ASSERT_EQ(names, expected);
