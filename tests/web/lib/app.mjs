@@ -42,11 +42,15 @@ export const ORIGINS = [
 ];
 
 // Start-up has finished once the navigation is drawn: the steps after it run without waiting. A page
-// without a kept session loads the application at the landlord's first touch, which this gives it.
+// without a kept session loads the application at the landlord's first touch, which this gives it
+// until the application comes (the login page's modules may still be loading when the first is given).
 // `timeout` in ms, for a start on a very large document.
 export async function waitForStart(page, { timeout } = {}) {
-  await page.evaluate(() => document.dispatchEvent(new PointerEvent('pointerdown')));
-  await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14, null, { timeout });
+  await page.waitForFunction(() => {
+    if (document.querySelectorAll('#nav .navbtn').length === 14) return true;
+    document.dispatchEvent(new PointerEvent('pointerdown'));
+    return false;
+  }, null, { timeout, polling: 100 });
 }
 
 export async function openApp(context, url) {
