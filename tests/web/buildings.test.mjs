@@ -111,10 +111,17 @@ describe('several buildings', () => {
     assert.deepEqual([await page.textContent('#buildingPick label'), await page.textContent('#buildingChoice option[value=""]')], ['ভবন', 'সব ভবন']);
     await page.click('.topbar [data-lang="en"]');
 
+    // Chromium writes localStorage to disk a while after a change, and drops what it holds in memory
+    // when no page of the origin is open, as for a moment in a reload: a second window that stays
+    // open keeps the choice in memory, as the landlord's other windows would.
+    const other = await page.context().newPage();
+    await other.goto(page.url());
+    await other.waitForFunction(([key, name]) => localStorage.getItem(key) === name, [BUILDING_KEY, NILA]);
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.inputValue('#buildingChoice'), NILA);
     assert.equal(await storedKey(page, BUILDING_KEY), NILA);
+    await other.close();
     // A setting of the device: the document is as it was given.
     assert.deepEqual(await storedDoc(page), DOC);
     assert.deepEqual(app.errors, []);
