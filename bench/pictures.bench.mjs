@@ -9,6 +9,9 @@ import { openModulesPage } from './lib/modules-page.mjs';
 // BENCH_QUICK=1 (make test): a couple of rounds, to show the benchmark still runs to its end.
 const QUICK = Boolean(process.env.BENCH_QUICK);
 const ROUNDS = QUICK ? 2 : 9;
+// The large document's tenants. Its backup of 1,000 is about 700 MB of JSON, which Chromium has
+// been seen to cancel as a download; the short mode only shows that every step still runs.
+const MANY = QUICK ? 200 : 1000;
 const GOAL = 1.5;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -108,7 +111,7 @@ try {
   console.log(`change to one unit, 200 tenants x 6 pictures stored: ${ms(withPictures)}`);
   console.log(`the same change, no pictures:                      ${ms(without)}  (${changeRatio.toFixed(2)}x; goal ${GOAL}x: ${changeRatio <= GOAL ? 'met' : 'NOT met'})`);
 
-  const bytes = await page.evaluate(pictureTenants, 1000);
+  const bytes = await page.evaluate(pictureTenants, MANY);
   const storing = await page.evaluate(timedSave);
   const docSize = await page.evaluate(async () => JSON.stringify((await window.appModules()).currentDoc()).length);
   const startWith = median([await startUp(page), await startUp(page), await startUp(page)]);
@@ -122,7 +125,7 @@ try {
   await page.evaluate(dropPictures);
   await page.evaluate(timedSave);
   const startWithout = median([await startUp(page), await startUp(page), await startUp(page)]);
-  console.log(`1,000 tenants x 6 pictures: ${mb(bytes)} of pictures, the document without them ${mb(docSize)}`);
+  console.log(`${MANY.toLocaleString('en')} tenants x 6 pictures: ${mb(bytes)} of pictures, the document without them ${mb(docSize)}`);
   console.log(`storing them (first save):  ${ms(storing)}`);
   console.log(`start-up to the tenants view: ${ms(startWith)}  (the same tenants without pictures ${ms(startWithout)}, ${(startWith / startWithout).toFixed(2)}x)`);
   console.log(`save of a change afterwards: ${ms(saveAfter)}`);
