@@ -20,11 +20,15 @@ function showLang(code) {
 takeLinkFromAddress();
 applyTheme();
 showLang(readKey(LANGKEY) || 'bn');
-// The application sets the language for the whole page once loaded; this keeps the forms' own
-// messages in step with it.
+// Once started, the application shows and keeps the language for the whole page; this keeps the
+// forms' own messages in step with it.
 document.addEventListener('click', (event) => {
   const button = event.target instanceof Element ? event.target.closest('[data-lang]') : null;
   if (!button) return;
+  if (applicationStarted()) {
+    useLang(button.dataset.lang);
+    return;
+  }
   writeKey(LANGKEY, button.dataset.lang);
   showLang(button.dataset.lang);
 });
