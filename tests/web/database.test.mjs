@@ -134,9 +134,11 @@ for (const origin of ORIGINS) {
           } else {
             await waitForStored(page, (ops) => ops.some((op) => op.op === 'delete' && op.id === 'T-002'), unsavedOperations);
           }
-          await page.close();
-
+          // The new window opens before the old one closes: Chromium drops localStorage changes not
+          // yet on disk when no page of the origin is open for a moment.
+          const old = page;
           page = await openApp(context, site.url);
+          await old.close();
           assert.equal(await page.isVisible('#startChoice'), false, 'a device with the fallback copy has data');
           assert.equal((await navCounters(page)).tenants, '১');
           assert.deepEqual((await fallbackDoc(page)).units.map((u) => u.id), SEED_IDS.units);
