@@ -3,6 +3,11 @@
 // JavaScript heap after garbage collection (goals: at most 80 MB, and from round 10 to the last
 // within 5%) and the page's processes' memory, with its growth. The reference is the same page's
 // heap on the same tenants without pictures, measured in the same run.
+// Two breakdowns say what any growth is: heap snapshots split the heap into compiled code (which
+// grows as more functions turn hot, the test driver's own included) and everything else (the
+// records, the pictures' handles, the page); and after the last round the browser is told memory
+// is short, as the system tells it on a full PC, to show how much of the processes' memory is
+// caches it gives back (decoded pictures) and how much the page keeps.
 // BENCH_QUICK=1 (make test): 30 tenants and 3 rounds, to show that it still runs to its end.
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -56,6 +61,33 @@ async function heapAfterGc(cdp) {
   return (await cdp.send('Runtime.getHeapUsage')).usedSize;
 }
 
+// Bytes of the heap in compiled code and in everything else, from a heap snapshot after a full
+// collection.
+async function heapBreakdown(cdp) {
+  const chunks = [];
+  const collect = (event) => chunks.push(event.chunk);
+  cdp.on('HeapProfiler.addHeapSnapshotChunk', collect);
+  try {
+    await cdp.send('HeapProfiler.collectGarbage');
+    await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+  } finally {
+    cdp.off('HeapProfiler.addHeapSnapshotChunk', collect);
+  }
+  const { snapshot: { meta }, nodes } = JSON.parse(chunks.join(''));
+  const width = meta.node_fields.length;
+  const typeAt = meta.node_fields.indexOf('type');
+  const sizeAt = meta.node_fields.indexOf('self_size');
+  const types = meta.node_types[0];
+  const bytes = { code: 0, other: 0 };
+  for (let at = 0; at < nodes.length; at += width) {
+    const type = types[nodes[at + typeAt]];
+    // Native and synthetic nodes are the renderer's own objects and the snapshot's groupings.
+    if (type === 'native' || type === 'synthetic') continue;
+    bytes[type === 'code' ? 'code' : 'other'] += nodes[at + sizeAt];
+  }
+  return bytes;
+}
+
 // Resident memory of the browser's renderer processes, in bytes.
 async function rendererMemory(browserCdp) {
   const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
@@ -66,6 +98,21 @@ async function rendererMemory(browserCdp) {
     if (kib) total += Number(kib[1]) * 1024;
   }
   return total;
+}
+
+// The renderers' memory once the browser has been told that memory is critically short, read when
+// two readings a second apart agree within 1% (or after 20 s).
+async function memoryUnderPressure(cdp, browserCdp) {
+  await cdp.send('Memory.simulatePressureNotification', { level: 'critical' });
+  await cdp.send('HeapProfiler.collectGarbage');
+  let before = await rendererMemory(browserCdp);
+  for (let tries = 0; tries < 20; tries++) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const now = await rendererMemory(browserCdp);
+    if (Math.abs(now - before) <= before * 0.01) return now;
+    before = now;
+  }
+  return before;
 }
 
 async function view(page, name) {
@@ -120,14 +167,23 @@ async function soak(pictures, label) {
     const browserCdp = await context.browser().newBrowserCDPSession();
     const heaps = [];
     const memory = [];
+    const breakdowns = [];
     for (let i = 0; i < ROUNDS; i++) {
       await round(page, i);
       heaps.push(await heapAfterGc(cdp));
       memory.push(await rendererMemory(browserCdp));
-      if (!QUICK && (i + 1) % 10 === 0) console.log(`  ${label}, round ${i + 1}: heap ${mb(heaps.at(-1))}${memory.length ? `, renderers ${mb(memory.at(-1))}` : ''}`);
+      const counted = i + 1;
+      if (counted === STEADY_FROM || counted === ROUNDS || (counted > STEADY_FROM && counted % 10 === 0)) {
+        breakdowns.push({ round: counted, ...await heapBreakdown(cdp) });
+      }
+      if (!QUICK && counted % 10 === 0) {
+        const { code, other } = breakdowns.at(-1);
+        console.log(`  ${label}, round ${counted}: heap ${mb(heaps.at(-1))} (compiled code ${mb(code)}, the rest ${mb(other)}), renderers ${mb(memory.at(-1))}`);
+      }
     }
+    const pressed = await memoryUnderPressure(cdp, browserCdp);
     if (app.errors.length) throw new Error(`the page failed: ${app.errors.join('; ')}`);
-    return { heaps, memory };
+    return { heaps, memory, breakdowns, pressed };
   } finally {
     await app.close();
   }
@@ -139,12 +195,21 @@ const withPictures = await soak(pictures, 'with pictures');
 const reference = await soak(null, 'without pictures');
 const last = withPictures.heaps.at(-1);
 const steady = withPictures.heaps.slice(STEADY_FROM - 1);
-const drift = (Math.max(...steady) - Math.min(...steady)) / Math.min(...steady);
+const spread = (values) => (Math.max(...values) - Math.min(...values)) / Math.min(...values);
+const drift = spread(steady);
+const codeDrift = spread(withPictures.breakdowns.map(({ code }) => code));
+const otherDrift = spread(withPictures.breakdowns.map(({ other }) => other));
+const [firstBreakdown, lastBreakdown] = [withPictures.breakdowns[0], withPictures.breakdowns.at(-1)];
 console.log(`  heap after GC, last round: ${mb(last)}   (the same tenants without pictures: ${mb(reference.heaps.at(-1))})`);
 console.log(`  heap after GC from round ${STEADY_FROM} to ${ROUNDS}: ${mb(Math.min(...steady))} to ${mb(Math.max(...steady))}`);
+console.log(`  of which compiled code: ${mb(firstBreakdown.code)} at round ${firstBreakdown.round}, ${mb(lastBreakdown.code)} at round ${lastBreakdown.round}`
+  + ` (spread ${(codeDrift * 100).toFixed(1)}%); the rest: ${mb(firstBreakdown.other)} to ${mb(lastBreakdown.other)} (spread ${(otherDrift * 100).toFixed(1)}%)`);
 if (withPictures.memory.length) {
   console.log(`  renderer memory: ${mb(withPictures.memory[0])} after round 1, ${mb(withPictures.memory.at(-1))} after round ${ROUNDS}`
     + ` (+${mb(withPictures.memory.at(-1) - withPictures.memory[0])}; without pictures ${mb(reference.memory.at(-1))})`);
+  console.log(`  renderer memory once told memory is short: ${mb(withPictures.pressed)} (without pictures ${mb(reference.pressed)});`
+    + ` given back: ${mb(withPictures.memory.at(-1) - withPictures.pressed)}`);
 }
 console.log(`heap after GC:              ${mb(last)}   goal at most ${HEAP_GOAL_MB} MB: ${last <= HEAP_GOAL_MB * 1e6 ? 'met' : 'NOT met'}`);
 console.log(`heap drift (round ${STEADY_FROM} on):     ${(drift * 100).toFixed(1)}%   goal within ${DRIFT_GOAL * 100}%: ${drift <= DRIFT_GOAL ? 'met' : 'NOT met'}`);
+console.log(`  outside compiled code:    ${(otherDrift * 100).toFixed(1)}%   goal within ${DRIFT_GOAL * 100}%: ${otherDrift <= DRIFT_GOAL ? 'met' : 'NOT met'}`);
