@@ -5,16 +5,20 @@
 // heap on the same tenants without pictures, measured in the same run.
 // Two breakdowns say what any growth is: heap snapshots split the heap into compiled code (which
 // grows as more functions turn hot, the test driver's own included) and everything else (the
-// records, the pictures' handles, the page); and after the last round the browser is told memory
-// is short, as the system tells it on a full PC, to show how much of the processes' memory is
-// caches it gives back (decoded pictures) and how much the page keeps.
+// records, the pictures' handles, the page); and after the last round the driver lets go of the
+// browser (an attached driver keeps a copy of every picture the page loads) and the browser is told
+// memory is short, as the system tells it on a full PC, to show how much of the processes' memory
+// is caches it gives back (decoded pictures) and how much the page keeps.
 // BENCH_QUICK=1 (make test): 30 tenants and 3 rounds, to show that it still runs to its end.
 import { execFile } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { openOnDocument, collectDialogs } from '../tests/web/lib/fixture.mjs';
+import { collectDialogs, writeDoc } from '../tests/web/lib/fixture.mjs';
+import { FILE_URL, chooseStart, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
+import { newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
+import { startDetachableChromium } from './lib/detachable-chromium.mjs';
 
 const QUICK = Boolean(process.env.BENCH_QUICK);
 const TENANTS = QUICK ? 30 : 300;
@@ -155,16 +159,33 @@ async function round(page, index) {
   await page.click(`[data-deltype="payments"][data-delid="${newest}"]`);
 }
 
+// The shipped page on the soak's document, started twice: the second start is the usual one, with
+// the pictures in their store by then.
+async function openSoakPage(context, pictures) {
+  await keepSession(context);
+  const page = context.pages()[0];
+  await page.goto(FILE_URL);
+  await waitForStart(page);
+  const seed = await chooseStart(page, 'sample');
+  await writeDoc(page, withTenants(pictures)(structuredClone(seed)));
+  await page.reload();
+  await waitForStart(page);
+  await page.reload();
+  await page.waitForSelector('#nav [data-view="tenants"]');
+  return page;
+}
+
 async function soak(pictures, label) {
-  const app = await openOnDocument(withTenants(pictures), { viewport: { width: 1366, height: 768 } });
+  const profile = await newProfile();
+  const browserRun = await startDetachableChromium(profile);
   try {
-    const { page, context } = app;
+    const { browser, context } = await browserRun.attach();
+    const page = await openSoakPage(context, pictures);
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
     collectDialogs(page);
-    // The second start is the usual one: the pictures are in their store by then.
-    await page.reload();
-    await page.waitForSelector('#nav [data-view="tenants"]');
     const cdp = await context.newCDPSession(page);
-    const browserCdp = await context.browser().newBrowserCDPSession();
+    const browserCdp = await browser.newBrowserCDPSession();
     const heaps = [];
     const memory = [];
     const breakdowns = [];
@@ -181,11 +202,15 @@ async function soak(pictures, label) {
         console.log(`  ${label}, round ${counted}: heap ${mb(heaps.at(-1))} (compiled code ${mb(code)}, the rest ${mb(other)}), renderers ${mb(memory.at(-1))}`);
       }
     }
-    const pressed = await memoryUnderPressure(cdp, browserCdp);
-    if (app.errors.length) throw new Error(`the page failed: ${app.errors.join('; ')}`);
+    if (errors.length) throw new Error(`the page failed: ${errors.join('; ')}`);
+    await browserRun.detach(browser);
+    const again = await browserRun.attach();
+    const pressed = await memoryUnderPressure(await again.context.newCDPSession(again.context.pages()[0]), await again.browser.newBrowserCDPSession());
+    await browserRun.detach(again.browser);
     return { heaps, memory, breakdowns, pressed };
   } finally {
-    await app.close();
+    await browserRun.stop();
+    await removeProfile(profile);
   }
 }
 
@@ -207,8 +232,8 @@ console.log(`  of which compiled code: ${mb(firstBreakdown.code)} at round ${fir
 if (withPictures.memory.length) {
   console.log(`  renderer memory: ${mb(withPictures.memory[0])} after round 1, ${mb(withPictures.memory.at(-1))} after round ${ROUNDS}`
     + ` (+${mb(withPictures.memory.at(-1) - withPictures.memory[0])}; without pictures ${mb(reference.memory.at(-1))})`);
-  console.log(`  renderer memory once told memory is short: ${mb(withPictures.pressed)} (without pictures ${mb(reference.pressed)});`
-    + ` given back: ${mb(withPictures.memory.at(-1) - withPictures.pressed)}`);
+  console.log(`  renderer memory with the driver gone and the browser told memory is short: ${mb(withPictures.pressed)}`
+    + ` (without pictures ${mb(reference.pressed)})`);
 }
 console.log(`heap after GC:              ${mb(last)}   goal at most ${HEAP_GOAL_MB} MB: ${last <= HEAP_GOAL_MB * 1e6 ? 'met' : 'NOT met'}`);
 console.log(`heap drift (round ${STEADY_FROM} on):     ${(drift * 100).toFixed(1)}%   goal within ${DRIFT_GOAL * 100}%: ${drift <= DRIFT_GOAL ? 'met' : 'NOT met'}`);
