@@ -164,7 +164,9 @@ export function unpackPicture(plain) {
   const length = new DataView(plain.buffer, plain.byteOffset, plain.byteLength).getUint32(0);
   if (length > plain.length - LENGTH_BYTES) return null;
   try {
-    return { head: fromUtf8.decode(plain.subarray(LENGTH_BYTES, LENGTH_BYTES + length)), bytes: plain.slice(LENGTH_BYTES + length) };
+    // A view, not a copy: the plaintext is this picture's alone, and a copy of every picture of a
+    // first sync is tens of megabytes more to allocate and collect.
+    return { head: fromUtf8.decode(plain.subarray(LENGTH_BYTES, LENGTH_BYTES + length)), bytes: plain.subarray(LENGTH_BYTES + length) };
   } catch {
     return null;
   }
