@@ -502,18 +502,20 @@ test('the login page works on its own small script; the application loads at the
     const page = await context.newPage();
     const scripts = [];
     page.on('request', (request) => { if (request.url().endsWith('.js')) scripts.push(new URL(request.url()).pathname); });
+    // The page's own two scripts may be asked for in either order; the application's comes after both.
+    const asked = (paths) => [...paths.slice(0, 2).sort(), ...paths.slice(2)];
     await page.goto(site.url, { waitUntil: 'load' });
     // Clicks given by the page itself come with no touch: the login script alone answers them.
     await page.evaluate(() => document.querySelector('#loginPage [data-lang="en"]').click());
     await page.evaluate(() => document.getElementById('showRegister').click());
     assert.equal(await page.textContent('#authTitle'), 'Account Login');
     assert.equal(await page.isVisible('#registerForm'), true);
-    assert.deepEqual(scripts, ['/config.js', '/login.js']);
+    assert.deepEqual(asked(scripts), ['/config.js', '/login.js']);
     assert.equal(await page.evaluate(() => 'tovraApplication' in window), false);
 
     await page.click('#showLogin');
     await page.waitForFunction(() => document.querySelectorAll('#nav .navbtn').length === 14);
-    assert.deepEqual(scripts, ['/config.js', '/login.js', '/app.js']);
+    assert.deepEqual(asked(scripts), ['/config.js', '/login.js', '/app.js']);
     assert.equal(await notice(page), 'Any new user can register and login.', 'the application keeps the language chosen before it');
     account.next(ANSWERS.json({ ok: true, user: { id: 'a1', name: 'রহিমা', phone: '01711223344' } }));
     await logIn(page, '01711223344', 'bari-bhara 5');
@@ -524,7 +526,7 @@ test('the login page works on its own small script; the application loads at the
     scripts.length = 0;
     await page.reload({ waitUntil: 'load' });
     await page.waitForSelector('#appShell:not(.hidden)');
-    assert.deepEqual(scripts.filter((path) => path !== '/sw.js'), ['/config.js', '/login.js', '/app.js']);
+    assert.deepEqual(asked(scripts.filter((path) => path !== '/sw.js')), ['/config.js', '/login.js', '/app.js']);
     await context.close();
     contexts.length = 0;
 

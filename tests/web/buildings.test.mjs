@@ -2,7 +2,7 @@
 // records proposed for it and tied to their unit, and units added many at once.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { navCounters, storedDoc, storedKey, waitForStart, waitForStored } from './lib/app.mjs';
+import { ORIGINS, navCounters, storedDoc, storedKey, waitForStart, waitForStored } from './lib/app.mjs';
 import { documentWith, openOnDocument, showView, choices } from './lib/rental.mjs';
 
 // 15 October 2026, midday UTC: the current month is 2026-10.
@@ -53,11 +53,15 @@ async function choose(page, building) {
 describe('several buildings', () => {
   let app;
   let page;
+  let site;
+  // Served over http: Chromium now and then keeps a window's localStorage from its other windows
+  // for pages opened from files, and the reload below tests the choice, not that.
   before(async () => {
-    app = await openOnDocument(DOC, { time: OCTOBER });
+    site = await ORIGINS[1].start();
+    app = await openOnDocument(DOC, { time: OCTOBER, url: site.url });
     page = app.page;
   });
-  after(async () => app.close());
+  after(async () => { await app.close(); await site.close(); });
 
   test('the dashboard and reports show the chosen building, and switching never mixes their figures', async () => {
     assert.deepEqual(await choices(page, '#buildingChoice'), [['', 'All buildings'], [NILA, NILA], [SHAPLA, SHAPLA]]);
@@ -116,7 +120,8 @@ describe('several buildings', () => {
     // open keeps the choice in memory, as the landlord's other windows would.
     const other = await page.context().newPage();
     await other.goto(page.url());
-    await other.waitForFunction(([key, name]) => localStorage.getItem(key) === name, [BUILDING_KEY, NILA]);
+    // Polled by time, not by animation frames, which a window in the background may not get.
+    await other.waitForFunction(([key, name]) => localStorage.getItem(key) === name, [BUILDING_KEY, NILA], { polling: 100 });
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.inputValue('#buildingChoice'), NILA);

@@ -17,8 +17,9 @@ export function documentWith(parts) {
 export const TRICKY = `<img src=x onerror="window.__ran=1">"q" 'a' & <b>b</b> &amp;`;
 
 // A fresh profile whose first start finds `doc`: IndexedDB is empty there, so start-up takes the
-// fallback copy and stores it. `time` fixes the clock; `timezoneId` sets the local zone.
-export async function openOnDocument(doc, { lang = 'en', time, timezoneId } = {}) {
+// fallback copy and stores it. `time` fixes the clock; `timezoneId` sets the local zone; `url` is
+// the page's address (from its file unless given).
+export async function openOnDocument(doc, { lang = 'en', time, timezoneId, url = FILE_URL } = {}) {
   const profile = await newProfile();
   const context = await launch(profile, timezoneId ? { timezoneId } : {});
   await keepSession(context);
@@ -27,7 +28,7 @@ export async function openOnDocument(doc, { lang = 'en', time, timezoneId } = {}
     if (localStorage.getItem(keys.lang) === null) localStorage.setItem(keys.lang, code);
   }, [KEYS, JSON.stringify(doc), lang]);
   if (time) await context.clock.setFixedTime(time);
-  const page = await openApp(context, FILE_URL);
+  const page = await openApp(context, url);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   return {
