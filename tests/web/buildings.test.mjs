@@ -54,8 +54,8 @@ describe('several buildings', () => {
   let app;
   let page;
   let site;
-  // Served over http: Chromium now and then keeps a window's localStorage from its other windows
-  // for pages opened from files, and the reload below tests the choice, not that.
+  // Served over http: for a page from a file, Chromium now and then does not show one window's
+  // localStorage changes to its other windows, and the reload below tests the choice, not that.
   before(async () => {
     site = await ORIGINS[1].start();
     app = await openOnDocument(DOC, { time: OCTOBER, url: site.url });
