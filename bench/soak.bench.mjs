@@ -15,8 +15,8 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { collectDialogs, writeDoc } from '../tests/web/lib/fixture.mjs';
-import { FILE_URL, chooseStart, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
+import { collectDialogs, startOnDocument } from '../tests/web/lib/fixture.mjs';
+import { FILE_URL, keepSession, waitForStart } from '../tests/web/lib/app.mjs';
 import { newProfile, removeProfile } from '../tests/web/lib/chromium.mjs';
 import { startDetachableChromium } from './lib/detachable-chromium.mjs';
 
@@ -166,10 +166,7 @@ async function openSoakPage(context, pictures) {
   const page = context.pages()[0];
   await page.goto(FILE_URL);
   await waitForStart(page);
-  const seed = await chooseStart(page, 'sample');
-  await writeDoc(page, withTenants(pictures)(structuredClone(seed)));
-  await page.reload();
-  await waitForStart(page);
+  await startOnDocument(page, withTenants(pictures));
   await page.reload();
   await page.waitForSelector('#nav [data-view="tenants"]');
   return page;

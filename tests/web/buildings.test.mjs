@@ -54,8 +54,8 @@ describe('several buildings', () => {
   let app;
   let page;
   let site;
-  // Served over http: for a page from a file, Chromium now and then does not show one window's
-  // localStorage changes to its other windows, and the reload below tests the choice, not that.
+  // Served over http: for a page from a file Chromium now and then loses a window's localStorage
+  // changes, and the reload below tests the choice, not that.
   before(async () => {
     site = await ORIGINS[1].start();
     app = await openOnDocument(DOC, { time: OCTOBER, url: site.url });
@@ -115,18 +115,10 @@ describe('several buildings', () => {
     assert.deepEqual([await page.textContent('#buildingPick label'), await page.textContent('#buildingChoice option[value=""]')], ['ভবন', 'সব ভবন']);
     await page.click('.topbar [data-lang="en"]');
 
-    // Chromium writes localStorage to disk a while after a change, and drops what it holds in memory
-    // when no page of the origin is open, as for a moment in a reload: a second window that stays
-    // open keeps the choice in memory, as the landlord's other windows would.
-    const other = await page.context().newPage();
-    await other.goto(page.url());
-    // Polled by time, not by animation frames, which a window in the background may not get.
-    await other.waitForFunction(([key, name]) => localStorage.getItem(key) === name, [BUILDING_KEY, NILA], { polling: 100 });
     await page.reload();
     await waitForStart(page);
     assert.equal(await page.inputValue('#buildingChoice'), NILA);
     assert.equal(await storedKey(page, BUILDING_KEY), NILA);
-    await other.close();
     // A setting of the device: the document is as it was given.
     assert.deepEqual(await storedDoc(page), DOC);
     assert.deepEqual(app.errors, []);

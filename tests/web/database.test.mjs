@@ -134,8 +134,8 @@ for (const origin of ORIGINS) {
           } else {
             await waitForStored(page, (ops) => ops.some((op) => op.op === 'delete' && op.id === 'T-002'), unsavedOperations);
           }
-          // The new window opens before the old one closes: Chromium drops localStorage changes not
-          // yet on disk when no page of the origin is open for a moment.
+          // The new window opens before the old one closes. For a page from a file Chromium now and
+          // then keeps a window's localStorage changes from the next window, and from a restart.
           const old = page;
           page = await openApp(context, site.url);
           await old.close();

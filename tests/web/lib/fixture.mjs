@@ -23,12 +23,8 @@ export async function openOnDocument(change = (seed) => seed, options = {}) {
   const profile = await newProfile();
   const context = await launch(profile, options);
   await keepSession(context);
-  let page = await openApp(context, FILE_URL);
-  const seed = await chooseStart(page, 'sample');
-  const doc = change(structuredClone(seed));
-  await writeDoc(page, doc);
-  await page.reload();
-  await waitForStart(page);
+  const page = await openApp(context, FILE_URL);
+  const seed = await startOnDocument(page, change);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   return {
@@ -38,6 +34,16 @@ export async function openOnDocument(change = (seed) => seed, options = {}) {
     errors,
     close: async () => { await context.close(); await removeProfile(profile); }
   };
+}
+
+// A started page of a logged-in device without data: stores the document `change` makes of the
+// sample, starts again on it and gives the sample.
+export async function startOnDocument(page, change) {
+  const seed = await chooseStart(page, 'sample');
+  await writeDoc(page, change(structuredClone(seed)));
+  await page.reload();
+  await waitForStart(page);
+  return seed;
 }
 
 // Every alert, confirmation and prompt the page shows, answered with OK.
