@@ -259,6 +259,27 @@ SyncReply SyncApi::serve_chunk(const SyncHttpRequest& request, const SyncCaller&
   return {200, json(), std::move(bytes), "sync chunk sent"};
 }
 
+// Many small pictures in one answer instead of a request each: the chunks asked for, each as its
+// length (4 bytes, big-endian; 0 when none is stored, as a sealed chunk is never empty) and its
+// bytes. An answer that stops early left the rest to be asked for again.
+SyncReply SyncApi::serve_chunks(const SyncMembers& members, const SyncCaller& caller) {
+  const auto& asked = members.array("chunks");
+  if (asked.empty() || asked.size() > SyncCaps::chunks_asked) throw BadSyncRequest("chunks: from 1 to 64");
+  std::vector<ChunkName> wanted;
+  for (const auto& item : asked) {
+    if (!item.is_object()) throw BadSyncRequest("a chunk's name is not an object");
+    SyncMembers name(item);
+    wanted.push_back({name.id("blob"), name.integer("index", 0, SyncCaps::chunks_per_blob - 1)});
+  }
+  std::string framed;
+  for (const auto& bytes : store_.chunks(caller, wanted, SyncCaps::chunks_answer)) {
+    const auto size = static_cast<std::uint32_t>(bytes ? bytes->size() : 0);
+    for (int shift = 24; shift >= 0; shift -= 8) framed.push_back(static_cast<char>((size >> shift) & 0xff));
+    if (bytes) framed += *bytes;
+  }
+  return {200, json(), std::move(framed), "sync chunks sent"};
+}
+
 SyncReply SyncApi::act(const json& request, const SyncCaller& caller) {
   if (request.is_discarded() || !request.is_object() || !request.contains("action") || !request["action"].is_string())
     return sync_refusal("bad_request", json::object(), "sync refused: not a JSON request");
@@ -275,6 +296,7 @@ SyncReply SyncApi::act(const json& request, const SyncCaller& caller) {
       return from_result(action, store_.offer_join(caller, members.id("join"), members.base64("wrapped", SyncCaps::wrapped)));
     if (action == "join_take") return from_result(action, store_.take_join(caller, members.id("join")));
     if (action == "remove_device") return from_result(action, store_.remove_device(caller, members.text("device", 64)));
+    if (action == "chunks") return serve_chunks(members, caller);
     if (action == "blob_have") return from_result(action, store_.blob_have(caller, members.id("blob")));
     if (action == "blob_done")
       return from_result(action, store_.blob_done(caller, members.id("blob"),

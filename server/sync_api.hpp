@@ -47,6 +47,9 @@ struct SyncCaps {
   static constexpr std::size_t wrapped = 2 * 1024;
   static constexpr std::int64_t chunks_per_blob = 65536;
   static constexpr std::int64_t pull_rows = 1000;
+  // One `chunks` request: chunks asked for, and the bytes answered (past the first chunk).
+  static constexpr std::size_t chunks_asked = 64;
+  static constexpr std::size_t chunks_answer = 2 * 1024 * 1024;
 };
 
 // Requests per minute of a session already seen live, per account and per network, for each
@@ -73,6 +76,7 @@ class SyncApi {
   SessionChecked push(const SyncMembers& members, const std::string& token_hash);
   SessionChecked pull(const SyncMembers& members, const std::string& token_hash);
   SyncReply serve_chunk(const SyncHttpRequest& request, const SyncCaller& caller);
+  SyncReply serve_chunks(const SyncMembers& members, const SyncCaller& caller);
   // The other actions of `POST /sync`, for a caller already checked.
   SyncReply act(const nlohmann::json& request, const SyncCaller& caller);
   bool enter_queue(const std::string& network);

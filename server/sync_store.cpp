@@ -588,4 +588,20 @@ std::optional<std::string> SyncStore::chunk(const SyncCaller& caller, const std:
   return rows[0].text(0);
 }
 
+std::vector<std::optional<std::string>> SyncStore::chunks(const SyncCaller& caller, const std::vector<ChunkName>& wanted,
+                                                          std::size_t budget) {
+  auto db = pool_.lease();
+  std::vector<std::optional<std::string>> found;
+  std::size_t total = 0;
+  for (const auto& [blob, index] : wanted) {
+    auto rows = db->run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
+    const std::string* bytes = rows.empty() ? nullptr : &rows[0].text(0);
+    std::size_t size = bytes ? bytes->size() : 0;
+    if (!found.empty() && total + size > budget) break;
+    total += size;
+    found.push_back(bytes ? std::optional(*bytes) : std::nullopt);
+  }
+  return found;
+}
+
 }  // namespace tovra::server

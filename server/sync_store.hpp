@@ -40,6 +40,11 @@ struct SessionChecked {
   SyncResult result;
 };
 
+struct ChunkName {
+  std::string blob;
+  std::int64_t index;
+};
+
 struct IncomingEnvelope {
   std::int64_t seq;
   std::string stamp;
@@ -80,6 +85,10 @@ class SyncStore {
   SyncResult put_chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index, const std::string& bytes);
   // The chunk's bytes, or nothing when it is not stored.
   std::optional<std::string> chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index);
+  // Several chunks in the order asked, nothing where one is not stored; the list stops before the
+  // chunk that would take its bytes past `budget`, and always holds the first.
+  std::vector<std::optional<std::string>> chunks(const SyncCaller& caller, const std::vector<ChunkName>& wanted,
+                                                 std::size_t budget);
 
  private:
   struct AccountRow {

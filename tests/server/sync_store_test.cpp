@@ -260,6 +260,53 @@ TEST_P(SyncOnBothStores, BlobChunksAreImmutableAndASnapshotNamesACompleteBlob) {
   EXPECT_EQ(device.get_chunk("snap1", 0).status, 404);
 }
 
+// The frames of a `chunks` answer: each chunk's length (4 bytes, big-endian) and bytes; "" for none.
+std::vector<std::string> frames_of(const std::string& raw) {
+  std::vector<std::string> frames;
+  for (std::size_t at = 0; at + 4 <= raw.size();) {
+    std::size_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | static_cast<unsigned char>(raw[at + i]);
+    frames.push_back(raw.substr(at + 4, size));
+    at += 4 + size;
+  }
+  return frames;
+}
+
+json chunks_asked(const std::vector<std::pair<std::string, int>>& names) {
+  json list = json::array();
+  for (const auto& [blob, index] : names) list.push_back({{"blob", blob}, {"index", index}});
+  return {{"action", "chunks"}, {"chunks", list}};
+}
+
+TEST_P(SyncOnBothStores, ChunksAreFetchedManyAtOnceInTheOrderAskedOnlyFromTheCallersAccount) {
+  TestServer server(database());
+  SyncDevice device(server, phone(6), "DEV-A", true);
+  SyncDevice stranger(server, phone(7), "DEV-X", true);
+  ASSERT_EQ(device.ok(enable("k")).at("ok"), true);
+  ASSERT_EQ(stranger.ok(enable("k")).at("ok"), true);
+  const std::string big(900 * 1024, 'b'), small = std::string("s\0\xff", 3);
+  ASSERT_EQ(device.put_chunk("p1", 0, big).status, 200);
+  ASSERT_EQ(device.put_chunk("p2", 0, small).status, 200);
+  ASSERT_EQ(device.put_chunk("p2", 1, big).status, 200);
+  ASSERT_EQ(stranger.put_chunk("theirs", 0, small).status, 200);
+
+  auto answer = device.post(chunks_asked({{"p2", 0}, {"theirs", 0}, {"p1", 0}, {"p2", 7}, {"p2", 1}}));
+  ASSERT_EQ(answer.status, 200);
+  EXPECT_EQ(frames_of(answer.raw), std::vector<std::string>({small, "", big, "", big}));
+
+  // Past 2 MiB the answer stops before the next chunk; the first is always given.
+  auto cut = device.post(chunks_asked({{"p1", 0}, {"p2", 1}, {"p1", 0}, {"p2", 0}}));
+  EXPECT_EQ(frames_of(cut.raw), std::vector<std::string>({big, big}));
+
+  for (const json& wrong : {json({{"action", "chunks"}, {"chunks", json::array()}}), json({{"action", "chunks"}}),
+                            chunks_asked(std::vector<std::pair<std::string, int>>(65, {"p1", 0})),
+                            chunks_asked({{"a/b", 0}}), chunks_asked({{"p1", -1}}), chunks_asked({{"p1", 65536}}),
+                            json({{"action", "chunks"}, {"chunks", {"p1"}}})}) {
+    SCOPED_TRACE(wrong.dump());
+    EXPECT_EQ(device.post(wrong).body.at("code"), "bad_request");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SyncOnBothStores, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
