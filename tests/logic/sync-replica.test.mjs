@@ -251,6 +251,32 @@ test('a change naming a picture goes only after the picture, which the other dev
   assert.deepEqual(c.storage.pictures.get('IMG-1'), { head: 'data:image/jpeg;base64,', bytes });
 });
 
+test('pictures come many to a request, and a chunk a request from a server that does not know how', async () => {
+  for (const older of [false, true]) {
+    const asked = { many: 0, one: 0 };
+    const wrap = (transport, device) => (device === 'D1' ? transport : {
+      ...transport,
+      getChunk: (...args) => { asked.one += 1; return transport.getChunk(...args); },
+      getChunks: async (names) => {
+        asked.many += 1;
+        if (older) throw Object.assign(new Error('refused'), { reply: { ok: false, code: 'bad_request', message: 'a / b' } });
+        return transport.getChunks(names);
+      }
+    });
+    const { hosts: [a, b] } = await account(2, { wrap });
+    const keys = Array.from({ length: 30 }, (_, i) => `IMG-M${i}`);
+    keys.forEach((key, i) => a.storage.pictures.set(key, { head: 'data:image/png;base64,', bytes: new Uint8Array(i === 3 ? 600 * 1024 : 100).fill(i) }));
+    await a.change({ ops: keys.map((key, i) => ({ op: 'create', collection: 'tenants', id: `T-${i}`, fields: { photo: imageReference(key) } })) });
+    assert.equal((await a.sync()).state, 'synced');
+    assert.deepEqual([(await b.sync()).state, b.replica.status().picturesMissing], ['synced', 0]);
+    for (const key of keys) assert.deepEqual(b.storage.pictures.get(key), a.storage.pictures.get(key), key);
+    // Besides the snapshot's one chunk: 30 first chunks in two requests, and the large picture's
+    // second chunk on its own. An older server refuses the two requests already under way, then
+    // every chunk goes on its own.
+    assert.deepEqual(asked, { many: 2, one: older ? 32 : 2 }, older ? 'older server' : 'this server');
+  }
+});
+
 test('a picture whose chunks come cut short, swapped or repeated does not open; whole, it does', async () => {
   const { server, hosts: [a, b] } = await account(2);
   const bytes = new Uint8Array(1100 * 1024).map((_, i) => (i * 13) % 256);
@@ -308,9 +334,18 @@ test('a busy server: the round waits, says when to come back, and goes on where 
   assert.equal(new Set(put).size, put.length, 'no chunk sent twice');
   assert.equal(put.length, keys.length);
 
-  // The snapshot's one chunk and four pictures come.
+  // The snapshot's one chunk and four pictures come: the pictures asked for many at once are
+  // answered with as many as the server lets through, as a server cuts a long answer short.
   const allowedDown = { count: 5 };
   const got = busyAfter(b.transport, 'getChunk', allowedDown);
+  const getChunks = b.transport.getChunks;
+  b.transport.getChunks = async (names) => {
+    const room = allowedDown.count - got.length;
+    if (room <= 0) throw Object.assign(new Error('refused'), { reply: { ok: false, code: 'busy', message: 'busy / busy' } });
+    const given = names.slice(0, room);
+    got.push(...given.map(({ blob, index }) => `${blob}/${index}`));
+    return getChunks(given);
+  };
   const stopped = await b.sync();
   assert.deepEqual([stopped.state, stopped.problem, stopped.retryAfter], ['waiting', 'busy', 5000]);
   assert.equal(stopped.picturesMissing, keys.length - 4, 'the pictures that came are kept');

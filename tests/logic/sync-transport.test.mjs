@@ -49,3 +49,33 @@ test('actions, chunks and refusals travel as the sync endpoint expects', async (
   await server.close();
   await assert.rejects(transport.request('status', {}), (error) => error.offline === true);
 });
+
+test('many chunks in one answer: read by their lengths, a refusal thrown, an answer of the wrong form refused', async () => {
+  const frame = (bytes) => Buffer.concat([Buffer.from([0, 0, (bytes.length >> 8) & 0xff, bytes.length & 0xff]), Buffer.from(bytes)]);
+  const answers = {
+    two: [200, Buffer.concat([frame([1, 2, 3]), frame([]), frame(new Array(300).fill(7))])],
+    cut: [200, frame([5])],
+    overrun: [200, frame([1, 2]).subarray(0, 5)],
+    loose: [200, Buffer.concat([frame([1]), Buffer.from([0, 0])])],
+    empty: [200, Buffer.alloc(0)],
+    older: [400, '{"ok":false,"code":"bad_request","message":"a / b"}'],
+    busy: [503, '<html>unavailable</html>']
+  };
+  const server = await listen((request, response, body) => {
+    const [status, value] = answers[JSON.parse(body).chunks[0].blob];
+    response.writeHead(status, { 'Content-Type': status === 200 ? 'application/octet-stream' : 'application/json' });
+    response.end(value);
+  });
+  const transport = createSyncTransport({ apiUrl: `${server.url}/api.php`, session: 'token' });
+  const ask = (first, count = 3) => transport.getChunks(Array.from({ length: count }, (_, index) => ({ blob: index ? 'x' : first, index })));
+  assert.deepEqual(await ask('two'), [new Uint8Array([1, 2, 3]), null, new Uint8Array(300).fill(7)]);
+  assert.deepEqual(await ask('cut'), [new Uint8Array([5])], 'an answer cut short gives the chunks it holds');
+  for (const [first, count, code] of [['overrun', 3, 'server'], ['loose', 3, 'server'], ['empty', 3, 'server'], ['two', 2, 'server'],
+    ['older', 3, 'bad_request'], ['busy', 3, 'busy']]) {
+    await assert.rejects(ask(first, count), (error) => error.reply.code === code && !error.offline, first);
+  }
+  const sent = JSON.parse(server.seen[0].body);
+  assert.deepEqual([server.seen[0].url, server.seen[0].headers.authorization, sent], ['/sync', 'Bearer token',
+    { action: 'chunks', chunks: [{ blob: 'two', index: 0 }, { blob: 'x', index: 1 }, { blob: 'x', index: 2 }] }]);
+  await server.close();
+});

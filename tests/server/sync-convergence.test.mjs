@@ -140,6 +140,10 @@ function faultyTransport(servers, session) {
     getChunk(blob, index) {
       const server = next();
       return around(() => real(server).getChunk(blob, index), false);
+    },
+    getChunks(names) {
+      const server = next();
+      return around(() => real(server).getChunks(names), false);
     }
   };
 }

@@ -165,6 +165,13 @@ export function fakeSyncServer({ account = 'ACC-1', quota = 1 << 30, pageSize = 
           if (faults.offline) throw new Error('offline');
           const chunk = db.blobs[blob]?.chunks[index];
           return chunk ? new Uint8Array(chunk) : null;
+        },
+        getChunks: async (names) => {
+          if (faults.offline) throw new Error('offline');
+          return names.map(({ blob, index }) => {
+            const chunk = db.blobs[blob]?.chunks[index];
+            return chunk ? new Uint8Array(chunk) : null;
+          });
         }
       };
     }

@@ -6,6 +6,8 @@
  *   const blobs = createBlobTransfer({ account, dataKey, transport, ask, refused, offline, progress });
  *   await blobs.upload(blob, bytes)        { blob, size, chunks }
  *   await blobs.download(blob, count)      the plaintext, or null when not all there or it does not open
+ *   await blobs.downloadEach(list, each)   every blob of the list, calling each(blob, plaintext or null)
+ *                                          as it comes; many small ones to a request
  *
  * `ask(action, body)` gives the server's JSON reply; `refused(reply)` and `offline()` make what is
  * thrown for a refusal and for no answer; `progress({ done, total } | null)` follows a transfer.
@@ -20,6 +22,8 @@ import { cutIntoChunks, joinChunks, openChunk, sealChunk } from './sync-envelope
 export const FETCH_AT_ONCE = 3;
 // The server keeps at most this many chunks under one blob.
 const MAX_CHUNKS = 65536;
+// First chunks asked for in one request: about a megabyte of pictures, within the server's answer.
+export const FIRST_CHUNKS_ASKED = 24;
 
 export function createBlobTransfer({ account, dataKey, transport, ask, refused, offline, progress }) {
   async function upload(blob, bytes) {
@@ -51,16 +55,63 @@ export function createBlobTransfer({ account, dataKey, transport, ask, refused, 
     return { blob, size: bytes.length, chunks: count };
   }
 
+  // What is thrown for an error of the transport: a refusal (busy, session...) is no sign of being offline.
+  const failure = (error) => (isPlainRecord(error?.reply) ? refused(error.reply) : offline());
+
+  async function sealedChunk(blob, index) {
+    try {
+      return await transport.getChunk(blob, index);
+    } catch (error) {
+      throw failure(error);
+    }
+  }
+
   // { bytes, last } of one chunk, or null when the server has none there or it does not open.
   async function fetchChunk(blob, index) {
-    let sealed;
-    try {
-      sealed = await transport.getChunk(blob, index);
-    } catch (error) {
-      // An answer that refused (busy, session...) is no sign of being offline.
-      throw isPlainRecord(error?.reply) ? refused(error.reply) : offline();
-    }
+    const sealed = await sealedChunk(blob, index);
     return sealed && openChunk(dataKey, { account, blob, index }, sealed);
+  }
+
+  // The rest of a blob whose first `parts` came, chunk by chunk until one opens as the last.
+  async function downloadFrom(blob, parts) {
+    for (let index = parts.length; index < MAX_CHUNKS; index++) {
+      const chunk = await fetchChunk(blob, index);
+      if (!chunk) return null;
+      parts.push(chunk.bytes);
+      if (chunk.last) return joinChunks(parts);
+    }
+    return null;
+  }
+
+  // Servers from before the `chunks` action refuse it as a bad request: they get one GET a chunk.
+  let askManyAtOnce = typeof transport.getChunks === 'function';
+
+  async function firstChunks(list) {
+    if (askManyAtOnce) {
+      try {
+        return await transport.getChunks(list.map((blob) => ({ blob, index: 0 })));
+      } catch (error) {
+        if (error?.reply?.code !== 'bad_request') throw failure(error);
+        askManyAtOnce = false;
+      }
+    }
+    return [await sealedChunk(list[0], 0)];
+  }
+
+  async function downloadEach(list, each) {
+    const groups = [];
+    for (let at = 0; at < list.length; at += FIRST_CHUNKS_ASKED) groups.push(list.slice(at, at + FIRST_CHUNKS_ASKED));
+    await mapAtMost(groups, FETCH_AT_ONCE, async (group) => {
+      for (let rest = group; rest.length;) {
+        const sealed = await firstChunks(rest);
+        for (const [at, bytes] of sealed.entries()) {
+          const blob = rest[at];
+          const chunk = bytes && await openChunk(dataKey, { account, blob, index: 0 }, bytes);
+          await each(blob, !chunk ? null : chunk.last ? chunk.bytes : await downloadFrom(blob, [chunk.bytes]));
+        }
+        rest = rest.slice(sealed.length);
+      }
+    });
   }
 
   /*
@@ -81,15 +132,8 @@ export function createBlobTransfer({ account, dataKey, transport, ask, refused, 
       const whole = chunks.every((chunk, index) => chunk && chunk.last === (index === count - 1));
       return whole ? joinChunks(chunks.map((chunk) => chunk.bytes)) : null;
     }
-    const parts = [];
-    for (let index = 0; index < MAX_CHUNKS; index++) {
-      const chunk = await fetchChunk(blob, index);
-      if (!chunk) return null;
-      parts.push(chunk.bytes);
-      if (chunk.last) return joinChunks(parts);
-    }
-    return null;
+    return downloadFrom(blob, []);
   }
 
-  return { upload, download };
+  return { upload, download, downloadEach };
 }

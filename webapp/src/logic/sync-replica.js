@@ -48,6 +48,8 @@
  *   putChunk(blob, index, bytes) -> JSON reply;  getChunk(blob, index) -> Uint8Array, or null when missing;
  *                            throws when there is no answer, or an error with `reply` (the JSON refusal)
  *                            when the server refused (busy, session...)
+ *   getChunks([{ blob, index }])  (optional) the first of those chunks, in order, as getChunk gives
+ *                            each; throws as getChunk does
  *
  * Storage (async, kept across restarts; logic/sync-memory-storage.js is the one for node):
  *   loadState()              the state last saved, or null for a device that never synced
@@ -316,22 +318,27 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     }
   }
 
-  // Several at once; those that came are kept even when the round stops on the way.
+  // Many to a request; those that came are kept even when the round stops on the way.
   async function fetchPictures() {
     const wanted = state.wantedPictures;
     const arrived = new Set();
     let done = 0;
+    const came = (key) => {
+      arrived.add(key);
+      setStatus({ progress: { done: ++done, total: wanted.length } });
+    };
     if (wanted.length) setStatus({ progress: { done, total: wanted.length } });
     try {
-      await mapAtMost(wanted, FETCH_AT_ONCE, async (key) => {
-        if (!(await storage.readPicture(key))) {
-          const plain = await blobs.download(await pictureBlobId(account, key));
-          const picture = plain && unpackPicture(plain);
-          if (!picture) return;
-          await storage.writePicture(key, picture);
-        }
-        arrived.add(key);
-        setStatus({ progress: { done: ++done, total: wanted.length } });
+      const keyOf = new Map();
+      for (const key of wanted) {
+        if (await storage.readPicture(key)) came(key);
+        else keyOf.set(await pictureBlobId(account, key), key);
+      }
+      await blobs.downloadEach([...keyOf.keys()], async (blob, plain) => {
+        const picture = plain && unpackPicture(plain);
+        if (!picture) return;
+        await storage.writePicture(keyOf.get(blob), picture);
+        came(keyOf.get(blob));
       });
     } finally {
       state.wantedPictures = wanted.filter((key) => !arrived.has(key));

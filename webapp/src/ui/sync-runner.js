@@ -40,7 +40,8 @@ let direction = 'down';
 export const transport = {
   request: (action, body) => http.request(action, body),
   putChunk: (blob, index, bytes) => { direction = 'up'; return http.putChunk(blob, index, bytes); },
-  getChunk: (blob, index) => { direction = 'down'; return http.getChunk(blob, index); }
+  getChunk: (blob, index) => { direction = 'down'; return http.getChunk(blob, index); },
+  getChunks: (names) => { direction = 'down'; return http.getChunks(names); }
 };
 
 let place = null;
