@@ -2,9 +2,10 @@
 // by replicas made of the web application's own sync modules with storage in memory. Device A turns
 // sync on and uploads its pictures and the snapshot (not timed); then a new device joins by link
 // and runs its first round, which takes the snapshot and every picture (timed). Reference in the
-// same run: the same number of bytes, in chunks of the same sizes, fetched unencrypted from the
-// same server one at a time. Goal: the first sync within 1.5x of that. Also printed: the same raw
-// GETs as many at once as the engine fetches, to show what is left beyond the requests themselves.
+// same run: a plain download of the same bytes from the same server, unencrypted, a GET for each
+// chunk (a file each for the pictures), one at a time. Goal: the first sync within 1.5x of that.
+// Also printed, to show what is left beyond the requests themselves: the same raw chunks fetched
+// three GETs at once, and asked for as the sync asks (many to a request, a few requests at once).
 import assert from 'node:assert/strict';
 import { randomBytes } from 'node:crypto';
 import { execFile } from 'node:child_process';
@@ -17,7 +18,7 @@ import { imageReference } from '../webapp/src/logic/stored-images.js';
 import { readSyncFragment } from '../webapp/src/logic/sync-keys.js';
 import { packPicture } from '../webapp/src/logic/sync-envelope.js';
 import { pictureBlobId } from '../webapp/src/logic/sync-replica.js';
-import { FETCH_AT_ONCE } from '../webapp/src/logic/sync-blobs.js';
+import { FETCH_AT_ONCE, FIRST_CHUNKS_ASKED } from '../webapp/src/logic/sync-blobs.js';
 import { mapAtMost } from '../webapp/src/logic/bounded-parallel.js';
 import { enableSync, joinByLink, offerJoin } from '../webapp/src/logic/sync-setup.js';
 import { createSyncTransport } from '../webapp/src/store/sync-transport.js';
@@ -61,8 +62,6 @@ function countedTransport(apiUrl, session) {
   let inFlight = 0;
   let outSince = 0;
   const counted = async (url, init = {}) => {
-    // Pictures travel under ids of their own ("img-..."): the first asked for ends the snapshot's part.
-    if (counts.firstPictureAt === null && /\/sync\/blob\/img-/.test(String(url))) counts.firstPictureAt = performance.now();
     // Time with at least one request out (requests may overlap).
     if (inFlight++ === 0) outSince = performance.now();
     let response;
@@ -76,10 +75,32 @@ function countedTransport(apiUrl, session) {
     counts.requests += 1;
     counts.up += typeof init.body === 'string' ? Buffer.byteLength(init.body) : init.body?.byteLength || 0;
     counts.down += length;
-    if (init.method === 'GET' && response.ok) counts.chunks.push(length);
     return response;
   };
-  return { counts, transport: createSyncTransport({ apiUrl, session, fetch: counted }) };
+  const transport = createSyncTransport({ apiUrl, session, fetch: counted });
+  // Pictures travel under ids of their own ("img-..."): the first asked for ends the snapshot's part.
+  const asked = (blob) => {
+    if (counts.firstPictureAt === null && blob.startsWith('img-')) counts.firstPictureAt = performance.now();
+  };
+  const kept = (chunk) => { if (chunk) counts.chunks.push(chunk.length); };
+  return {
+    counts,
+    transport: {
+      ...transport,
+      async getChunk(blob, index) {
+        asked(blob);
+        const chunk = await transport.getChunk(blob, index);
+        kept(chunk);
+        return chunk;
+      },
+      async getChunks(names) {
+        asked(names[0].blob);
+        const chunks = await transport.getChunks(names);
+        chunks.forEach(kept);
+        return chunks;
+      }
+    }
+  };
 }
 
 // Device A: turns sync on with the document and its pictures, sends the pictures, then the snapshot.
@@ -128,8 +149,7 @@ async function firstSync({ apiUrl, siteUrl, account, a, round, pictures }) {
   };
 }
 
-// The reference: chunks of the given sizes stored raw (unencrypted) under the account, fetched back
-// one at a time with GET, as the engine fetches.
+// The reference: chunks of the given sizes stored raw (unencrypted) under the account, a blob each.
 async function storeRaw(transport, sizes) {
   const blobs = [];
   for (const [index, size] of sizes.entries()) {
@@ -141,10 +161,23 @@ async function storeRaw(transport, sizes) {
   return blobs;
 }
 
-async function rawDownload(apiUrl, session, blobs, atOnce = 1) {
+// Fetched back with a GET each, `atOnce` at a time; or `grouped` as the sync asks for pictures.
+async function rawDownload(apiUrl, session, blobs, { atOnce = 1, grouped = false } = {}) {
   const { counts, transport } = countedTransport(apiUrl, session);
   const started = performance.now();
-  await mapAtMost(blobs, atOnce, async (blob) => assert.ok(await transport.getChunk(blob, 0)));
+  if (grouped) {
+    const groups = [];
+    for (let at = 0; at < blobs.length; at += FIRST_CHUNKS_ASKED) groups.push(blobs.slice(at, at + FIRST_CHUNKS_ASKED));
+    await mapAtMost(groups, FETCH_AT_ONCE, async (group) => {
+      for (let rest = group; rest.length;) {
+        const chunks = await transport.getChunks(rest.map((blob) => ({ blob, index: 0 })));
+        assert.ok(chunks.every(Boolean));
+        rest = rest.slice(chunks.length);
+      }
+    });
+  } else {
+    await mapAtMost(blobs, atOnce, async (blob) => assert.ok(await transport.getChunk(blob, 0)));
+  }
   return { took: performance.now() - started, requests: counts.requests, down: counts.down };
 }
 
@@ -167,6 +200,7 @@ async function main() {
     let best = null;
     let rawBest = null;
     let rawAtOnceBest = null;
+    let rawGroupedBest = null;
     let blobs = null;
     for (let round = 0; round < ROUNDS; round++) {
       const sync = await firstSync({ apiUrl, siteUrl, account, a, round, pictures });
@@ -175,8 +209,10 @@ async function main() {
       assert.equal(raw.down, sync.chunks.reduce((sum, size) => sum + size, 0));
       if (!best || sync.took < best.took) best = sync;
       if (!rawBest || raw.took < rawBest.took) rawBest = raw;
-      const rawAtOnce = await rawDownload(apiUrl, sessions['DEV-REF'], blobs, FETCH_AT_ONCE);
+      const rawAtOnce = await rawDownload(apiUrl, sessions['DEV-REF'], blobs, { atOnce: FETCH_AT_ONCE });
       if (!rawAtOnceBest || rawAtOnce.took < rawAtOnceBest.took) rawAtOnceBest = rawAtOnce;
+      const rawGrouped = await rawDownload(apiUrl, sessions['DEV-REF'], blobs, { grouped: true });
+      if (!rawGroupedBest || rawGrouped.took < rawGroupedBest.took) rawGroupedBest = rawGrouped;
     }
     const chunkBytes = best.chunks.reduce((sum, size) => sum + size, 0);
     console.log(`first sync of a large document to a new device, over loopback (SQLite); best of ${ROUNDS} round(s), taking turns`);
@@ -185,13 +221,15 @@ async function main() {
     console.log(`  ${'first sync (snapshot + every picture, sealed)'.padEnd(48)} ${ms(best.took).padStart(9)}   ${best.requests} requests, `
       + `${mb(best.down)} down (${mb(chunkBytes)} in ${best.chunks.length} chunks), ${mb(best.up)} up`);
     console.log(`  ${'  of it the snapshot (fetch, unpack, apply)'.padEnd(48)} ${ms(best.snapshotPart).padStart(9)}   `
-      + `then ${pictures.size} pictures, fetched a few at once (one GET each below 512 KiB)`);
+      + `then ${pictures.size} pictures, up to ${FIRST_CHUNKS_ASKED} to a request, a few requests at once`);
     console.log(`  ${'  of it waiting for the server\'s answers'.padEnd(48)} ${ms(best.waited).padStart(9)}   `
       + `(until the headers of the answers, overlaps counted once)`);
     console.log(`  ${'the same chunk sizes, raw GETs one at a time'.padEnd(48)} ${ms(rawBest.took).padStart(9)}   ${rawBest.requests} requests, `
       + `${mb(rawBest.down)} down`);
     console.log(`  ${`the same chunk sizes, raw GETs ${FETCH_AT_ONCE} at once`.padEnd(48)} ${ms(rawAtOnceBest.took).padStart(9)}   `
       + `(for comparison: ${(best.took / rawAtOnceBest.took).toFixed(2)}x of it)`);
+    console.log(`  ${'the same chunks raw, asked for as the sync asks'.padEnd(48)} ${ms(rawGroupedBest.took).padStart(9)}   `
+      + `${rawGroupedBest.requests} requests (for comparison: ${(best.took / rawGroupedBest.took).toFixed(2)}x of it)`);
     const ratio = best.took / rawBest.took;
     console.log(`${'first sync / raw download:'.padEnd(28)} ${ratio.toFixed(2)}x   goal within ${GOAL}x: ${ratio <= GOAL ? 'met' : 'NOT met'}`);
     console.log(`  (by default a live session may make 6,000 sync requests a minute per account; this first sync made ${best.requests})`);
