@@ -39,14 +39,18 @@ async function openSettings(page) {
 
 const waitForSynced = (page) => page.waitForFunction(() => /সিঙ্ক হয়েছে/.test(document.getElementById('syncStatus').textContent), null, { timeout: 60000 });
 
-// Opens the first tenant's window on the phone and waits until its photo is drawn from a stored picture.
-async function photoShows(page) {
+// The first tenant's pictures taken on the PC: the photo and both sides of the ID.
+const PICTURE_FIELDS = ['photo', 'idFront', 'idBack'];
+
+// Opens the first tenant's window on the phone and waits until its photo and both ID pictures are
+// drawn from stored pictures.
+async function picturesShow(page) {
   await page.click('#menuBtn');
   await page.click('#nav [data-view="tenants"]');
   await page.click('[data-viewtenant="T-001"]');
   await page.waitForFunction(() => {
-    const image = document.querySelector('#modalRoot img.profileLarge');
-    return image && image.src.startsWith('blob:') && image.naturalWidth === 60;
+    const images = [...document.querySelectorAll('#modalRoot img.profileLarge, #modalRoot .docGallery img')];
+    return images.length === 3 && images.every((image) => image.src.startsWith('blob:') && image.naturalWidth === 60);
   });
   await page.keyboard.press('Escape');
 }
@@ -84,13 +88,15 @@ describe('two devices of one account through the real server', () => {
     const phone = await openDevice(server, { width: 390, height: 844 });
     try {
       await chooseStart(pc.page, 'sample');
-      // A photo taken on the PC before sync: it travels as an encrypted picture.
+      // Pictures taken on the PC before sync: each travels as an encrypted picture.
       await pc.page.click('#nav [data-view="tenants"]');
       await pc.page.click('[data-edittenant="T-001"]');
-      await pc.page.setInputFiles('input[data-imgkey="photo"]:not([capture])', join(dir, 'photo.jpg'));
-      await pc.page.waitForFunction(() => document.getElementById('prev_photo').src.startsWith('data:image/jpeg'));
+      for (const field of PICTURE_FIELDS) {
+        await pc.page.setInputFiles(`input[data-imgkey="${field}"]:not([capture])`, join(dir, 'photo.jpg'));
+        await pc.page.waitForFunction((id) => document.getElementById(id).src.startsWith('data:image/jpeg'), `prev_${field}`);
+      }
       await pc.page.click('#saveTenant');
-      await waitForStored(pc.page, (doc) => doc.tenants[0].photo.startsWith('data:image/jpeg'));
+      await waitForStored(pc.page, (doc) => PICTURE_FIELDS.every((field) => doc.tenants[0][field].startsWith('data:image/jpeg')));
 
       await openSettings(pc.page);
       await pc.page.click('#syncTurnOn');
@@ -110,33 +116,38 @@ describe('two devices of one account through the real server', () => {
       const onPhone = await waitForStored(phone.page, (doc) => doc.tenants.length > 0);
       const onPc = await storedDoc(pc.page);
       assert.deepEqual(onPhone.tenants.map((t) => t.id), onPc.tenants.map((t) => t.id));
-      assert.equal(onPhone.tenants[0].photo, onPc.tenants[0].photo, 'the photo came whole');
+      for (const field of PICTURE_FIELDS) assert.equal(onPhone.tenants[0][field], onPc.tenants[0][field], `the ${field} came whole`);
 
-      // The photo shows on the phone.
-      await photoShows(phone.page);
+      // The pictures show on the phone.
+      await picturesShow(phone.page);
 
-      // A picture missing when it is shown (its stored copy gone) is fetched from the server then,
-      // kept, and drawn.
-      const photoKey = await phone.page.evaluate(() => new Promise((resolve, reject) => {
+      // Pictures missing when they are shown (their stored copies gone) are fetched from the server
+      // then, together in one request, kept, and drawn.
+      const pictureKeys = await phone.page.evaluate((fields) => new Promise((resolve, reject) => {
         const open = indexedDB.open('tovra_house_rent_local_db_v1');
         open.onerror = () => reject(open.error);
         open.onsuccess = () => {
           const tx = open.result.transaction(['app', 'images'], 'readwrite');
           const read = tx.objectStore('app').get('db');
           read.onsuccess = () => {
-            const key = read.result.tenants.find((tenant) => tenant.id === 'T-001').photo.slice('stored-image:'.length);
-            tx.objectStore('images').delete(key);
-            tx.oncomplete = () => { open.result.close(); resolve(key); };
+            const tenant = read.result.tenants.find((record) => record.id === 'T-001');
+            const keys = fields.map((field) => tenant[field].slice('stored-image:'.length));
+            for (const key of keys) tx.objectStore('images').delete(key);
+            tx.oncomplete = () => { open.result.close(); resolve(keys); };
           };
         };
-      }));
+      }), PICTURE_FIELDS);
       await phone.page.reload();
       await waitForSynced(phone.page);
       const fetched = [];
-      phone.page.on('request', (request) => { if (request.method() === 'GET' && request.url().includes('/sync/blob/')) fetched.push(request.url()); });
-      await photoShows(phone.page);
-      assert.ok(fetched.length > 0, 'the picture came from the server');
-      assert.equal((await storedDoc(phone.page)).tenants[0].photo, onPc.tenants[0].photo, `${photoKey} is kept again`);
+      phone.page.on('request', (request) => {
+        const body = request.method() === 'POST' && request.url().endsWith('/sync') ? JSON.parse(request.postData()) : null;
+        if (body?.action === 'chunks') fetched.push(body.chunks.length);
+      });
+      await picturesShow(phone.page);
+      assert.deepEqual(fetched, [3], 'the three pictures came from the server in one request');
+      const kept = (await storedDoc(phone.page)).tenants[0];
+      for (const field of PICTURE_FIELDS) assert.equal(kept[field], onPc.tenants[0][field], `${field} (${pictureKeys}) is kept again`);
 
       // A payment on the phone (its receipts in series "A") reaches the PC, and one on the PC the phone.
       const paymentsBefore = onPc.payments.length;

@@ -24,6 +24,8 @@
  *                                    names a picture the server lacks; false when something stopped it
  *                                    (the status says why; the next call goes on where it stopped).
  *   await replica.uploadBlob(blob, bytes) / downloadBlob(blob)
+ *   await replica.downloadPictures(keys, each)   fetches pictures (logic/stored-images.js keys) many to
+ *                                    a request, calling each(key, { head, bytes } or null) as each comes
  *
  * state: 'synced' (nothing waits), 'waiting' (changes or pictures still to go, a gap or a refusal
  * in `problem`: a server code or 'damaged'; 'busy' when the server asked to come back later, with
@@ -318,7 +320,14 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     }
   }
 
-  // Many to a request; those that came are kept even when the round stops on the way.
+  // Many to a request: each(key, picture or null) as each comes.
+  async function downloadPictures(keys, each) {
+    const keyOf = new Map();
+    for (const key of keys) keyOf.set(await pictureBlobId(account, key), key);
+    await blobs.downloadEach([...keyOf.keys()], (blob, plain) => each(keyOf.get(blob), plain && unpackPicture(plain)));
+  }
+
+  // Those that came are kept even when the round stops on the way.
   async function fetchPictures() {
     const wanted = state.wantedPictures;
     const arrived = new Set();
@@ -329,16 +338,15 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     };
     if (wanted.length) setStatus({ progress: { done, total: wanted.length } });
     try {
-      const keyOf = new Map();
+      const absent = [];
       for (const key of wanted) {
         if (await storage.readPicture(key)) came(key);
-        else keyOf.set(await pictureBlobId(account, key), key);
+        else absent.push(key);
       }
-      await blobs.downloadEach([...keyOf.keys()], async (blob, plain) => {
-        const picture = plain && unpackPicture(plain);
+      await downloadPictures(absent, async (key, picture) => {
         if (!picture) return;
-        await storage.writePicture(keyOf.get(blob), picture);
-        came(keyOf.get(blob));
+        await storage.writePicture(key, picture);
+        came(key);
       });
     } finally {
       state.wantedPictures = wanted.filter((key) => !arrived.has(key));
@@ -536,6 +544,7 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
     makeSnapshot,
     uploadBlob: (blob, bytes) => blobs.upload(blob, bytes).then(() => { uploadedHere.add(blob); return true; }, (error) => { if (error instanceof Stop) return false; throw error; }),
     downloadBlob: (blob) => blobs.download(blob).catch((error) => { if (error instanceof Stop) return null; throw error; }),
+    downloadPictures: (keys, each) => downloadPictures(keys, each).catch((error) => { if (!(error instanceof Stop)) throw error; }),
     status: () => status,
     onStatus(listener) {
       listeners.add(listener);

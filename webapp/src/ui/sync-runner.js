@@ -12,8 +12,6 @@ import { createSyncTransport } from '../store/sync-transport.js';
 import { dropOutgoing, readOutgoing, readPicture, readSyncPlace, startSyncPlace } from '../store/database.js';
 import { keepPicture, syncStorage } from '../store/sync-storage.js';
 import { onMissingPicture, takeFetchedPicture } from '../store/pictures.js';
-import { pictureBlobId } from '../logic/sync-replica.js';
-import { unpackPicture } from '../logic/sync-envelope.js';
 import { sessionAccount, sessionToken } from '../store/session.js';
 import { currentDoc } from '../store/document.js';
 import { currentMeta, onSavedForSync, takeSyncedCopy, takeSyncedGroups } from './changes.js';
@@ -181,19 +179,47 @@ function hold() {
   return new Promise(() => {});
 }
 
-async function fetchPicture(key) {
-  const stored = await readPicture(key).catch(() => undefined);
-  if (stored) {
-    takeFetchedPicture(key, stored);
-  } else {
-    if (!replica) return;
-    const plain = await replica.downloadBlob(await pictureBlobId(place.account, key));
-    const picture = plain && unpackPicture(plain);
-    if (!picture) return;
-    await keepPicture(key, picture);
+// Pictures a drawing finds missing are fetched together, many to a request and a few requests at
+// once: one request each would pass the server's queue for a network and be refused as busy.
+const missingPictures = new Set();
+let fetchingPictures = null;
+
+function askForPicture(key) {
+  missingPictures.add(key);
+  fetchingPictures ??= Promise.resolve().then(fetchMissingPictures).finally(() => { fetchingPictures = null; });
+}
+
+async function fetchMissingPictures() {
+  while (missingPictures.size) {
+    const keys = [...missingPictures];
+    missingPictures.clear();
+    const absent = [];
+    for (const key of keys) {
+      const stored = await readPicture(key).catch(() => undefined);
+      if (stored) takeFetchedPicture(key, stored);
+      else absent.push(key);
+    }
+    if (absent.length && replica) {
+      await replica.downloadPictures(absent, async (key, picture) => {
+        if (!picture) return;
+        await keepPicture(key, picture);
+        redrawSoon();
+      }).catch(() => {});
+    }
+    redrawSoon();
   }
-  drawPage();
-  refreshDialog();
+}
+
+// Pictures show as they come, with one drawing for those that came close together.
+const REDRAW_AFTER_MS = 150;
+let redrawTimer = null;
+
+function redrawSoon() {
+  redrawTimer ??= setTimeout(() => {
+    redrawTimer = null;
+    drawPage();
+    refreshDialog();
+  }, REDRAW_AFTER_MS);
 }
 
 /*
@@ -217,7 +243,7 @@ async function startNow() {
   }
   if (!replica) {
     replica = makeReplica();
-    onMissingPicture((key) => { fetchPicture(key).catch(() => {}); });
+    onMissingPicture(askForPicture);
   }
   if (lockAsked) {
     syncNow();
