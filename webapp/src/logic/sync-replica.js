@@ -322,8 +322,8 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
 
   // Many to a request: each(key, picture or null) as each comes.
   async function downloadPictures(keys, each) {
-    const keyOf = new Map();
-    for (const key of keys) keyOf.set(await pictureBlobId(account, key), key);
+    const ids = await Promise.all(keys.map((key) => pictureBlobId(account, key)));
+    const keyOf = new Map(ids.map((id, at) => [id, keys[at]]));
     await blobs.downloadEach([...keyOf.keys()], (blob, plain) => each(keyOf.get(blob), plain && unpackPicture(plain)));
   }
 
