@@ -2,7 +2,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, newProfile, removeProfile } from './lib/chromium.mjs';
-import { KEYS, ORIGINS, chooseStart, deleteThroughButton, fallbackDoc, keepSession, navCounters, openApp, storedDoc, storedKey, unsavedOperations, waitForStored } from './lib/app.mjs';
+import { KEYS, ORIGINS, chooseStart, deleteThroughButton, fallbackDoc, keepSession, navCounters, openApp, openLoggedIn, storedDoc, storedKey, unsavedOperations, waitForStored } from './lib/app.mjs';
 
 const SEED_IDS = {
   properties: ['PR-001'],
@@ -117,16 +117,15 @@ for (const origin of ORIGINS) {
     for (const [failure, install] of Object.entries(FAILURES)) {
       // A database that opened keeps the document; the change it could not take waits in
       // localStorage as operations. One that never opened has the whole document in localStorage.
-      // The page starts again in the same browser: a new browser would also depend on when
-      // Chromium writes localStorage to disk, which is not what is tested here.
+      // The device logs in as a person would (see openLoggedIn): a session written as each
+      // document starts would leave Chromium's localStorage of a file page cut off now and then.
       test(`${failure}: changes are kept in localStorage and survive a restart`, async () => {
         const profile = await newProfile();
         let context = null;
         try {
           context = await launch(profile);
-          await keepSession(context);
           await context.addInitScript(install);
-          let page = await openApp(context, site.url);
+          let page = await openLoggedIn(context, site.url);
           assert.deepEqual(ids(await chooseStart(page, 'sample', fallbackDoc)), SEED_IDS);
           await deleteThroughButton(page, 'tenants', 'T-002');
           if (failure === 'IndexedDB cannot be opened') {
@@ -134,11 +133,11 @@ for (const origin of ORIGINS) {
           } else {
             await waitForStored(page, (ops) => ops.some((op) => op.op === 'delete' && op.id === 'T-002'), unsavedOperations);
           }
-          // The new window opens before the old one closes. For a page from a file Chromium now and
-          // then keeps a window's localStorage changes from the next window, and from a restart.
-          const old = page;
+          await context.close();
+
+          context = await launch(profile);
+          await context.addInitScript(install);
           page = await openApp(context, site.url);
-          await old.close();
           assert.equal(await page.isVisible('#startChoice'), false, 'a device with the fallback copy has data');
           assert.equal((await navCounters(page)).tenants, '১');
           assert.deepEqual((await fallbackDoc(page)).units.map((u) => u.id), SEED_IDS.units);

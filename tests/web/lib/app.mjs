@@ -69,13 +69,30 @@ export async function chooseStart(page, which, read = storedDoc) {
 }
 
 // A session left by an earlier login, so that start-up enters the shell; written only when none is
-// stored, so a logout in the test still counts.
+// stored, so a logout in the test still counts. It touches localStorage as each document starts, so
+// a test of what localStorage keeps opens its page with `openLoggedIn` instead.
 export async function keepSession(context) {
-  await context.addInitScript((key) => {
-    if (localStorage.getItem(key) === null) {
-      localStorage.setItem(key, JSON.stringify({ user: { name: 'test' }, deviceId: 'DEV-TEST0000', offline: false, last: new Date().toISOString() }));
-    }
-  }, KEYS.auth);
+  await context.addInitScript(storeSession, KEYS.auth);
+}
+
+function storeSession(key) {
+  if (localStorage.getItem(key) === null) {
+    localStorage.setItem(key, JSON.stringify({ user: { name: 'test' }, deviceId: 'DEV-TEST0000', offline: false, last: new Date().toISOString() }));
+  }
+}
+
+// The page of a device that has just logged in: the session is stored once the page has loaded, as
+// the login form stores it, and the application comes at the first touch. For a page from a file,
+// Chromium now and then asks for the window's localStorage before it has taken the new document as
+// committed; it then binds nothing and says nothing, and the window's localStorage is a copy no
+// other window and no restart sees. An access as the document starts (keepSession's) meets that
+// often; the page's own script comes later and has not been seen to.
+export async function openLoggedIn(context, url) {
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.evaluate(storeSession, KEYS.auth);
+  await waitForStart(page);
+  return page;
 }
 
 // The stored document as a backup would hold it: pictures kept in their own store are put back
