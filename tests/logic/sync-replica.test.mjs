@@ -8,6 +8,7 @@ import { makeDataKey } from '../../webapp/src/logic/sync-keys.js';
 import { imageReference } from '../../webapp/src/logic/stored-images.js';
 import { pictureBlobId, recordsAsGroup } from '../../webapp/src/logic/sync-replica.js';
 import { packPicture, unpackPicture } from '../../webapp/src/logic/sync-envelope.js';
+import { FETCH_AT_ONCE } from '../../webapp/src/logic/sync-blobs.js';
 import { fakeSyncServer } from './lib/sync-server-fake.mjs';
 import { makeHost, settle } from './lib/sync-host.mjs';
 
@@ -275,6 +276,26 @@ test('pictures come many to a request, and a chunk a request from a server that 
     // every chunk goes on its own.
     assert.deepEqual(asked, { many: 2, one: older ? 32 : 2 }, older ? 'older server' : 'this server');
   }
+});
+
+test('pictures go a few at once, never more', { timeout: 20000 }, async () => {
+  const { hosts: [a, b] } = await account(2);
+  const keys = Array.from({ length: 12 }, (_, i) => `IMG-U${i}`);
+  for (const [i, key] of keys.entries()) a.storage.pictures.set(key, { head: 'data:image/png;base64,', bytes: new Uint8Array(50).fill(i) });
+  await a.change({ ops: keys.map((key, i) => ({ op: 'create', collection: 'tenants', id: `T-${i}`, fields: { photo: imageReference(key) } })) });
+  // Each upload waits until FETCH_AT_ONCE are out together: one at a time would never get through.
+  const put = a.transport.putChunk;
+  const waiting = [];
+  let most = 0;
+  a.transport.putChunk = (...args) => new Promise((resolve) => {
+    waiting.push(() => resolve(put(...args)));
+    most = Math.max(most, waiting.length);
+    if (waiting.length === FETCH_AT_ONCE) for (const go of waiting.splice(0)) go();
+  });
+  assert.equal((await a.sync()).state, 'synced');
+  assert.equal(most, FETCH_AT_ONCE);
+  assert.equal((await b.sync()).picturesMissing, 0);
+  for (const key of keys) assert.deepEqual(b.storage.pictures.get(key), a.storage.pictures.get(key), key);
 });
 
 test('a picture whose chunks come cut short, swapped or repeated does not open; whole, it does', async () => {

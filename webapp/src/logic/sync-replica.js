@@ -306,18 +306,18 @@ export function createReplica({ account, device, dataKey, transport, storage, ap
 
   // ---- pictures ----
 
+  // A few at once: each picture is a few requests, and their round trips add up on a slow network.
   async function sendPictures(keys) {
     const sent = new Set(state.sentPictures);
-    for (const key of keys) {
-      if (sent.has(key)) continue;
+    const unsent = [...new Set(keys)].filter((key) => !sent.has(key));
+    await mapAtMost(unsent, FETCH_AT_ONCE, async (key) => {
       const blob = await pictureBlobId(account, key);
       const picture = uploadedHere.has(blob) ? null : await storage.readPicture(key);
       // A picture this device no longer has cannot hold the change back.
       if (picture) await blobs.upload(blob, packPicture(picture));
-      sent.add(key);
       state.sentPictures.push(key);
       await save();
-    }
+    });
   }
 
   // Many to a request: each(key, picture or null) as each comes.
