@@ -17,8 +17,9 @@ import { isPlainRecord } from './values.js';
 import { cutIntoChunks, joinChunks, openChunk, sealChunk } from './sync-envelope.js';
 
 // Requests for pictures (and a snapshot's chunks) out at once, fetching or sending: a few keep the
-// server's two sync workers busy while each answer is opened. The server queues at most 4 requests of one network and answers
-// "busy" past that: one place is left for the page's own requests (a picture shown) and another device.
+// server's two sync workers busy while each answer is opened. The server queues at most 4 requests
+// of one network and answers "busy" past that: one place is left for the page's own requests (a
+// picture shown) and another device.
 export const FETCH_AT_ONCE = 3;
 // The server keeps at most this many chunks under one blob.
 const MAX_CHUNKS = 65536;
