@@ -18,7 +18,7 @@ import { imageReference } from '../webapp/src/logic/stored-images.js';
 import { readSyncFragment } from '../webapp/src/logic/sync-keys.js';
 import { packPicture } from '../webapp/src/logic/sync-envelope.js';
 import { pictureBlobId } from '../webapp/src/logic/sync-replica.js';
-import { FETCH_AT_ONCE, FIRST_CHUNKS_ASKED } from '../webapp/src/logic/sync-blobs.js';
+import { FETCH_AT_ONCE, FIRST_CHUNKS_ASKED, firstChunkGroups } from '../webapp/src/logic/sync-blobs.js';
 import { mapAtMost } from '../webapp/src/logic/bounded-parallel.js';
 import { enableSync, joinByLink, offerJoin } from '../webapp/src/logic/sync-setup.js';
 import { createSyncTransport } from '../webapp/src/store/sync-transport.js';
@@ -166,9 +166,7 @@ async function rawDownload(apiUrl, session, blobs, { atOnce = 1, grouped = false
   const { counts, transport } = countedTransport(apiUrl, session);
   const started = performance.now();
   if (grouped) {
-    const groups = [];
-    for (let at = 0; at < blobs.length; at += FIRST_CHUNKS_ASKED) groups.push(blobs.slice(at, at + FIRST_CHUNKS_ASKED));
-    await mapAtMost(groups, FETCH_AT_ONCE, async (group) => {
+    await mapAtMost(firstChunkGroups(blobs), FETCH_AT_ONCE, async (group) => {
       for (let rest = group; rest.length;) {
         const chunks = await transport.getChunks(rest.map((blob) => ({ blob, index: 0 })));
         assert.ok(chunks.every(Boolean));

@@ -264,7 +264,7 @@ SyncReply SyncApi::serve_chunk(const SyncHttpRequest& request, const SyncCaller&
 // bytes. An answer that stops early left the rest to be asked for again.
 SyncReply SyncApi::serve_chunks(const SyncMembers& members, const SyncCaller& caller) {
   const auto& asked = members.array("chunks");
-  if (asked.empty() || asked.size() > SyncCaps::chunks_asked) throw BadSyncRequest("chunks: from 1 to 64");
+  if (asked.empty() || asked.size() > SyncCaps::chunks_asked) throw BadSyncRequest("chunks: from 1 to " + std::to_string(SyncCaps::chunks_asked));
   std::vector<ChunkName> wanted;
   for (const auto& item : asked) {
     if (!item.is_object()) throw BadSyncRequest("a chunk's name is not an object");

@@ -582,10 +582,7 @@ SyncResult SyncStore::put_chunk(const SyncCaller& caller, const std::string& blo
 }
 
 std::optional<std::string> SyncStore::chunk(const SyncCaller& caller, const std::string& blob, std::int64_t index) {
-  auto db = pool_.lease();
-  auto rows = db->run("SELECT bytes FROM sync_chunks WHERE account = ? AND blob = ? AND idx = ?", {caller.account, blob, index});
-  if (rows.empty()) return std::nullopt;
-  return rows[0].text(0);
+  return chunks(caller, {{blob, index}}, 0).front();
 }
 
 std::vector<std::optional<std::string>> SyncStore::chunks(const SyncCaller& caller, const std::vector<ChunkName>& wanted,

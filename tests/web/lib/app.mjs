@@ -82,7 +82,7 @@ function storeSession(key) {
 }
 
 // The page of a device that has just logged in: the session is stored once the page has loaded, as
-// the login form stores it, and the application comes at the first touch. For a page from a file,
+// the login form stores it, and the application loads at the first touch, as after a login. For a page from a file,
 // Chromium now and then asks for the window's localStorage before it has taken the new document as
 // committed; it then binds nothing and says nothing, and the window's localStorage is a copy no
 // other window and no restart sees. An access as the document starts (keepSession's) meets that

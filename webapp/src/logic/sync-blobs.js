@@ -26,6 +26,13 @@ const MAX_CHUNKS = 65536;
 // First chunks asked for in one request: about a megabyte of pictures, within the server's answer.
 export const FIRST_CHUNKS_ASKED = 24;
 
+// The blobs whose first chunks are asked for in one request each.
+export function firstChunkGroups(list) {
+  const groups = [];
+  for (let at = 0; at < list.length; at += FIRST_CHUNKS_ASKED) groups.push(list.slice(at, at + FIRST_CHUNKS_ASKED));
+  return groups;
+}
+
 export function createBlobTransfer({ account, dataKey, transport, ask, refused, offline, progress }) {
   async function upload(blob, bytes) {
     const chunks = cutIntoChunks(bytes);
@@ -100,9 +107,7 @@ export function createBlobTransfer({ account, dataKey, transport, ask, refused, 
   }
 
   async function downloadEach(list, each) {
-    const groups = [];
-    for (let at = 0; at < list.length; at += FIRST_CHUNKS_ASKED) groups.push(list.slice(at, at + FIRST_CHUNKS_ASKED));
-    await mapAtMost(groups, FETCH_AT_ONCE, async (group) => {
+    await mapAtMost(firstChunkGroups(list), FETCH_AT_ONCE, async (group) => {
       for (let rest = group; rest.length;) {
         const sealed = await firstChunks(rest);
         for (const [at, bytes] of sealed.entries()) {
