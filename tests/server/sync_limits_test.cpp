@@ -3,6 +3,7 @@
 // and nothing is half-stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -123,16 +124,21 @@ TEST(SyncLimits, EachPathHasItsBodyCap) {
 
 TEST(SyncLimits, LargeBodiesInFlightShareABudgetPerNetwork) {
   TestServer server;
-  // Bodies announced but never finished, from one network: 2 MiB each, 8 MiB for the network.
+  // Five bodies announced but never finished, from one network: 2 MiB each, 8 MiB for the network.
+  // The server reads the five in an order of its own, so the one refused is whichever came last.
   std::string head = "POST /sync HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 2097152\r\n\r\n{";
   std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     held.push_back(std::make_unique<RawConnection>(server.process->url(), "127.0.0.40"));
     ASSERT_TRUE(held.back()->send(head));
   }
-  RawConnection refused(server.process->url(), "127.0.0.40");
-  ASSERT_TRUE(refused.send(head));
-  std::string answer = refused.receive(5s);
+  std::vector<std::string> answers(held.size());
+  auto answered = [&] { return std::count_if(answers.begin(), answers.end(), [](const auto& a) { return !a.empty(); }); };
+  for (auto deadline = std::chrono::steady_clock::now() + 10s; answered() == 0 && std::chrono::steady_clock::now() < deadline;)
+    for (std::size_t i = 0; i < held.size(); ++i) answers[i] += held[i]->receive(100ms);
+  for (std::size_t i = 0; i < held.size(); ++i) answers[i] += held[i]->receive(100ms);  // and no other answer
+  ASSERT_EQ(answered(), 1);
+  std::string answer = *std::find_if(answers.begin(), answers.end(), [](const auto& a) { return !a.empty(); });
   EXPECT_EQ(status_line(answer), "HTTP/1.1 503 Service Unavailable");
   EXPECT_NE(answer.find(R"("code":"busy")"), std::string::npos);
   // Another network still has its share.
