@@ -51,7 +51,7 @@ async function launch({ env = BASE_ENV, cwd = wine.unixPath('C:\\') } = {}) {
   await wine.settle();
   clearRecords(wine);
   const run = wine.start(LAUNCHER, { env, cwd });
-  return { status: await run.exited, boxes: run.boxes() };
+  return { status: await run.exited, boxes: run.boxes(), output: run.output() };
 }
 
 test('Edge and Chrome are looked for in their order of preference', async () => {
@@ -83,8 +83,8 @@ test('Edge and Chrome are looked for in their order of preference', async () => 
 
 test('Without a browser the page goes to the default browser', async () => {
   browsersAt();
-  const { status, boxes } = await launch();
-  assert.equal(status, 0);
+  const { status, boxes, output } = await launch();
+  assert.equal(status, 0, output);
   assert.deepEqual(boxes, []);
   await wine.waitForFile(recordPath(wine, 'rundll32.exe'));
   assert.deepEqual(recordOf(wine, 'rundll32.exe').args.slice(1), ['url.dll,FileProtocolHandler', PAGE_URL]);

@@ -16,6 +16,10 @@ const BASE_PREFIX = path.join(ROOT, 'build/wine-base-prefix');
 // Only user32.MessageBoxW is traced: each call shows its owner, text, caption and flags.
 const RELAY_DEBUG = '-all,+relay';
 
+// Wine's own fatal messages (it could not reach or start its server, or load its core), after
+// which it ends with status 1 without having run the program.
+const WINE_ITSELF_FAILED = /^wine(?: client error:|:) /m;
+
 async function waitFor(check, what, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
@@ -105,12 +109,25 @@ export class WineSession {
   // variable), waits for nothing; returns { exited: Promise<status>, output() }.
   start(windowsProgram, { env = {}, cwd = this.unixPath('C:\\') } = {}) {
     const settings = Object.entries(env).map(([name, value]) => `${name}=${value ?? ''}`);
-    const child = spawn('wine', [path.join(WINDOWS_BUILD, 'tests/run_with.exe'), ...settings, '--', windowsProgram],
-      { env: this.env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
     let output = '';
-    child.stdout.on('data', (d) => { output += d; });
-    child.stderr.on('data', (d) => { output += d; });
-    const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+    let current = null;
+    const runOnce = () => {
+      const child = spawn('wine', [path.join(WINDOWS_BUILD, 'tests/run_with.exe'), ...settings, '--', windowsProgram],
+        { env: this.env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+      let own = '';
+      current = child;
+      const collect = (d) => { own += d; if (current === child) output = own; };
+      child.stdout.on('data', collect);
+      child.stderr.on('data', collect);
+      return new Promise((resolve) => child.on('exit', (code) => resolve({ code, text: () => own })));
+    };
+    const exited = runOnce().then(async ({ code, text }) => {
+      if (code !== 1 || !WINE_ITSELF_FAILED.test(text())) return code;
+      // Wine gave up before the program ran; the program is not at fault, so it runs again.
+      await this.settle();
+      output = '';
+      return (await runOnce()).code;
+    });
     return { exited, output: () => output, boxes: () => messageBoxes(output) };
   }
 
