@@ -124,6 +124,8 @@ export class WineSession {
     const exited = runOnce().then(async ({ code, text }) => {
       if (code !== 1 || !WINE_ITSELF_FAILED.test(text())) return code;
       // Wine gave up before the program ran; the program is not at fault, so it runs again.
+      const said = text().split('\n').filter((line) => WINE_ITSELF_FAILED.test(line)).join(' | ');
+      console.error(`Wine gave up before ${windowsProgram} ran (${said}); running it again`);
       await this.settle();
       output = '';
       return (await runOnce()).code;
